@@ -1,0 +1,56 @@
+# Warnings for the project's own targets only; third-party headers come in as system headers.
+function(pelmora_warnings target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra)
+    if(PELMORA_WERROR)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
+endfunction()
+
+# pelmora_add_library(NAME <target> SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+function(pelmora_add_library)
+    cmake_parse_arguments(ARG "" "NAME" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+    add_library(${ARG_NAME} STATIC ${ARG_SOURCES})
+    target_include_directories(${ARG_NAME} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${ARG_NAME} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
+    pelmora_warnings(${ARG_NAME})
+endfunction()
+
+# pelmora_add_test(NAME tst_<class> LABEL <folder> SOURCES ... LIBS ... [RESOURCE_LOCK name] [TIMEOUT s])
+# Every test runs offscreen; the label (the source folder) lets a configuration run one folder's tests.
+function(pelmora_add_test)
+    cmake_parse_arguments(ARG "" "NAME;LABEL;RESOURCE_LOCK;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    add_executable(${ARG_NAME} ${ARG_SOURCES})
+    target_link_libraries(${ARG_NAME} PRIVATE Qt6::Test ${ARG_LIBS})
+    target_compile_definitions(${ARG_NAME} PRIVATE
+        PELMORA_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
+        PELMORA_SOURCE_ROOT="${PROJECT_SOURCE_DIR}"
+        PELMORA_PEERS_DIR="${PROJECT_SOURCE_DIR}/tests/peers")
+    pelmora_warnings(${ARG_NAME})
+    add_test(NAME ${ARG_NAME} COMMAND ${ARG_NAME})
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 300)
+    endif()
+    set_tests_properties(${ARG_NAME} PROPERTIES
+        LABELS "${ARG_LABEL}"
+        TIMEOUT ${ARG_TIMEOUT}
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu")
+    if(ARG_RESOURCE_LOCK)
+        set_tests_properties(${ARG_NAME} PROPERTIES RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
+    endif()
+    # One build target per folder, so a configuration can build just that folder's tests.
+    if(NOT TARGET tests_${ARG_LABEL})
+        add_custom_target(tests_${ARG_LABEL})
+    endif()
+    add_dependencies(tests_${ARG_LABEL} ${ARG_NAME})
+endfunction()
+
+# pelmora_add_benchmark(NAME bench_<what> SOURCES ... LIBS ...): built, never registered with ctest.
+function(pelmora_add_benchmark)
+    cmake_parse_arguments(ARG "" "NAME" "SOURCES;LIBS" ${ARGN})
+    if(NOT PELMORA_BUILD_BENCHMARKS OR NOT benchmark_FOUND)
+        return()
+    endif()
+    add_executable(${ARG_NAME} ${ARG_SOURCES})
+    target_link_libraries(${ARG_NAME} PRIVATE benchmark::benchmark ${ARG_LIBS})
+    pelmora_warnings(${ARG_NAME})
+endfunction()

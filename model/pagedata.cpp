@@ -1,0 +1,13 @@
+#include "pagedata.h"
+
+#include "containerdata.h"
+
+PageData::~PageData()
+{
+    qDeleteAll(containers);
+}
+
+void PageData::appendContainer(ContainerData *container)
+{
+    containers.append(container);
+}
