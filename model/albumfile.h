@@ -9,7 +9,9 @@ struct AlbumData;
 namespace AlbumFile {
 
 // Writes the album through a save file: false on any failure, and the old file stays whole.
-// Copies the album's background pictures from sourceFolder into albumFolder.
+// A missing parent folder (one level) is created. Copies the album's background pictures from
+// sourceFolder into albumFolder when sourceFolder is set, only for plain file names and never
+// over an existing file; every name is still written.
 bool write(const QString &path, const AlbumData *album);
 
 // Lenient: a document that breaks off gives what was read up to the break. Null when the file

@@ -1,0 +1,191 @@
+#include "config.h"
+#include "testmodemarker.h"
+
+#include <QDomDocument>
+#include <QtTest>
+
+namespace {
+
+const char missingFile[] = "<no file>";
+
+QString makeFile(const QTemporaryDir &dir, const QByteArray &content)
+{
+    const QString path = dir.filePath(QStringLiteral("config.cfg"));
+    if (content == missingFile)
+        return path;
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(content) != content.size())
+        qFatal("cannot write the fixture");
+    return path;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+// A settings file as the three programs share it, with the marker in the middle.
+QByteArray realisticConfig(const char *mode)
+{
+    return QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<config>\n"
+                      "  <!-- catálogo -->\n"
+                      "  <providers provider=\"7\" name=\"Foto &amp; Co\"/>\n"
+                      "  <testMode mode=\"") + mode + QByteArray("\" since=\"2011\"/>\n"
+                      "  <options autoCheck4updates=\"1\" sendFeedback=\"0\"/>\n"
+                      "  <modal>tip1</modal>\n"
+                      "  <product idProducto=\"3\" basePrice=\"12.5\" pagePrice=\"0.75\"/>\n"
+                      "</config>\n");
+}
+
+} // namespace
+
+class TstConfig : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void readProviderId_data();
+    void readProviderId();
+    void readTestMode_data();
+    void readTestMode();
+    void writeTestModeKeepsEverythingElse_data();
+    void writeTestModeKeepsEverythingElse();
+    void writeTestModeRefusals_data();
+    void writeTestModeRefusals();
+};
+
+void TstConfig::readProviderId_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("expected");
+
+    QTest::newRow("seven") << QByteArray("<c><providers provider=\"7\"/></c>") << 7;
+    QTest::newRow("not a number") << QByteArray("<c><providers provider=\"abc\"/></c>") << 0;
+    QTest::newRow("empty, missing, then twelve")
+        << QByteArray("<c><providers provider=\"\"/><providers/><x><providers provider=\"12\"/></x>"
+                      "<providers provider=\"13\"/></c>") << 12;
+    QTest::newRow("first non-empty decides even when not a number")
+        << QByteArray("<c><providers provider=\"x1\"/><providers provider=\"12\"/></c>") << 0;
+    QTest::newRow("found before a later syntax error") << QByteArray("<c><providers provider=\"7\"/><a></b>") << 7;
+    QTest::newRow("syntax error before it") << QByteArray("<c><a></b><providers provider=\"7\"/></c>") << 0;
+    QTest::newRow("names are case-sensitive") << QByteArray("<c><Providers provider=\"7\"/><providers Provider=\"8\"/></c>")
+                                              << 0;
+    QTest::newRow("no element") << QByteArray("<c/>") << 0;
+    QTest::newRow("not XML") << QByteArray("provider=7") << 0;
+    QTest::newRow("empty file") << QByteArray() << 0;
+    QTest::newRow("missing file") << QByteArray(missingFile) << 0;
+    QTest::newRow("in the realistic file") << realisticConfig("18008") << 7;
+}
+
+void TstConfig::readProviderId()
+{
+    QFETCH(QByteArray, content);
+    QTemporaryDir dir;
+    QTEST(Config::readProviderId(makeFile(dir, content)), "expected");
+}
+
+void TstConfig::readTestMode_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("expected");
+
+    QTest::newRow("test marker") << QByteArray("<c><testMode mode=\"80081\"/></c>") << true;
+    QTest::newRow("production marker") << QByteArray("<c><testMode mode=\"18008\"/></c>") << false;
+    QTest::newRow("other value") << QByteArray("<c><testMode mode=\"1\"/></c>") << false;
+    QTest::newRow("marker with blanks") << QByteArray("<c><testMode mode=\" 80081\"/></c>") << false;
+    QTest::newRow("first non-empty decides: test")
+        << QByteArray("<c><testMode/><testMode mode=\"\"/><testMode mode=\"80081\"/><testMode mode=\"18008\"/></c>")
+        << true;
+    QTest::newRow("first non-empty decides: production")
+        << QByteArray("<c><testMode mode=\"18008\"/><testMode mode=\"80081\"/></c>") << false;
+    QTest::newRow("nested anywhere") << QByteArray("<c><a><b><testMode mode=\"80081\"/></b></a></c>") << true;
+    QTest::newRow("case-sensitive name") << QByteArray("<c><testmode mode=\"80081\"/></c>") << false;
+    QTest::newRow("after a syntax error") << QByteArray("<c><a></b><testMode mode=\"80081\"/></c>") << false;
+    QTest::newRow("no element") << QByteArray("<c/>") << false;
+    QTest::newRow("empty file") << QByteArray() << false;
+    QTest::newRow("missing file") << QByteArray(missingFile) << false;
+}
+
+void TstConfig::readTestMode()
+{
+    QFETCH(QByteArray, content);
+    QTemporaryDir dir;
+    QTEST(Config::readTestMode(makeFile(dir, content)), "expected");
+}
+
+void TstConfig::writeTestModeKeepsEverythingElse_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("on");
+    QTest::addColumn<int>("changedIndex"); // which testMode element takes the marker
+
+    QTest::newRow("production to test") << realisticConfig("18008") << true << 0;
+    QTest::newRow("test to production") << realisticConfig("80081") << false << 0;
+    QTest::newRow("same value again") << realisticConfig("80081") << true << 0;
+    QTest::newRow("the element the reader takes")
+        << QByteArray("<c><testMode mode=\"\" a=\"1\"/><testMode mode=\"18008\"/></c>") << true << 1;
+    QTest::newRow("no marker anywhere: the first")
+        << QByteArray("<c><testMode/><testMode mode=\"\"/></c>") << true << 0;
+}
+
+void TstConfig::writeTestModeKeepsEverythingElse()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, on);
+    QFETCH(int, changedIndex);
+    QTemporaryDir dir;
+    const QString path = makeFile(dir, content);
+
+    QVERIFY(Config::writeTestMode(path, on));
+    QCOMPARE(Config::readTestMode(path), on);
+
+    // Apart from that one attribute the document is the same.
+    QDomDocument before, after;
+    QVERIFY(before.setContent(content));
+    QVERIFY(after.setContent(readAll(path)));
+    const QString marker = on ? QString(TestModeMarker::Test) : QString(TestModeMarker::Production);
+    QCOMPARE(after.elementsByTagName("testMode").item(changedIndex).toElement().attribute("mode"), marker);
+    before.elementsByTagName("testMode").item(changedIndex).toElement().setAttribute("mode", marker);
+    QCOMPARE(after.toString(1), before.toString(1));
+    QCOMPARE(Config::readProviderId(path), content.contains("provider=\"7\"") ? 7 : 0);
+    QVERIFY(readAll(path).contains("\n <"));  // indented by one blank
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("config.cfg")});
+}
+
+void TstConfig::writeTestModeRefusals_data()
+{
+    QTest::addColumn<QByteArray>("content");
+
+    QTest::newRow("not well-formed") << QByteArray("<config><testMode mode=\"18008\"></config>");
+    QTest::newRow("not XML") << QByteArray("testMode=18008");
+    QTest::newRow("empty file") << QByteArray();
+    QTest::newRow("no testMode element")
+        << QByteArray("<?xml version=\"1.0\"?>\n<config>\n    <providers provider=\"7\"/>\n</config>\n");
+    QTest::newRow("case differs") << QByteArray("<config><TestMode mode=\"18008\"/></config>");
+    QTest::newRow("missing file") << QByteArray(missingFile);
+}
+
+void TstConfig::writeTestModeRefusals()
+{
+    QFETCH(QByteArray, content);
+    QTemporaryDir dir;
+    const QString path = makeFile(dir, content);
+    QVERIFY(!Config::writeTestMode(path, true));
+    if (content == missingFile)
+        QVERIFY(!QFileInfo::exists(path));
+    else
+        QCOMPARE(readAll(path), content);
+
+    // A folder where the file should be.
+    QTemporaryDir other;
+    const QString folder = other.filePath(QStringLiteral("config.cfg"));
+    QVERIFY(QDir().mkdir(folder));
+    QVERIFY(!Config::writeTestMode(folder, true));
+    QVERIFY(QFileInfo(folder).isDir());
+}
+
+QTEST_MAIN(TstConfig)
+#include "tst_config.moc"
