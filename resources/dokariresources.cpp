@@ -1,0 +1,8 @@
+#include "dokariresources.h"
+
+#include <QtGlobal>
+
+void initDokariResources()
+{
+    Q_INIT_RESOURCE(dokari_images);
+}

@@ -1,0 +1,8 @@
+#include "velantoresources.h"
+
+#include <QtGlobal>
+
+void initVelantoResources()
+{
+    Q_INIT_RESOURCE(velanto_images);
+}
