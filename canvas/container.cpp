@@ -1,0 +1,1160 @@
+#include "container.h"
+
+#include "dialogs.h"
+#include "mainwindowinterface.h"
+#include "page.h"
+#include "pagemask.h"
+#include "pagesequence.h"
+#include "resizer.h"
+#include "rotator.h"
+#include "rubberband.h"
+#include "setsize.h"
+
+#include <albumdata.h>
+#include <containerdata.h>
+#include <pathnames.h>
+
+#include <QApplication>
+#include <QUrl>
+#include <QFile>
+#include <QCryptographicHash>
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDir>
+#include <QFileInfo>
+#include <QGraphicsScene>
+#include <QGraphicsSceneDragDropEvent>
+#include <QGraphicsSceneMouseEvent>
+#include <QImage>
+#include <QImageReader>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QPainter>
+#include <QPen>
+#include <QSpinBox>
+#include <QCheckBox>
+#include <QStyle>
+#include <QStyleOptionGraphicsItem>
+#include <QTransform>
+
+#include <cmath>
+
+namespace Gui {
+
+namespace {
+
+// Closing an album or quitting deletes every box at once: the gallery and its marks are
+// refreshed once afterwards, from the event loop, and only if a main window is still there.
+bool refreshPending = false;
+
+void requestGalleryRefresh()
+{
+    if (refreshPending || !QCoreApplication::instance())
+        return;
+    refreshPending = true;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [] {
+            refreshPending = false;
+            if (MainWindowInterface *window = mainWindow()) {
+                window->rebuildAlbumPhotoGallery();
+                window->refreshUsedPhotos();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+QString windowAlbumFolder(MainWindowInterface *window)
+{
+    if (!window || !window->pageSequence() || !window->pageSequence()->album())
+        return QString();
+    return window->pageSequence()->album()->albumFolder;
+}
+
+QPixmap emptyPicture()
+{
+    return QPixmap(Container::EmptyImage);
+}
+
+int truncated(double value)
+{
+    return int(std::trunc(value));
+}
+
+// The top-left part of a picture of size pw x ph that has the ratio a.
+QRect topLeftPart(int pw, int ph, double a)
+{
+    if (pw <= 0 || ph <= 0 || !(a > 0.0))
+        return QRect(0, 0, pw, ph);
+    if (double(pw) / double(ph) > a)
+        return QRect(0, 0, truncated(ph * a), ph);
+    return QRect(0, 0, pw, truncated(pw / a));
+}
+
+} // namespace
+
+Container::Container()
+    : QObject()
+    , QGraphicsRectItem()
+{
+    setFlag(QGraphicsItem::ItemIsMovable, false);
+    setFlag(QGraphicsItem::ItemIsSelectable, true);
+    setFlag(QGraphicsItem::ItemIsFocusable, true);
+    m_locked = true;
+    m_displayPicture = emptyPicture();
+    m_sourcePicture = m_displayPicture;
+
+    const int pw = m_displayPicture.width();
+    const int ph = m_displayPicture.height();
+    const int w = pw - pw % 6;
+    const int h = ph - ph % 6;
+    setRect(-w / 2, -h / 2, w, h);
+    m_aspectRatio = ph > 0 ? double(pw / ph) : 1.0;
+    if (!(m_aspectRatio > 0.0))
+        m_aspectRatio = 1.0;
+
+    m_record = new ContainerData;
+    m_record->rotation = 0;
+    m_record->internalRotation = 0;
+    m_record->cropZone = QRectF(0, 0, 200, 150);
+
+    createHandles();
+    updateHandles();
+    setAcceptDrops(true);
+}
+
+Container::Container(Container *source)
+    : QObject()
+    , QGraphicsRectItem()
+{
+    setFlag(QGraphicsItem::ItemIsMovable, false);
+    setFlag(QGraphicsItem::ItemIsSelectable, true);
+    setFlag(QGraphicsItem::ItemIsFocusable, true);
+    m_locked = true;
+    setRect(source->rect());
+    setPos(source->pos());
+    m_record = new ContainerData;
+    m_record->rotation = source->m_record->rotation;
+    applyRotation();
+    m_displayPicture = emptyPicture();
+    m_sourcePicture = m_displayPicture;
+    if (source->m_hasBorder) {
+        m_borderFile = source->m_borderFile;
+        setBorderPicture(source->m_borderPicture.copy(), true);
+    }
+    m_aspectRatio = 1.0;
+    m_cropRect = QRectF(0, 0, 0, 0);
+    createHandles();
+    updateHandles();
+    setAcceptDrops(true);
+}
+
+Container::~Container()
+{
+    if (m_countsInUsedPhotos) {
+        if (MainWindowInterface *window = mainWindow()) {
+            if (!m_usedPhotoRemoved)
+                window->usedPhotos().removeOne(m_photoPath);
+            requestGalleryRefresh();
+        }
+    }
+    for (Resizer *&handle : m_resizers) {
+        delete handle;
+        handle = nullptr;
+    }
+    delete m_resizeBand;
+    m_resizeBand = nullptr;
+    delete m_record;
+    m_record = nullptr;
+    delete m_rotator;
+    m_rotator = nullptr;
+}
+
+void Container::createHandles()
+{
+    for (int i = 0; i < ResizerCount; ++i) {
+        m_resizers[i] = new Resizer(this);
+        m_resizers[i]->setIndex(i);
+        // A locked box shows no resize handles; the page shows the corners of its selected box.
+        m_resizers[i]->setVisible(!m_locked);
+    }
+    m_rotator = new Rotator(this);
+}
+
+void Container::replaceResizer(int index)
+{
+    if (index < 0 || index >= ResizerCount)
+        return;
+    const bool visible = m_resizers[index] && m_resizers[index]->isVisible();
+    delete m_resizers[index];
+    m_resizers[index] = new Resizer(this);
+    m_resizers[index]->setIndex(index);
+    m_resizers[index]->setVisible(visible);
+    m_resizers[index]->updatePosition();
+}
+
+Resizer *Container::resizer(int index) const
+{
+    if (index < 0 || index >= ResizerCount)
+        return nullptr;
+    return m_resizers[index];
+}
+
+void Container::setPage(Page *page)
+{
+    m_page = page;
+    if (page)
+        m_countsInUsedPhotos = true;
+}
+
+// --- lock, geometry, record ---
+
+void Container::setBlocked(bool locked)
+{
+    setFlag(QGraphicsItem::ItemIsMovable, !locked);
+    m_locked = locked;
+    if (m_resizeBand) {
+        if (m_resizeBand->scene())
+            m_resizeBand->scene()->removeItem(m_resizeBand);
+        delete m_resizeBand;
+    }
+    m_resizeBand = nullptr;
+}
+
+void Container::applyRotation()
+{
+    QTransform transform;
+    transform.rotate(m_record->rotation);
+    setTransform(transform);
+}
+
+void Container::updateHandles()
+{
+    for (Resizer *handle : m_resizers) {
+        if (handle)
+            handle->updatePosition();
+    }
+    if (m_rotator)
+        m_rotator->updatePosition();
+}
+
+void Container::copyCommonInto(Container *copy) const
+{
+    // The copy names the border file but draws no border: the picture stays this box's.
+    copy->m_borderFile = m_borderFile;
+    copy->applyRotation();
+    copy->setRect(rect());
+    copy->setPos(pos());
+    copy->updateHandles();
+    copy->setAcceptDrops(true);
+    copy->setZValue(zValue());
+}
+
+Container *Container::clone()
+{
+    auto *copy = new Container;
+    QPixmap picture(m_imageFile);
+    copy->m_displayPicture = picture.isNull() ? m_displayPicture : picture;
+    ContainerData *record = copy->m_record;
+    record->paintZone = m_record->paintZone;
+    record->rotation = m_record->rotation;
+    record->internalRotation = m_record->internalRotation;
+    record->zIndex = m_record->zIndex;
+    record->isClipart = m_record->isClipart;
+    copyCommonInto(copy);
+    copy->m_imageFile = m_imageFile;
+    copy->m_photoPath = m_photoPath;
+    copy->m_aspectRatio = 1.0;
+    return copy;
+}
+
+ContainerData *Container::toContainerData()
+{
+    auto *data = new ContainerData;
+    data->top = pos().y();
+    data->left = pos().x();
+    data->width = rect().width();
+    data->height = rect().height();
+    data->rotation = m_record->rotation;
+    data->internalRotation = m_record->internalRotation;
+    data->paintZone = m_record->paintZone;
+    data->used = m_record->used;
+    data->textstring = m_record->textstring;
+    data->bold = m_record->bold;
+    data->underline = m_record->underline;
+    data->italic = m_record->italic;
+    data->fixedwidth = m_record->fixedwidth;
+    data->overline = m_record->overline;
+    data->forecolor = m_record->forecolor;
+    data->backgroundcolor = m_record->backgroundcolor;
+    data->size = m_record->size;
+    data->font = m_record->font;
+    data->isClipart = m_record->isClipart;
+    data->isText = m_record->isText;
+    data->zIndex = zValue();
+    data->cropZone = m_cropRect;
+
+    // Pictures inside the album folder (the current folder while an album is open) are saved
+    // relative to it.
+    const QString current = QDir::currentPath() + QLatin1Char('/');
+    m_imageFile.remove(current, Qt::CaseSensitive);
+    m_borderFile.remove(current, Qt::CaseSensitive);
+    data->image = m_imageFile;
+    data->border = m_borderFile;
+    data->imageOriginalName = m_photoPath;
+    return data;
+}
+
+bool Container::isClipart() const
+{
+    return m_record && m_record->isClipart;
+}
+
+bool Container::isText() const
+{
+    return m_record && m_record->isText;
+}
+
+QString Container::albumPath(const QString &folder, const QString &sub, const QString &file)
+{
+    return folder + QLatin1Char('/') + sub + QLatin1Char('/') + file;
+}
+
+QRect Container::centralCrop(int pw, int ph, double bw, double bh)
+{
+    if (pw <= 0 || ph <= 0 || !(bw > 0.0) || !(bh > 0.0))
+        return QRect(0, 0, qMax(pw, 0), qMax(ph, 0));
+    if (bw / bh > double(pw) / double(ph)) {
+        const int cut = truncated(pw * bh / bw);
+        return QRect(0, truncated((ph - cut) * 0.5), pw, cut);
+    }
+    const int cut = truncated(ph * bw / bh);
+    return QRect(truncated((pw - cut) * 0.5), 0, cut, ph);
+}
+
+int Container::qualityFor(double px, double bw)
+{
+    const double m = bw / 3.0;
+    if (px >= 8.0 * m)
+        return 2;
+    if (px >= 5.0 * m)
+        return 1;
+    return 0;
+}
+
+void Container::computeQuality()
+{
+    if (isText() || isClipart()) {
+        m_quality = 2;
+        return;
+    }
+    int px = 0;
+    const QString folder = openAlbumFolder();
+    if (!folder.isEmpty() && !isEmpty()) {
+        QImageReader reader(albumPath(folder, QStringLiteral("containers"), m_imageFile));
+        QSize size = reader.canRead() ? reader.size() : QSize();
+        if (!size.isValid() && reader.canRead())
+            size = reader.read().size();
+        if (size.isValid())
+            px = centralCrop(size.width(), size.height(), rect().width(), rect().height()).width();
+    }
+    m_quality = qualityFor(px, rect().width());
+}
+
+QRectF Container::boundingRect() const
+{
+    const double w = rect().width();
+    const double h = rect().height();
+    const double s = m_boundingScale;
+    return QRectF(-w * s / 2, -h * s / 2, w * s + 100, h * s);
+}
+
+QString Container::openAlbumFolder(MainWindowInterface *window) const
+{
+    if (!window)
+        window = mainWindow();
+    QString folder = m_page ? m_page->pageAlbumFolder(window) : QString();
+    if (folder.isEmpty())
+        folder = windowAlbumFolder(window);
+    if (folder.isEmpty())
+        folder = m_albumFolder;
+    return folder;
+}
+
+// --- drawing ---
+
+void Container::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget)
+{
+    drawContents(painter, option, widget, false, true, false, 0, QColor());
+}
+
+QRectF Container::targetRect(int pixelsPerMm) const
+{
+    QRectF r = rect();
+    if (pixelsPerMm > 0) {
+        const double k = pixelsPerMm / 3.0;
+        r = QRectF(r.left() * k, r.top() * k, r.width() * k, r.height() * k);
+    }
+    return r;
+}
+
+void Container::drawBorder(QPainter *painter, const QRectF &target, bool fullResolution, int pixelsPerMm)
+{
+    if (!m_hasBorder)
+        return;
+    const double W = target.width();
+    const double H = target.height();
+    if (fullResolution) {
+        const QString folder = openAlbumFolder();
+        if (folder.isEmpty())
+            return;
+        QImage border(albumPath(folder, QStringLiteral("borders"), m_borderFile));
+        if (border.isNull())
+            return;
+        // 45 scene units around the box at any scale; scene scale is 3 pixels per millimetre.
+        const double n = pixelsPerMm > 0 ? pixelsPerMm : 3;
+        painter->drawImage(QRectF(target.x() - 15 * n, target.y() - 15 * n, W + 30 * n, H + 30 * n), border);
+        return;
+    }
+    if (!m_borderPicture.isNull())
+        painter->drawPixmap(QRectF(-W / 2 - 45, -H / 2 - 45, W + 90, H + 90), m_borderPicture,
+                            QRectF(m_borderPicture.rect()));
+}
+
+void Container::drawSelectionFrame(QPainter *painter, const QRectF &target, bool rotationGuide)
+{
+    QPen pen(QColor(QStringLiteral("#a0cc3a")));
+    pen.setStyle(Qt::SolidLine);
+    pen.setWidth(3);
+    painter->setPen(pen);
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(target);
+    if (rotationGuide) {
+        painter->drawLine(QPointF(0, 0), QPointF(100, 0));
+        painter->drawEllipse(QRectF(QPointF(-6, -6), QPointF(5, 5)));
+    }
+}
+
+void Container::drawContents(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *,
+                             bool forOutput, bool drawAny, bool fullResolution, int pixelsPerMm,
+                             QColor emptyFill)
+{
+    painter->save();
+    const QRectF R = targetRect(pixelsPerMm);
+    const double W = R.width();
+    const double H = R.height();
+    const double a = m_aspectRatio;
+
+    if (!drawAny) {
+        painter->fillRect(R, QBrush(Qt::gray, Qt::SolidPattern));
+    } else {
+        if (emptyFill.isValid() && isEmpty()) {
+            painter->fillRect(R, QBrush(emptyFill, Qt::SolidPattern));
+        } else if (fullResolution) {
+            const QString folder = openAlbumFolder();
+            QImage picture;
+            if (!folder.isEmpty() && !isEmpty()) {
+                const QString inContainers = albumPath(folder, QStringLiteral("containers"), m_imageFile);
+                const QString inCliparts = albumPath(folder, QStringLiteral("cliparts"), m_imageFile);
+                if (QFileInfo::exists(inContainers))
+                    picture.load(inContainers);
+                else if (QFileInfo::exists(inCliparts))
+                    picture.load(inCliparts);
+            }
+            if (!picture.isNull()) {
+                const QRect zone = m_record->paintZone;
+                if (!zone.isNull()) {
+                    painter->drawImage(R, picture, QRectF(zone.x(), zone.y(), zone.width(), zone.height()));
+                } else {
+                    const QRect crop = centralCrop(picture.width(), picture.height(), rect().width(),
+                                                   rect().height());
+                    const QImage scaled = picture.copy(crop).scaled(truncated(W), truncated(H),
+                                                                    Qt::KeepAspectRatioByExpanding,
+                                                                    Qt::SmoothTransformation);
+                    painter->drawImage(R, scaled, QRectF(topLeftPart(scaled.width(), scaled.height(), a)));
+                }
+            }
+        } else if (!isEmpty()) {
+            painter->drawPixmap(R, m_displayPicture,
+                                QRectF(topLeftPart(m_displayPicture.width(), m_displayPicture.height(), a)));
+            if (!forOutput && !isClipart()) {
+                QPixmap icon;
+                if (m_quality == 0)
+                    icon.load(QStringLiteral(":images/qualityLow.png"));
+                else if (m_quality == 1)
+                    icon.load(QStringLiteral(":images/qualityMedium.png"));
+                if (!icon.isNull()) {
+                    const double w = rect().width();
+                    const double h = rect().height();
+                    painter->drawPixmap(QPointF(truncated(w / 2 - icon.width() / 2 - 30),
+                                                truncated(h / 2 - icon.height() / 2 - 30)),
+                                        icon);
+                }
+            }
+        } else {
+            painter->fillRect(R, QBrush(Qt::gray, Qt::SolidPattern));
+            const QPixmap logo(QStringLiteral(":images/logoCont.png"));
+            if (!logo.isNull())
+                painter->drawPixmap(QPointF(-(logo.width() / 2), -(logo.height() / 2)), logo);
+        }
+        drawBorder(painter, R, fullResolution, pixelsPerMm);
+        if (m_selected && !forOutput)
+            drawSelectionFrame(painter, R, !m_locked);
+    }
+    painter->restore();
+
+    if (option)
+        setCursor((option->state & QStyle::State_MouseOver) ? Qt::OpenHandCursor : Qt::ArrowCursor);
+}
+
+void Container::showContextMenu(const QPoint &)
+{
+    // A picture box has no menu.
+}
+
+// --- contents ---
+
+void Container::setDisplayPicture(const QPixmap &picture)
+{
+    m_displayPicture = picture;
+    m_sourcePicture = picture;
+}
+
+void Container::setBorderPicture(const QPixmap &picture, bool owned)
+{
+    m_borderPicture = owned ? picture : QPixmap();
+    m_hasBorder = owned && !picture.isNull();
+}
+
+// setImage, setBorder, loadContainerData: see the contents section at the end.
+
+void Container::emptyBox()
+{
+    MainWindowInterface *window = mainWindow();
+    if (window)
+        window->usedPhotos().removeOne(m_photoPath);
+    m_photoPath.clear();
+    m_displayPicture = emptyPicture();
+    m_sourcePicture = m_displayPicture;
+    m_imageFile = EmptyImage;
+    if (window) {
+        window->rebuildAlbumPhotoGallery();
+        window->refreshUsedPhotos();
+        window->slotRefreshInfo();
+        window->slotRefreshList();
+    }
+    update();
+}
+
+// --- slots ---
+
+void Container::detachAndDeleteLater()
+{
+    // Called from the box's own menu or key handling: the event that got here is still being
+    // delivered to this item, so it leaves the page and the scene now and is deleted later.
+    if (m_page) {
+        m_page->clearSelectedContainer();
+        m_page->removeContainer(this);
+    }
+    m_page = nullptr;
+    setParentItem(nullptr);
+    if (scene())
+        scene()->removeItem(this);
+    setAcceptDrops(false);
+    deleteLater();
+}
+
+void Container::Delete()
+{
+    if (m_deleting)
+        return;
+    m_deleting = true;
+    MainWindowInterface *window = mainWindow();
+    if (window && m_countsInUsedPhotos) {
+        window->usedPhotos().removeOne(m_photoPath);
+        m_usedPhotoRemoved = true;
+    }
+    detachAndDeleteLater();
+    if (window) {
+        window->updateCurrentPage(0);
+        window->slotRefreshInfo();
+    }
+}
+
+void Container::Duplicate() {}
+void Container::EditImage() {}
+void Container::SelectMark() {}
+void Container::SelectImageFromDisk() {}
+
+bool Container::OpenCropDialog(bool position)
+{
+    if (MainWindowInterface *window = mainWindow())
+        return window->openCropDialog(this, position);
+    return false;
+}
+
+void Container::OpenCropFromDisk(bool position)
+{
+    if (MainWindowInterface *window = mainWindow())
+        window->openCropFromDisk(this, position);
+}
+
+void Container::SendToBack()
+{
+    if (!m_page)
+        return;
+    m_page->setLowestZ(m_page->lowestZ() - 1);
+    setZValue(m_page->lowestZ());
+    update();
+}
+
+void Container::SendToFront()
+{
+    if (!m_page)
+        return;
+    m_page->setHighestZ(m_page->highestZ() + 1);
+    setZValue(m_page->highestZ());
+    update();
+}
+
+void Container::MoveToBack()
+{
+    if (!m_page)
+        return;
+    const double z = zValue();
+    if (z == m_page->lowestZ())
+        return;
+    Container *other = m_page->containerAtZ( truncated(z - 1));
+    if (!other || other == this)
+        return;
+    other->setZValue(z);
+    setZValue(z - 1);
+    update();
+    other->update();
+}
+
+void Container::MoveToFront()
+{
+    if (!m_page)
+        return;
+    const double z = zValue();
+    if (z == m_page->highestZ())
+        return;
+    Container *other = m_page->containerAtZ( truncated(z + 1));
+    if (!other || other == this)
+        return;
+    other->setZValue(z);
+    setZValue(z + 1);
+    update();
+    other->update();
+}
+
+void Container::Rotate90Right()
+{
+    m_record->rotation += 90;
+    applyRotation();
+    update();
+}
+
+void Container::Rotate90Left()
+{
+    m_record->rotation -= 90;
+    applyRotation();
+    update();
+}
+
+void Container::OpenSetSize()
+{
+    auto *dialog = new SetSize(QApplication::activeWindow());
+    m_sizeDialog = dialog;
+    const double w = rect().width();
+    const double h = rect().height();
+    // A box is at least one millimetre each way: a zero size would later divide by zero.
+    dialog->heightBox()->setRange(SetSize::MinimumSize, 500);
+    dialog->widthBox()->setRange(SetSize::MinimumSize, 500);
+    dialog->heightBox()->setValue(truncated(h / 3));
+    dialog->widthBox()->setValue(truncated(w / 3));
+    dialog->xBox()->setMaximum(500);
+    dialog->yBox()->setMaximum(500);
+    dialog->xBox()->setValue(truncated((pos().x() - w / 2) / 3));
+    dialog->yBox()->setValue(truncated((pos().y() - h / 2) / 3));
+    dialog->lockBox()->setChecked(m_locked);
+    dialog->rotationBox()->setValue(truncated(m_record->rotation));
+    QObject::connect(dialog, &QDialog::accepted, this, &Container::FixSetSize);
+    Dialogs::exec(dialog);
+    m_sizeDialog = nullptr;
+    delete dialog;
+}
+
+void Container::FixSetSize()
+{
+    if (!m_sizeDialog)
+        return;
+    const double H = qMax(m_sizeDialog->heightBox()->value(), int(SetSize::MinimumSize));
+    const double W = qMax(m_sizeDialog->widthBox()->value(), int(SetSize::MinimumSize));
+    const double X = m_sizeDialog->xBox()->value();
+    const double Y = m_sizeDialog->yBox()->value();
+    // Centred at once, so the result does not depend on the box lying on a page; the resize below
+    // then truncates the size to whole units keeping the top-left corner in place.
+    setRect(QRectF(-3 * W / 2, -3 * H / 2, 3 * W, 3 * H));
+    setPos(3 * X + 3 * W / 2, 3 * Y + 3 * H / 2);
+    m_record->rotation = m_sizeDialog->rotationBox()->value();
+    if (m_sizeDialog->lockBox()->isChecked()) {
+        setFlag(QGraphicsItem::ItemIsMovable, false);
+        setFlag(QGraphicsItem::ItemIsSelectable, true);
+        setFlag(QGraphicsItem::ItemIsFocusable, false);
+        m_locked = true;
+    } else {
+        setFlag(QGraphicsItem::ItemIsMovable, true);
+        setFlag(QGraphicsItem::ItemIsSelectable, true);
+        setFlag(QGraphicsItem::ItemIsFocusable, true);
+        m_locked = false;
+    }
+    m_resizers[0]->simulateResize();
+    updateHandles();
+    update();
+}
+
+// --- events ---
+
+void Container::dragEnterEvent(QGraphicsSceneDragDropEvent *event)
+{
+    // Every drag is taken; the drop decides what it means.
+    if (!isClipart() && event->mimeData() && event->mimeData()->hasImage())
+        event->acceptProposedAction();
+}
+
+
+bool Container::isDeleteKey(int key, Qt::KeyboardModifiers modifiers)
+{
+    // The keypad's Delete carries the keypad modifier; it is the same key.
+    return key == Qt::Key_Delete && (modifiers & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+void Container::keyPressEvent(QKeyEvent *event)
+{
+    if (isDeleteKey(event->key(), event->modifiers()) && !isClipart() && !isText()) {
+        emptyBox();
+        return;
+    }
+    event->ignore();
+}
+
+void Container::mousePressEvent(QGraphicsSceneMouseEvent *event)
+{
+    if (!m_page)
+        return;
+    if (event->button() == Qt::LeftButton) {
+        QGraphicsRectItem::mousePressEvent(event);
+        m_page->setSelectedContainer(this);
+        update();
+    } else if (event->button() == Qt::RightButton) {
+        showContextMenu(event->screenPos());
+    }
+}
+
+
+void Container::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
+{
+    QGraphicsRectItem::mouseReleaseEvent(event);
+    if (!m_page || !m_page->pageMask() || !m_page->pageMask()->grid())
+        return;
+    const QPointF p = pos();
+    int x = truncated(p.x());
+    int y = truncated(p.y());
+    while (x % 3 != 0)
+        --x;
+    setPos(x, y);
+    while (y % 3 != 0)
+        --y;
+    setPos(x, y);
+}
+
+void Container::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *)
+{
+    if (m_page)
+        OpenCropFromDisk(true);
+}
+
+// --- contents: pictures, borders, records, drops ---
+
+namespace {
+
+// A copy written next to the picture; a failure only means it is made again next time.
+void writeCopy(const QImage &picture, const QString &path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    picture.save(path);
+}
+
+QImage reducedToThreeTenths(const QImage &picture)
+{
+    const int height = (picture.height() / 10) * 3;
+    if (height <= 0)
+        return QImage();
+    return picture.scaledToHeight(height, Qt::SmoothTransformation);
+}
+
+bool samePath(const QString &a, const QString &b)
+{
+    const QString ca = QFileInfo(a).canonicalFilePath();
+    return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
+}
+
+} // namespace
+
+QString Container::digestName(const QPixmap &picture, const QString &fileName)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.toImage().save(&buffer, "BMP");
+    const QByteArray digest = QCryptographicHash::hash(bytes.left(64000), QCryptographicHash::Md5).toHex();
+    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
+    const QString tail = dot >= 0 ? fileName.mid(dot) : fileName;
+    return QString::fromLatin1(digest) + tail.toLower();
+}
+
+void Container::setImage(QString fileName, bool forEditor, bool noGalleryRefresh, bool keepName,
+                         MainWindowInterface *window, bool clipart, QString photoPath, bool digest,
+                         bool keepPaintZone)
+{
+    if (!window)
+        window = mainWindow();
+    // A box on no page has no album to look in.
+    const QString A = m_page ? m_page->pageAlbumFolder(window) : QString();
+
+    if (forEditor || keepName) {
+        m_imageFile = fileName;
+    } else {
+        if (window)
+            window->usedPhotos().removeOne(m_photoPath);
+        m_photoPath = photoPath.isEmpty() ? fileName.section(QLatin1Char('/'), -1, -1) : photoPath;
+        if (window)
+            window->usedPhotos().append(m_photoPath);
+        m_imageFile = fileName.section(QLatin1Char('/'), -1, -1);
+    }
+    m_displayPicture = QPixmap();
+    m_sourcePicture = QPixmap();
+
+    auto notFound = [this] {
+        // Found nowhere: the box shows the empty-box picture.
+        m_displayPicture = emptyPicture();
+        m_sourcePicture = m_displayPicture;
+    };
+    const QString N = m_imageFile;
+    const double bw = rect().width();
+    const double bh = rect().height();
+
+    if (forEditor) {
+        QImage picture;
+        if (QFileInfo::exists(N))
+            picture.load(N);
+        else if (!A.isEmpty() && QFileInfo::exists(albumPath(A, QStringLiteral("containers"), N)))
+            picture.load(albumPath(A, QStringLiteral("containers"), N));
+        if (picture.isNull() || picture.height() == 0) {
+            notFound();
+            return;
+        }
+        m_displayPicture = QPixmap::fromImage(picture);
+        const double R = double(picture.width()) / double(picture.height());
+        m_cropRect = QRectF(-300 * R, -300, 600 * R, 600);
+        setRect(QRectF(rect().left(), -bw / (2 * R), bw, bw / R));
+        m_aspectRatio = R;
+    } else {
+        if (clipart) {
+            const QString cached = A.isEmpty() ? QString()
+                                               : albumPath(A, QStringLiteral("cliparts/snapshoot"), N);
+            if (!cached.isEmpty() && QFileInfo::exists(cached)) {
+                m_displayPicture.load(cached);
+            } else {
+                QImage picture;
+                const QString inCliparts = A.isEmpty() ? QString() : albumPath(A, QStringLiteral("cliparts"), N);
+                if (!inCliparts.isEmpty() && QFileInfo::exists(inCliparts))
+                    picture.load(inCliparts);
+                else if (QFileInfo::exists(N))
+                    picture.load(N);
+                if (picture.isNull()) {
+                    notFound();
+                    return;
+                }
+                const QImage reduced = reducedToThreeTenths(picture);
+                m_displayPicture = QPixmap::fromImage(reduced);
+                if (!A.isEmpty())
+                    writeCopy(reduced, cached);
+            }
+            const QRectF old = rect();
+            setRect(QRectF(old.left(), old.top(), m_displayPicture.width(), m_displayPicture.height()));
+            m_resizers[0]->simulateResize();
+        } else {
+            QImage source;
+            const QStringList places = {A.isEmpty() ? QString() : albumPath(A, QStringLiteral("containers"), N),
+                                        A.isEmpty() ? QString() : albumPath(A, QStringLiteral("galleries"), N), N};
+            for (const QString &place : places) {
+                if (!place.isEmpty() && QFileInfo::exists(place) && source.load(place))
+                    break;
+            }
+            if (source.isNull()) {
+                notFound();
+                return;
+            }
+            QRect part = keepPaintZone ? m_record->paintZone
+                                       : centralCrop(source.width(), source.height(), bw, bh);
+            m_record->paintZone = part;
+            m_quality = qualityFor(part.width(), bw);
+            m_displayPicture = QPixmap::fromImage(source.copy(part).scaled(
+                qRound(bw), qRound(bh), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
+        }
+
+        const QString newName = digest ? digestName(m_displayPicture, fileName) : fileName;
+        m_imageFile = newName;
+        if (!A.isEmpty()) {
+            const QString stored = albumPath(A, QStringLiteral("containers"), m_imageFile);
+            if (QFileInfo::exists(fileName) && !samePath(fileName, stored)) {
+                QDir().mkpath(QFileInfo(stored).absolutePath());
+                QFile::remove(stored);
+                QFile::copy(fileName, stored);
+            }
+            writeCopy(m_displayPicture.toImage(), albumPath(A, QStringLiteral("containers/snapshoot"), m_imageFile));
+        }
+        m_aspectRatio = rect().height() > 0 ? rect().width() / rect().height() : 1.0;
+    }
+
+    applyRotation();
+    updateHandles();
+    m_sourcePicture = m_displayPicture;
+    if (forEditor)
+        return;
+    if (m_page)
+        m_page->update();
+    if (!noGalleryRefresh && window) {
+        window->rebuildAlbumPhotoGallery();
+        window->refreshUsedPhotos();
+    }
+}
+
+void Container::setBorder(QString fileName)
+{
+    m_borderPicture = QPixmap();
+    m_hasBorder = false;
+    m_borderFile = fileName.section(QLatin1Char('.'), 0, -2).section(QLatin1Char('/'), -1, -1)
+                   + QStringLiteral(".png");
+
+    QImage picture;
+    if (!m_albumFolder.isEmpty()) {
+        const QString cached = albumPath(m_albumFolder, QStringLiteral("borders/snapshoot"), m_borderFile);
+        if (QFileInfo::exists(cached))
+            picture.load(cached);
+    }
+    if (picture.isNull()) {
+        const QString A = windowAlbumFolder(mainWindow());
+        if (!A.isEmpty()) {
+            const QString cached = albumPath(A, QStringLiteral("borders/snapshoot"), m_borderFile);
+            if (QFileInfo::exists(cached)) {
+                picture.load(cached);
+            } else {
+                picture = reducedToThreeTenths(QImage(albumPath(A, QStringLiteral("borders"), m_borderFile)));
+                if (!picture.isNull())
+                    writeCopy(picture, cached);
+            }
+        }
+    }
+    if (picture.isNull())
+        return; // no usable border: the box stays as it was
+    m_borderPicture = QPixmap::fromImage(picture);
+    const QRectF old = rect();
+    setRect(QRectF(old.left(), old.top(), qMax(6, picture.width() - 90), qMax(6, picture.height() - 90)));
+    m_resizers[0]->simulateResize();
+    updateHandles();
+    update();
+    if (m_page)
+        m_page->update();
+    m_hasBorder = true;
+}
+
+QFont Container::recordFont(int size, const QString &family, bool bold, bool italic, bool underline,
+                            bool overline)
+{
+    QFont font(family);
+    // A size of 0 (never chosen) draws at the reader's default of 12 points; the stored size stays.
+    font.setPointSize(size > 0 ? size : 12);
+    font.setItalic(italic);
+    font.setWeight(bold ? QFont::Bold : QFont::Normal);
+    font.setStyle(italic ? QFont::StyleItalic : QFont::StyleNormal);
+    font.setStrikeOut(overline);
+    font.setUnderline(underline);
+    return font;
+}
+
+QFont Container::recordFont(const ContainerData *data)
+{
+    return recordFont(data->size, data->font.family(), data->bold, data->italic, data->underline,
+                      data->overline);
+}
+
+void Container::loadContainerData(ContainerData *data, MainWindowInterface *window)
+{
+    if (!data)
+        return;
+    if (!window)
+        window = mainWindow();
+    ContainerData *own = m_record;
+    own->isClipart = data->isClipart;
+    own->paintZone = data->paintZone;
+    own->used = data->used;
+
+    setPos(data->left, data->top);
+    own->rotation = data->rotation;
+    applyRotation();
+    const double w = data->width;
+    const double h = data->height;
+    setRect(QRectF(-w / 2, -h / 2, w, h));
+    m_displayPicture = QPixmap();
+    m_aspectRatio = h > 0 ? w / h : 1.0;
+
+    const QString F = m_albumFolder.isEmpty() ? windowAlbumFolder(window) : m_albumFolder;
+    if (!data->image.isEmpty() && data->image != EmptyImage) {
+        m_imageFile = data->image;
+        m_photoPath = data->imageOriginalName;
+        // Names from a file are only joined to a folder when they are one plain component.
+        if (!F.isEmpty() && Platform::isPlainPathComponent(m_imageFile)) {
+            const QSize size(truncated(w), truncated(h));
+            auto scaledCopy = [&](const QString &from, const QString &to) {
+                QImage picture(from);
+                if (picture.isNull())
+                    return QImage();
+                picture = picture.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+                writeCopy(picture, to);
+                return picture;
+            };
+            const QString containersCopy = albumPath(F, QStringLiteral("containers/snapshoot"), m_imageFile);
+            const QString clipartsCopy = albumPath(F, QStringLiteral("cliparts/snapshoot"), m_imageFile);
+            QImage picture(containersCopy);
+            if (picture.isNull())
+                picture = scaledCopy(albumPath(F, QStringLiteral("containers"), m_imageFile), containersCopy);
+            if (picture.isNull()) {
+                picture.load(clipartsCopy);
+                if (!picture.isNull())
+                    own->isClipart = true;
+            }
+            if (picture.isNull()) {
+                picture = scaledCopy(albumPath(F, QStringLiteral("cliparts"), m_imageFile), clipartsCopy);
+                if (!picture.isNull())
+                    own->isClipart = true;
+            }
+            if (!picture.isNull())
+                m_sourcePicture = QPixmap::fromImage(picture);
+        } else if (!Platform::isPlainPathComponent(m_imageFile)) {
+            qWarning("Box picture name skipped: %s", qPrintable(m_imageFile));
+        }
+        QTransform turn;
+        turn.rotate(data->internalRotation);
+        m_displayPicture = m_sourcePicture.transformed(turn, Qt::FastTransformation);
+    } else {
+        m_displayPicture = emptyPicture();
+        m_sourcePicture = emptyPicture();
+        m_imageFile = EmptyImage;
+        m_photoPath.clear();
+    }
+
+    m_borderPicture = QPixmap();
+    m_hasBorder = false;
+    if (!data->border.isEmpty()) {
+        m_borderFile = data->border;
+        m_hasBorder = true;
+        if (Platform::isPlainPathComponent(m_borderFile)) {
+            const QString cached = F.isEmpty() ? QString() : albumPath(F, QStringLiteral("borders/snapshoot"), m_borderFile);
+            QImage picture;
+            if (!cached.isEmpty() && QFileInfo::exists(cached)) {
+                picture.load(cached);
+            } else {
+                const QString A = windowAlbumFolder(window);
+                if (!A.isEmpty()) {
+                    picture = reducedToThreeTenths(QImage(albumPath(A, QStringLiteral("borders"), m_borderFile)));
+                    if (!picture.isNull() && !cached.isEmpty())
+                        writeCopy(picture, cached);
+                }
+            }
+            m_borderPicture = QPixmap::fromImage(picture);
+        } else {
+            qWarning("Box border name skipped: %s", qPrintable(m_borderFile));
+        }
+    } else {
+        m_borderFile.clear();
+    }
+
+    own->rotation = data->rotation;
+    own->internalRotation = data->internalRotation;
+    own->zIndex = data->zIndex;
+    setZValue(data->zIndex);
+    m_cropRect = data->cropZone;
+    updateHandles();
+
+    own->textstring = data->textstring;
+    own->bold = data->bold;
+    own->underline = data->underline;
+    own->fixedwidth = data->fixedwidth;
+    own->italic = data->italic;
+    own->overline = data->overline;
+    own->forecolor = data->forecolor;
+    own->backgroundcolor = data->backgroundcolor;
+    own->size = data->size;
+    own->font = recordFont(data);
+
+    if (m_resizeBand) {
+        delete m_resizeBand;
+        m_resizeBand = nullptr;
+    }
+}
+
+QString Container::dropText(const QMimeData *data)
+{
+    if (!data || !data->hasUrls() || data->urls().isEmpty())
+        return QString();
+    QString text = data->urls().first().toString();
+    text.remove(QStringLiteral("file:///"));
+    return text;
+}
+
+void Container::dropEvent(QGraphicsSceneDragDropEvent *event)
+{
+    const QMimeData *data = event->mimeData();
+    const QString text = dropText(data);
+    if (text.isEmpty())
+        return;
+    if (text.startsWith(QStringLiteral("border:"))) {
+        setBorder(QString(text).remove(QStringLiteral("border:")));
+        return;
+    }
+    if (text.startsWith(QStringLiteral("layout:")) || text.startsWith(QStringLiteral("background:"))) {
+        if (m_page)
+            m_page->handleDrop(event);
+        return;
+    }
+    if (text.contains(QStringLiteral("clipart:"))) {
+        setImage(QString(text).remove(QStringLiteral("clipart:")), false, false, false, nullptr, true,
+                 QString(), true);
+        m_record->isClipart = true;
+        return;
+    }
+    if (!isClipart() && text.contains(QStringLiteral("/galleries/"))) {
+        setImage(text, false, false, false, nullptr, false, QString(), true);
+        m_record->isClipart = false;
+        if (MainWindowInterface *window = mainWindow()) {
+            window->slotRefreshInfo();
+            window->slotRefreshList();
+        }
+    }
+    // Photos dragged from box to box: completed with the box-to-box drag.
+}
+
+void Container::mouseMoveEvent(QGraphicsSceneMouseEvent *)
+{
+    // The box never follows the mouse. Dragging a photo out starts from here.
+    if (!m_page || m_page->selectedContainer() != this)
+        return;
+    m_page->update();
+}
+
+} // namespace Gui
