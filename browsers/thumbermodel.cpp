@@ -1,0 +1,370 @@
+#include "thumbermodel.h"
+
+#include "layoutpreview.h"
+#include "pagerenderer.h"
+#include "scene.h"
+#include "sceneitem.h"
+#include "thumbnailer.h"
+
+#include <albumdata.h>
+#include <dialogs.h>
+#include <dragtext.h>
+#include <mainwindowinterface.h>
+#include <pagesequence.h>
+#include <platform.h>
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QSplashScreen>
+
+namespace Gui {
+
+namespace {
+
+QString albumFolderOf(MainWindowInterface *window)
+{
+    if (!window || !window->pageSequence() || !window->pageSequence()->album())
+        return QString();
+    return window->pageSequence()->album()->albumFolder;
+}
+
+bool endsWithAny(const QString &path, const QStringList &endings)
+{
+    for (const QString &ending : endings) {
+        if (path.endsWith(ending, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+ThumberModel::ThumberModel(QObject *parent)
+    : QAbstractListModel(parent)
+{
+}
+
+ThumberModel::~ThumberModel() = default;
+
+int ThumberModel::rowCount(const QModelIndex &) const
+{
+    return int(urls.size());
+}
+
+QVariant ThumberModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    const int row = index.row();
+    switch (role) {
+    case Qt::DisplayRole:
+        return row >= 0 && row < names.size() ? QVariant(names.at(row)) : QVariant();
+    case Qt::DecorationRole:
+        return row >= 0 && row < pixmaps.size() ? QVariant(pixmaps.at(row)) : QVariant();
+    case Qt::ToolTipRole:
+        return row >= 0 && row < urls.size() ? QVariant(urls.at(row)) : QVariant();
+    default:
+        return {};
+    }
+}
+
+QStringList ThumberModel::mimeTypes() const
+{
+    static const QStringList types{QStringLiteral("text/uri-list")};
+    return types;
+}
+
+QMimeData *ThumberModel::mimeData(const QModelIndexList &indexes) const
+{
+    auto *data = new QMimeData;
+    QList<QUrl> list;
+    for (const QModelIndex &index : indexes) {
+        if (index.isValid() && index.row() >= 0 && index.row() < urls.size())
+            list.append(urls.at(index.row()));
+    }
+    data->setUrls(list);
+    return data;
+}
+
+Qt::DropActions ThumberModel::supportedDropActions() const
+{
+    return Qt::CopyAction;
+}
+
+Qt::ItemFlags ThumberModel::flags(const QModelIndex &) const
+{
+    return Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled | Qt::ItemIsEnabled;
+}
+
+void ThumberModel::clear()
+{
+    pixmaps.clear();
+    urls.clear();
+    names.clear();
+}
+
+void ThumberModel::sortByName()
+{
+    const int n = int(urls.size());
+    if (n < 2 || names.size() != n || pixmaps.size() != n)
+        return;
+    for (int pass = 0; pass < n - 1; ++pass) {
+        for (int j = n - 1; j >= 1; --j) {
+            if (names.at(j) < names.at(j - 1)) {
+                names.swapItemsAt(j, j - 1);
+                urls.swapItemsAt(j, j - 1);
+                pixmaps.swapItemsAt(j, j - 1);
+            }
+        }
+    }
+}
+
+QString ThumberModel::fileUrlText(const QString &path)
+{
+    return DragText::fileText(path);
+}
+
+QString ThumberModel::localPathFromText(const QString &text)
+{
+    return DragText::pathOf(text);
+}
+
+void ThumberModel::loadImageFolder(const QString &folder, double width, double height)
+{
+    const QStringList filters = Thumbnailer::pictureNameFilters();
+    const QStringList files = QDir(folder).entryList(filters, QDir::Files, QDir::Name);
+
+    if (Kind == Explorer) {
+        Scene *explorer = nullptr;
+        if (MainWindowInterface *window = mainWindow())
+            explorer = window->photoExplorerGallery();
+        const QPixmap placeholder(QStringLiteral(":images/newImage.png"));
+        for (const QString &fileName : files) {
+            const QString path = folder + QLatin1Char('/') + fileName;
+            if (explorer) {
+                auto *item = new SceneItem(placeholder, fileName, path, 1, 4, 0, nullptr, false);
+                item->blackCaptionWhenSelected = false;
+                item->captionColor = QColor(QStringLiteral("#A0CC3A"));
+                explorer->addItem(item);
+            }
+            pixmaps.append(placeholder);
+            names.append(fileName);
+            urls.append(QUrl(fileUrlText(path)));
+        }
+        return;
+    }
+
+    // The cache folder is used only when this program made it: a ".thumbs" folder of the user's
+    // own (another program's) is neither read, written nor pruned.
+    const QString cache = folder + QStringLiteral("/.thumbs");
+    const bool cacheExisted = QFileInfo::exists(cache);
+    bool cacheUsable = cacheExisted && Thumbnailer::isOwnedCacheFolder(cache);
+    QStringList stale;
+    if (cacheUsable)
+        stale = QDir(cache).entryList(filters, QDir::Files, QDir::Name);
+
+    const QSize bounds{int(width), int(height)};
+    for (const QString &fileName : files) {
+        const QString picture = folder + QLatin1Char('/') + fileName;
+        const QString cacheFile = cache + QLatin1Char('/') + fileName;
+        QImage thumbnail;
+        if (cacheUsable)
+            thumbnail = Thumbnailer::readCached(cacheFile, picture);
+        if (thumbnail.isNull()) {
+            thumbnail = Thumbnailer::decodeFitted(picture, bounds);
+            if (!thumbnail.isNull()) {
+                if (!cacheExisted && !cacheUsable)
+                    cacheUsable = Thumbnailer::makeOwnedCacheFolder(cache);
+                if (cacheUsable)
+                    Thumbnailer::writeCached(cacheFile, thumbnail);
+            } else {
+                // Left out of the cache, so the picture gets its real thumbnail once readable.
+                thumbnail = Thumbnailer::decodeFitted(QStringLiteral(":/images/newImage.png"), bounds);
+            }
+        }
+        QString prefix;
+        if (Kind == Cliparts)
+            prefix = QStringLiteral("clipart:");
+        else if (Kind == Borders)
+            prefix = QStringLiteral("border:");
+        else if (Kind == FolderBackgrounds)
+            prefix = QStringLiteral("background:");
+        pixmaps.append(QPixmap::fromImage(thumbnail));
+        names.append(fileName);
+        urls.append(QUrl(prefix + fileUrlText(picture)));
+        stale.removeAll(fileName);
+    }
+
+    if (cacheUsable && cacheExisted) {
+        for (const QString &name : std::as_const(stale))
+            QFile::remove(cache + QLatin1Char('/') + name);
+    }
+}
+
+void ThumberModel::loadLayouts(const QString &folder, double, double, MainWindowInterface *window)
+{
+    clear();
+    const QStringList files = QDir(folder).entryList({QStringLiteral("*.[pP][mM][pP]")}, QDir::Files,
+                                                     QDir::Name);
+    for (const QString &fileName : files) {
+        const QString path = folder + QLatin1Char('/') + fileName;
+        pixmaps.append(LayoutPreview::preview(path, window));
+        urls.append(QUrl(QStringLiteral("layout:") + fileUrlText(path)));
+        names.append(fileName);
+    }
+}
+
+void ThumberModel::loadBackgrounds(AlbumData *album, MainWindowInterface *window)
+{
+    if (!window)
+        window = mainWindow();
+    urls.clear();
+    pixmaps.clear();
+    const QString albumFolder = albumFolderOf(window);
+    if (album && !albumFolder.isEmpty()) {
+        const QString backgrounds = albumFolder + QStringLiteral("/backgrounds");
+        static const QStringList endings{QStringLiteral("jpg"), QStringLiteral("png"),
+                                         QStringLiteral("bmp"), QStringLiteral("gif")};
+        for (const QString &name : std::as_const(album->backgrounds)) {
+            const QString path = Platform::childPath(backgrounds, name);
+            if (path.isEmpty()) {
+                qWarning("Background name skipped: %s", qPrintable(name));
+                continue;
+            }
+            if (!endsWithAny(path, endings))
+                continue;
+            const QImage picture(path);
+            if (picture.isNull())
+                continue;
+            pixmaps.append(QPixmap::fromImage(
+                picture.scaled(100, 100, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+            names.append(path.section(QLatin1Char('/'), -1));
+            urls.append(QUrl(QStringLiteral("background:") + fileUrlText(path)));
+        }
+    }
+    emit layoutChanged();
+}
+
+QString ThumberModel::importedFileName(const QString &sourcePath)
+{
+    const QString name = sourcePath.section(QLatin1Char('/'), -1);
+    const QString suffix = name.section(QLatin1Char('.'), -1);
+    const QString stem = name.left(std::max<qsizetype>(0, name.size() - 3));
+    const QByteArray digest =
+        QCryptographicHash::hash(sourcePath.toUtf8(), QCryptographicHash::Md4).toHex();
+    return stem + QLatin1Char('-') + QString::fromLatin1(digest.left(5)) + QLatin1Char('.') + suffix;
+}
+
+QString ThumberModel::importProgressMessage(int number, int total, const QString &fileName)
+{
+    const QString blanks(51, QLatin1Char(' '));
+    return QStringLiteral("\n\n\n") + blanks + QStringLiteral("Imagen ") + QString::number(number)
+           + QStringLiteral(" de ") + QString::number(total) + QStringLiteral(" ...") + QLatin1Char('\n')
+           + blanks + fileName.section(QLatin1Char('/'), -1);
+}
+
+void ThumberModel::warn(const QString &title, const QString &text)
+{
+    Dialogs::message(QApplication::activeWindow(), QMessageBox::Warning, title, text, QMessageBox::Ok);
+}
+
+bool ThumberModel::importPicture(const QString &sourcePath, const QString &albumFolder, int *added)
+{
+    const QImage thumbnail = Thumbnailer::decodeFitted(sourcePath, QSize(100, 80));
+    if (thumbnail.isNull())
+        return true; // unreadable pictures are passed over silently
+
+    const QString galleries = albumFolder + QStringLiteral("/galleries");
+    if (!QFileInfo(galleries).isDir() && !QDir().mkpath(galleries)) {
+        QDir().mkdir(albumFolder);
+        QDir().mkdir(galleries);
+    }
+    const QString target = galleries + QLatin1Char('/') + importedFileName(sourcePath);
+    // The name carries the digest of the source path, so a file already there is this picture.
+    if (!QFileInfo(target).isFile() && !QFile::copy(sourcePath, target))
+        return false;
+
+    const QUrl url(fileUrlText(target));
+    if (!urls.contains(url)) {
+        pixmaps.append(QPixmap::fromImage(thumbnail));
+        names.append(sourcePath.section(QLatin1Char('/'), -1));
+        urls.append(url);
+        ++*added;
+    }
+    return true;
+}
+
+int ThumberModel::importUrls(const QMimeData *data, Qt::DropAction action)
+{
+    MainWindowInterface *window = mainWindow();
+    if (action != Qt::CopyAction || !data || !data->hasUrls() || !window || !window->pageSequence())
+        return 0;
+    const QString albumFolder = albumFolderOf(window);
+
+    QSplashScreen splash{QPixmap()};
+    if (Kind == AlbumPhotos) {
+        splash.setPixmap(QPixmap(QStringLiteral(":images/splashCopiando.png")));
+        splash.show();
+    }
+
+    static const QStringList backgroundEndings{QStringLiteral("jpg"), QStringLiteral("png"),
+                                               QStringLiteral("bmp"), QStringLiteral("gif")};
+    static const QStringList pictureEndings{QStringLiteral("jpg"), QStringLiteral("jpeg"),
+                                            QStringLiteral("png"), QStringLiteral("bmp"),
+                                            QStringLiteral("gif"), QStringLiteral("tif"),
+                                            QStringLiteral("svg"), QStringLiteral("tiff")};
+    const QList<QUrl> dropped = data->urls();
+    int added = 0;
+    QStringList notCopied;
+    int number = 1;
+    for (const QUrl &url : dropped) {
+        const QString text = url.toString();
+        const QString path = localPathFromText(text);
+        if (Kind == AlbumPhotos)
+            splash.showMessage(importProgressMessage(number, int(dropped.size()), path),
+                               Qt::AlignLeft | Qt::AlignVCenter, Qt::white);
+        ++number;
+
+        if (Kind == PageStrip && text.startsWith(QStringLiteral("layout:"), Qt::CaseInsensitive)) {
+            LayoutPreview::buildOnce(path, window);
+            continue;
+        }
+        if (Kind == LayoutReferences
+            && text.startsWith(QStringLiteral("layoutReference:"), Qt::CaseInsensitive))
+            continue;
+        if (Kind == AlbumBackgrounds) {
+            if (!endsWithAny(path, backgroundEndings))
+                warn(tr("Incorrect image"), tr("The image is not correct."));
+            continue;
+        }
+        if (Kind == AlbumPhotos) {
+            if (!endsWithAny(path, pictureEndings))
+                warn(tr("Incorrect image"), tr("The image is not correct."));
+            else if (!importPicture(path, albumFolder, &added))
+                notCopied.append(path.section(QLatin1Char('/'), -1));
+            continue;
+        }
+        return added; // any other reference ends the import, without a model signal
+    }
+
+    splash.close();
+    if (!notCopied.isEmpty())
+        warn(tr("Copy failed"),
+             tr("These images could not be copied into the album:") + QLatin1Char('\n')
+                 + notCopied.join(QLatin1Char('\n')));
+    emit layoutChanged();
+    return added;
+}
+
+QPixmap ThumberModel::renderPage(Page *page, double sx, double sy, bool preview, bool reserved,
+                                 bool hideEmpty, bool fullResolution)
+{
+    return PageRenderer::render(page, sx, sy, preview, reserved, hideEmpty, fullResolution);
+}
+
+} // namespace Gui

@@ -1,0 +1,137 @@
+// Thumbnails of a folder of large camera-size JPEGs: the explorer's worker with a cold and a warm
+// cache, beside decoding every picture whole and scaling it.
+#include <loadminiatures.h>
+#include <thumbermodel.h>
+#include <pelmoraresources.h>
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kPictures = 100;
+
+struct Fixture
+{
+    QTemporaryDir root;
+    QString folder;
+    QString cacheBase;
+
+    Fixture()
+    {
+        folder = root.path() + QStringLiteral("/photos");
+        cacheBase = root.path() + QStringLiteral("/programs");
+        QDir().mkpath(folder);
+        QDir().mkpath(cacheBase);
+        // 12 megapixels, with enough detail that the encoder cannot make them trivially small.
+        const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+        std::vector<std::thread> workers;
+        for (unsigned t = 0; t < threads; ++t) {
+            workers.emplace_back([this, t, threads] {
+                for (int i = int(t); i < kPictures; i += int(threads)) {
+                    QImage image(4000, 3000, QImage::Format_RGB32);
+                    for (int y = 0; y < image.height(); ++y) {
+                        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+                        for (int x = 0; x < image.width(); ++x)
+                            line[x] = qRgb((x * 7 + i * 13) & 255, (y * 5 + x / 3) & 255,
+                                           ((x ^ y) + i) & 255);
+                    }
+                    image.save(folder + QStringLiteral("/photo%1.jpg").arg(i, 3, 10, QLatin1Char('0')),
+                               "JPEG", 90);
+                }
+            });
+        }
+        for (std::thread &worker : workers)
+            worker.join();
+    }
+
+    QStringList files() const { return QDir(folder).entryList({QStringLiteral("*.jpg")}, QDir::Files); }
+};
+
+Fixture &fixture()
+{
+    static Fixture instance;
+    return instance;
+}
+
+void runWorker(const Fixture &f, int threads = 0)
+{
+    Gui::ThumberModel model;
+    model.Kind = Gui::ThumberModel::Explorer;
+    Gui::LoadMiniatures worker(nullptr, &model, f.folder, f.cacheBase, 133, 100);
+    if (threads > 0)
+        worker.setDecodeThreads(threads);
+    int delivered = 0;
+    QObject::connect(&worker, &Gui::LoadMiniatures::signalImageLoaded,
+                     [&delivered](const QString &, const QImage &, const QString &, const QString &) {
+                         ++delivered;
+                     });
+    worker.start();
+    worker.wait();
+    QCoreApplication::processEvents();
+    if (delivered != kPictures)
+        qFatal("expected %d thumbnails, got %d", kPictures, delivered);
+}
+
+void BM_WholeDecodeAndScale(benchmark::State &state)
+{
+    const Fixture &f = fixture();
+    const QStringList files = f.files();
+    for (auto _ : state) {
+        for (const QString &name : files) {
+            const QImage whole(f.folder + QLatin1Char('/') + name);
+            QImage thumbnail = whole.scaled(133, 100, Qt::KeepAspectRatio, Qt::FastTransformation);
+            benchmark::DoNotOptimize(thumbnail);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * files.size());
+}
+
+// Argument: decoding threads (0: the worker's default).
+void BM_WorkerColdCache(benchmark::State &state)
+{
+    const Fixture &f = fixture();
+    for (auto _ : state) {
+        state.PauseTiming();
+        QDir(f.cacheBase + QStringLiteral("/.thumbs")).removeRecursively();
+        state.ResumeTiming();
+        runWorker(f, int(state.range(0)));
+    }
+    state.SetItemsProcessed(state.iterations() * kPictures);
+}
+
+void BM_WorkerWarmCache(benchmark::State &state)
+{
+    const Fixture &f = fixture();
+    runWorker(f); // fills the cache
+    for (auto _ : state)
+        runWorker(f);
+    state.SetItemsProcessed(state.iterations() * kPictures);
+}
+
+// The worker's thread does its work off the benchmark's thread: measure wall time.
+BENCHMARK(BM_WholeDecodeAndScale)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_WorkerColdCache)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_WorkerWarmCache)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    initPelmoraResources();
+    benchmark::Initialize(&argc, argv);
+    fixture();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

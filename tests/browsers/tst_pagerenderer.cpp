@@ -1,0 +1,187 @@
+#include <pagerenderer.h>
+#include <thumbermodel.h>
+
+#include "testsupport.h"
+
+#include <container.h>
+#include <containerdata.h>
+#include <page.h>
+#include <pagedata.h>
+
+#include <QtTest>
+
+using Gui::Page;
+using Gui::PageRenderer;
+using Gui::ThumberModel;
+
+namespace {
+
+struct Box
+{
+    QRectF rect; // page coordinates
+    int z;
+    bool text = false;
+};
+
+// A page of w x h built from a record, as the layout previews build theirs.
+std::unique_ptr<Page> makePage(qreal w, qreal h, const QList<Box> &boxes,
+                               const QColor &background = Qt::white)
+{
+    auto page = std::make_unique<Page>(0, 0, w, h, nullptr);
+    PageData record;
+    record.backgroundColor = background;
+    for (const Box &b : boxes) {
+        auto *data = new ContainerData;
+        data->left = b.rect.center().x();
+        data->top = b.rect.center().y();
+        data->width = b.rect.width();
+        data->height = b.rect.height();
+        data->zIndex = b.z;
+        data->isText = b.text;
+        data->image = b.text ? QString() : QStringLiteral(":no-image.png");
+        data->textstring = b.text ? QStringLiteral("Texto") : QString();
+        record.appendContainer(data);
+    }
+    page->loadPageData(&record, nullptr);
+    if (background.alpha() == 0)
+        page->setBackgroundColor(background);
+    return page;
+}
+
+int greyAt(const QPixmap &picture, const QPointF &at)
+{
+    return picture.toImage().pixelColor(at.toPoint()).red();
+}
+
+} // namespace
+
+class TestPageRenderer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { BrowsersTest::initResources(); }
+
+    void size_data();
+    void size();
+    void greySequence();
+    void emptyBoxesGetGreysInZOrder();
+    void equalZKeepsListOrder();
+    void previewHideEmptyLeavesOutEmptyBoxes();
+    void outputLookShowsEmptyBoxPicture();
+    void reservedChangesNothing();
+    void pictureIsClearedFirst();
+};
+
+void TestPageRenderer::size_data()
+{
+    QTest::addColumn<qreal>("w");
+    QTest::addColumn<qreal>("h");
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<QSize>("expected");
+    QTest::newRow("page at 0.1") << 578.0 << 805.0 << 0.1 << QSize(57, 80);
+    QTest::newRow("cover at 0.1") << 1320.0 << 930.0 << 0.1 << QSize(132, 93);
+    QTest::newRow("cover at 0.4") << 1320.0 << 930.0 << 0.4 << QSize(528, 372);
+    QTest::newRow("page at 1") << 578.0 << 805.0 << 1.0 << QSize(578, 805);
+    QTest::newRow("side under a pixel") << 578.0 << 805.0 << 0.001 << QSize();
+    QTest::newRow("empty page") << 0.0 << 805.0 << 1.0 << QSize();
+}
+
+void TestPageRenderer::size()
+{
+    QFETCH(qreal, w);
+    QFETCH(qreal, h);
+    QFETCH(double, scale);
+    QFETCH(QSize, expected);
+    auto page = makePage(w, h, {{QRectF(10, 10, 100, 100), 1}});
+    for (bool preview : {true, false}) {
+        const QPixmap picture = ThumberModel::renderPage(page.get(), scale, scale, preview, true, preview, false);
+        QCOMPARE(picture.isNull(), expected.isEmpty());
+        if (!expected.isEmpty())
+            QCOMPARE(picture.size(), expected);
+    }
+}
+
+void TestPageRenderer::greySequence()
+{
+    QList<int> reds;
+    QColor fill(1, 1, 1);
+    for (int i = 0; i < 16; ++i) {
+        fill = PageRenderer::nextEmptyFill(fill);
+        QCOMPARE(fill.green(), fill.red());
+        QCOMPARE(fill.blue(), fill.red());
+        reds << fill.red();
+    }
+    QCOMPARE(reds, (QList<int>{26, 51, 101, 126, 151, 176, 201, 21, 46, 96, 121, 146, 171, 196, 16, 41}));
+}
+
+void TestPageRenderer::emptyBoxesGetGreysInZOrder()
+{
+    // Listed at z 3, 1, 2: drawn 1, 2, 3.
+    const QRectF a(10, 10, 100, 100), b(200, 10, 100, 100), c(400, 10, 100, 100);
+    auto page = makePage(578, 805, {{a, 3}, {b, 1}, {c, 2}});
+    const QPixmap picture = ThumberModel::renderPage(page.get(), 1.0, 1.0, true, true, false, false);
+    QCOMPARE(greyAt(picture, b.center()), 26);
+    QCOMPARE(greyAt(picture, c.center()), 51);
+    QCOMPARE(greyAt(picture, a.center()), 101);
+    QCOMPARE(PageRenderer::drawingOrder(page->containers()),
+             (QList<Gui::Container *>{page->containers().at(1), page->containers().at(2),
+                                      page->containers().at(0)}));
+}
+
+void TestPageRenderer::equalZKeepsListOrder()
+{
+    const QRectF first(10, 10, 200, 200), second(110, 110, 200, 200);
+    auto page = makePage(578, 805, {{first, 5}, {second, 5}});
+    const QPixmap picture = ThumberModel::renderPage(page.get(), 1.0, 1.0, true, true, false, false);
+    QCOMPARE(greyAt(picture, QPointF(160, 160)), 51); // the later box lies on top
+    QCOMPARE(greyAt(picture, QPointF(50, 50)), 26);
+}
+
+void TestPageRenderer::previewHideEmptyLeavesOutEmptyBoxes()
+{
+    const QRectF text(10, 10, 100, 100), empty(200, 10, 100, 100), last(400, 10, 100, 100);
+    auto page = makePage(578, 805, {{text, 1, true}, {empty, 2}, {last, 3}});
+    const QPixmap shown = ThumberModel::renderPage(page.get(), 1.0, 1.0, true, true, false, false);
+    QCOMPARE(greyAt(shown, empty.center()), 51);
+    QCOMPARE(greyAt(shown, last.center()), 101);
+    const QPixmap hidden = ThumberModel::renderPage(page.get(), 1.0, 1.0, true, true, true, false);
+    QCOMPARE(hidden.toImage().pixelColor(empty.center().toPoint()), QColor(Qt::white));
+    QCOMPARE(hidden.toImage().pixelColor(last.center().toPoint()), QColor(Qt::white));
+}
+
+void TestPageRenderer::outputLookShowsEmptyBoxPicture()
+{
+    const QRectF box(100, 100, 200, 200);
+    auto page = makePage(578, 805, {{box, 1}});
+    const QPixmap shown = ThumberModel::renderPage(page.get(), 1.0, 1.0, false, false, false, false);
+    const int grey = greyAt(shown, QPointF(box.left() + 5, box.top() + 5));
+    QVERIFY2(grey != 26 && grey != 255, qPrintable(QString::number(grey))); // the empty-box look
+    // Left out with hideEmpty; the page (and the mask over it) is still drawn.
+    const QPixmap hidden = ThumberModel::renderPage(page.get(), 1.0, 1.0, false, false, true, false);
+    QCOMPARE(hidden.toImage().pixelColor(QPoint(box.left() + 5, box.top() + 5)), QColor(Qt::white));
+}
+
+void TestPageRenderer::reservedChangesNothing()
+{
+    auto page = makePage(578, 805, {{QRectF(10, 10, 100, 100), 1}, {QRectF(50, 300, 100, 100), 2, true}});
+    for (bool preview : {true, false}) {
+        const QImage a = ThumberModel::renderPage(page.get(), 0.5, 0.5, preview, true, false, false).toImage();
+        const QImage b = ThumberModel::renderPage(page.get(), 0.5, 0.5, preview, false, false, false).toImage();
+        QCOMPARE(a, b);
+    }
+}
+
+void TestPageRenderer::pictureIsClearedFirst()
+{
+    // A see-through page background leaves the picture as the renderer prepared it.
+    auto page = makePage(578, 805, {}, QColor(0, 0, 0, 0));
+    for (int i = 0; i < 3; ++i) {
+        const QImage picture = ThumberModel::renderPage(page.get(), 0.5, 0.5, true, true, false, false).toImage();
+        QCOMPARE(picture.pixelColor(10, 10), QColor(Qt::white));
+        QCOMPARE(picture.pixelColor(280, 400), QColor(Qt::white));
+    }
+}
+
+QTEST_MAIN(TestPageRenderer)
+#include "tst_pagerenderer.moc"
