@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <atomic>
+
+#include "ftpcommand.h"
+#include "ftpurlinfo.h"
+
+class FtpWorker;
+class QIODevice;
+class QThread;
+
+// An FTP client over libcurl with a command queue: every request returns an id at once, runs
+// after the ones before it and ends with commandFinished(id, error). Ids are unique in the
+// process. No signal is emitted inside the call that asked for a command; all of them come
+// through the event loop, nested modal loops included. A failed command drops the commands
+// still queued behind it. The transfers run on a thread of the client's own, so the event
+// loop is never blocked; a device given to put or get is read or written on that thread while
+// its command runs and must not be used elsewhere until the command has finished.
+class FtpClient : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum State { Unconnected = 0, HostLookup = 1, Connecting = 2, Connected = 3, LoggedIn = 4, Closing = 5 };
+    Q_ENUM(State)
+    enum Error { NoError = 0, UnknownError = 1, HostNotFound = 2, ConnectionRefused = 3, NotConnected = 4 };
+    Q_ENUM(Error)
+    enum Command { None, ConnectToHost, Login, Close, List, Cd, Get, Put };
+    Q_ENUM(Command)
+    enum TransferType { Binary, Ascii };
+    // RequireTls: AUTH TLS on the control and data connections, with the server's
+    // certificate and name checked; a server without TLS is refused.
+    enum TlsMode { NoTls = 0, RequireTls = 1 };
+
+    explicit FtpClient(QObject *parent = nullptr);
+    ~FtpClient() override;
+
+    int connectToHost(const QString &host, quint16 port = 21);
+    // Without a user name the login is anonymous.
+    int login(const QString &user = QString(), const QString &password = QString());
+    int close();
+    int cd(const QString &dir);
+    int list(const QString &dir = QString());
+    int put(QIODevice *device, const QString &file, TransferType type = Binary);
+    int put(const QByteArray &data, const QString &file, TransferType type = Binary);
+    // Without a device the data waits in the client for readAll().
+    int get(const QString &file, QIODevice *device = nullptr, TransferType type = Binary);
+
+    // Applies to the logins asked for afterwards.
+    void setTlsMode(TlsMode mode);
+    TlsMode tlsMode() const { return m_tlsMode; }
+    // A PEM file of the certificate authorities to trust; empty means the system's.
+    void setCaCertificatesFile(const QString &path);
+
+    State state() const { return m_state; }
+    Error error() const { return m_error; }
+    QString errorString() const { return m_errorString; }
+    int currentId() const { return m_current.id; }
+    Command currentCommand() const;
+    bool hasPendingCommands() const { return !m_pending.isEmpty(); }
+    void clearPendingCommands() { m_pending.clear(); }
+
+    qint64 bytesAvailable() const { return m_buffer.size(); }
+    QByteArray readAll();
+
+signals:
+    void stateChanged(int state);
+    void listInfo(const FtpUrlInfo &info);
+    void commandStarted(int id);
+    void commandFinished(int id, bool error);
+    // After the last queued command has finished.
+    void done(bool error);
+    void dataTransferProgress(qint64 done, qint64 total);
+    // Data of a get without a device has arrived.
+    void readyRead();
+
+private:
+    int enqueue(FtpCommand command);
+    void startNext();
+    void onStarted(int id);
+    void onState(int state);
+    void onDone(int id, int error, const QString &errorText, const QByteArray &data);
+
+    static int nextId();
+
+    QThread *m_thread = nullptr;
+    FtpWorker *m_worker = nullptr;
+    std::atomic<bool> m_abort{false};
+    QList<FtpCommand> m_pending;
+    FtpCommand m_current;
+    bool m_busy = false;
+    State m_state = Unconnected;
+    Error m_error = NoError;
+    QString m_errorString;
+    QByteArray m_buffer;
+    TlsMode m_tlsMode = NoTls;
+    QString m_caFile;
+};

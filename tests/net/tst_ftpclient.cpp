@@ -1,0 +1,612 @@
+#include <QBuffer>
+#include <QEventLoop>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimeZone>
+#include <QTimer>
+
+#include "ftpclient.h"
+#include "ftppeer.h"
+
+namespace {
+
+constexpr int Wait = 20000; // bounded waits only; nothing depends on how fast the peer is
+
+// Everything a client reports, in the order it came.
+struct Journal
+{
+    QStringList events;
+    QList<int> states;
+    QList<QPair<int, bool>> finished;
+    QList<FtpUrlInfo> entries;
+    QList<QPair<qint64, qint64>> progress;
+
+    void attach(FtpClient *client)
+    {
+        QObject::connect(client, &FtpClient::stateChanged, client, [this](int s) {
+            states.append(s);
+            events.append(QStringLiteral("state %1").arg(s));
+        });
+        QObject::connect(client, &FtpClient::commandFinished, client, [this](int id, bool error) {
+            finished.append({id, error});
+            events.append(QStringLiteral("finished %1 %2").arg(id).arg(error));
+        });
+        QObject::connect(client, &FtpClient::listInfo, client, [this](const FtpUrlInfo &info) {
+            entries.append(info);
+            events.append(QStringLiteral("entry ") + info.name());
+        });
+        QObject::connect(client, &FtpClient::dataTransferProgress, client,
+                         [this](qint64 done, qint64 total) { progress.append({done, total}); });
+    }
+    bool hasFinished(int id) const
+    {
+        for (const auto &f : finished) {
+            if (f.first == id)
+                return true;
+        }
+        return false;
+    }
+    bool errorOf(int id) const
+    {
+        for (const auto &f : finished) {
+            if (f.first == id)
+                return f.second;
+        }
+        return false;
+    }
+};
+
+QByteArray randomBytes(int size)
+{
+    QByteArray data(size, Qt::Uninitialized);
+    QRandomGenerator generator(20240615);
+    for (int i = 0; i < size; ++i)
+        data[i] = static_cast<char>(generator.bounded(256));
+    return data;
+}
+
+quint16 closedPort()
+{
+    // A port that was free a moment ago and has no listener now.
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = server.serverPort();
+    server.close();
+    return port;
+}
+
+} // namespace
+
+class TestFtpClient : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void connectAndLoginStates();
+    void refusedLogin();
+    void refusedConnection();
+    void unknownHost();
+    void binaryPutAndGetAreByteIdentical();
+    void transferFailures_data();
+    void transferFailures();
+    void listReportsNamesKindsAndUtcTimes_data();
+    void listReportsNamesKindsAndUtcTimes();
+    void craftedListingNeverReportsDotEntries();
+    void failedCdDropsTheQueue();
+    void idleDropIsSeen();
+    void closeEndsTheSession();
+    void requiredTlsRefusesAPlainServer();
+    void idsUniqueAcrossClients();
+    void signalsArriveInNestedModalLoop();
+
+private:
+    bool startPeer();
+    // Connects and logs in; false when it did not reach LoggedIn.
+    bool logIn(FtpClient &client, Journal &journal, const QString &password = QStringLiteral("secreto"));
+
+    QTemporaryDir *m_home = nullptr;
+    FtpPeer *m_peer = nullptr;
+};
+
+void TestFtpClient::init()
+{
+    m_home = new QTemporaryDir;
+    QVERIFY(m_home->isValid());
+    m_peer = new FtpPeer;
+    m_peer->addUser(QStringLiteral("pelmora"), QStringLiteral("secreto"), m_home->path());
+}
+
+void TestFtpClient::cleanup()
+{
+    delete m_peer;
+    m_peer = nullptr;
+    delete m_home;
+    m_home = nullptr;
+}
+
+bool TestFtpClient::startPeer()
+{
+    if (!m_peer->start()) {
+        qWarning("%s", qPrintable(m_peer->errorText()));
+        return false;
+    }
+    return true;
+}
+
+bool TestFtpClient::logIn(FtpClient &client, Journal &journal, const QString &password)
+{
+    client.connectToHost(m_peer->host(), m_peer->port());
+    QObject::connect(&client, &FtpClient::stateChanged, &client, [&client, password](int s) {
+        if (s == FtpClient::Connected)
+            client.login(QStringLiteral("pelmora"), password);
+    });
+    journal.attach(&client);
+    QDeadlineTimer deadline(Wait);
+    while (client.state() != FtpClient::LoggedIn && !deadline.hasExpired()) {
+        QTest::qWait(10);
+        if (!journal.finished.isEmpty() && journal.finished.last().second)
+            return false;
+    }
+    return client.state() == FtpClient::LoggedIn;
+}
+
+void TestFtpClient::connectAndLoginStates()
+{
+    QVERIFY(startPeer());
+    FtpClient client;
+    Journal journal;
+    journal.attach(&client);
+    QSignalSpy anySignal(&client, &FtpClient::stateChanged);
+
+    const int connectId = client.connectToHost(m_peer->host(), m_peer->port());
+    const int loginId = client.login(QStringLiteral("pelmora"), QStringLiteral("secreto"));
+    // Nothing is reported from inside the calls.
+    QCOMPARE(anySignal.count(), 0);
+    QVERIFY(journal.finished.isEmpty());
+    QVERIFY(connectId > 0);
+    QVERIFY(loginId > connectId);
+
+    QTRY_VERIFY_WITH_TIMEOUT(journal.hasFinished(loginId), Wait);
+    QCOMPARE(journal.states, (QList<int>{FtpClient::HostLookup, FtpClient::Connecting, FtpClient::Connected,
+                                         FtpClient::LoggedIn}));
+    QCOMPARE(journal.finished, (QList<QPair<int, bool>>{{connectId, false}, {loginId, false}}));
+    // The connect's end comes after Connected, the login's after LoggedIn.
+    QCOMPARE(journal.events.indexOf(QStringLiteral("finished %1 0").arg(connectId)), 3);
+    QCOMPARE(journal.events.last(), QStringLiteral("finished %1 0").arg(loginId));
+    QCOMPARE(client.state(), FtpClient::LoggedIn);
+}
+
+void TestFtpClient::refusedLogin()
+{
+    QVERIFY(startPeer());
+    FtpClient client;
+    Journal journal;
+    journal.attach(&client);
+    const int connectId = client.connectToHost(m_peer->host(), m_peer->port());
+    const int loginId = client.login(QStringLiteral("pelmora"), QStringLiteral("wrong"));
+    const int listId = client.list();
+
+    QTRY_VERIFY_WITH_TIMEOUT(journal.hasFinished(loginId), Wait);
+    QVERIFY(!journal.errorOf(connectId));
+    QVERIFY(journal.errorOf(loginId));
+    QVERIFY2(client.errorString().startsWith(QStringLiteral("Login failed:\n")), qPrintable(client.errorString()));
+    QVERIFY(!client.errorString().contains(QStringLiteral("wrong")));
+    // The session stays connected, not logged in, and the list behind the login is dropped.
+    QCOMPARE(client.state(), FtpClient::Connected);
+    QVERIFY(!client.hasPendingCommands());
+    QTest::qWait(200);
+    QVERIFY(!journal.hasFinished(listId));
+
+    // A second try on the same connection works.
+    const int again = client.login(QStringLiteral("pelmora"), QStringLiteral("secreto"));
+    QTRY_VERIFY_WITH_TIMEOUT(journal.hasFinished(again), Wait);
+    QVERIFY(!journal.errorOf(again));
+    QCOMPARE(client.state(), FtpClient::LoggedIn);
+}
+
+void TestFtpClient::refusedConnection()
+{
+    FtpClient client;
+    Journal journal;
+    journal.attach(&client);
+    const quint16 port = closedPort();
+    const int connectId = client.connectToHost(QStringLiteral("127.0.0.1"), port);
+    const int loginId = client.login(QStringLiteral("pelmora"), QStringLiteral("secreto"));
+
+    QTRY_VERIFY_WITH_TIMEOUT(client.state() == FtpClient::Unconnected && journal.hasFinished(connectId), Wait);
+    QVERIFY(journal.errorOf(connectId));
+    QCOMPARE(client.error(), FtpClient::ConnectionRefused);
+    QCOMPARE(client.errorString(), QStringLiteral("Connection refused to host 127.0.0.1"));
+    QCOMPARE(journal.states, (QList<int>{FtpClient::HostLookup, FtpClient::Connecting, FtpClient::Unconnected}));
+    // The failure is reported before the fall to Unconnected; the login is dropped.
+    QVERIFY(journal.events.indexOf(QStringLiteral("finished %1 1").arg(connectId))
+            < journal.events.indexOf(QStringLiteral("state 0")));
+    QTest::qWait(100);
+    QVERIFY(!journal.hasFinished(loginId));
+
+    // After state 0 the same client connects again.
+    QVERIFY(startPeer());
+    Journal second;
+    QVERIFY(logIn(client, second));
+}
+
+void TestFtpClient::unknownHost()
+{
+    FtpClient client;
+    Journal journal;
+    journal.attach(&client);
+    // ".invalid" never resolves (RFC 6761), so no real network is touched.
+    const int connectId = client.connectToHost(QStringLiteral("pelmora-peer.invalid"), 21);
+    QTRY_VERIFY_WITH_TIMEOUT(journal.hasFinished(connectId), Wait);
+    QVERIFY(journal.errorOf(connectId));
+    QCOMPARE(client.error(), FtpClient::HostNotFound);
+    QCOMPARE(client.errorString(), QStringLiteral("Host pelmora-peer.invalid not found"));
+    QTRY_COMPARE_WITH_TIMEOUT(journal.states, (QList<int>{FtpClient::HostLookup, FtpClient::Unconnected}), Wait);
+}
+
+void TestFtpClient::binaryPutAndGetAreByteIdentical()
+{
+    QVERIFY(startPeer());
+    FtpClient client;
+    Journal journal;
+    QVERIFY(logIn(client, journal));
+
+    // Several megabytes with every byte value, CR and LF included: no line-end conversion.
+    const QByteArray data = randomBytes(6 * 1024 * 1024 + 17);
+    QTemporaryDir local;
+    QFile source(local.filePath(QStringLiteral("package.zip")));
+    QVERIFY(source.open(QIODevice::WriteOnly));
+    source.write(data);
+    source.close();
+    QVERIFY(source.open(QIODevice::ReadOnly));
+
+    const int putDevice = client.put(&source, QStringLiteral("12_00000345_a b.zip"));
+    QTRY_VERIFY_WITH_TIMEOUT(journal.hasFinished(putDevice), 60000);
+    QVERIFY(!journal.errorOf(putDevice));
+    // Upload progress: rising, ending at the whole size.
+    QVERIFY(!journal.progress.isEmpty());
+    QCOMPARE(journal.progress.last(), (QPair<qint64, qint64>(data.size(), data.size())));
+    for (int i = 1; i < journal.progress.size(); ++i)
+        QVERIFY(journal.progress.at(i).first >= journal.progress.at(i - 1).first);
+
+    journal.progress.clear();
+    const int putBytes = client.put(data, QStringLiteral("bytes.bin"));
+    QTRY_VERIFY_WITH_TIMEOUT(journal.hasFinished(putBytes), 60000);
+    QVERIFY(!journal.errorOf(putBytes));
+    QCOMPARE(journal.progress.last(), (QPair<qint64, qint64>(data.size(), data.size())));
+    QFile stored(m_home->filePath(QStringLiteral("12_00000345_a b.zip")));
+    QVERIFY(stored.open(QIODevice::ReadOnly));
+    QVERIFY(stored.readAll() == data);
+    QFile storedBytes(m_home->filePath(QStringLiteral("bytes.bin")));
+    QVERIFY(storedBytes.open(QIODevice::ReadOnly));
+    QVERIFY(storedBytes.readAll() == data);
+
+    journal.progress.clear();
+    QFile target(local.filePath(QStringLiteral("back.zip")));
+    QVERIFY(target.open(QIODevice::WriteOnly));
+    const int getId = client.get(QStringLiteral("12_00000345_a b.zip"), &target);
+    QTRY_VERIFY_WITH_TIMEOUT(journal.hasFinished(getId), 60000);
+    QVERIFY(!journal.errorOf(getId));
+    target.close();
+    QVERIFY(target.open(QIODevice::ReadOnly));
+    QVERIFY(target.readAll() == data);
+    QVERIFY(!journal.progress.isEmpty());
+    QCOMPARE(journal.progress.last(), (QPair<qint64, qint64>(data.size(), data.size())));
+
+    // Without a device the data waits in the client.
+    const int getBuffered = client.get(QStringLiteral("/bytes.bin"));
+    QTRY_VERIFY_WITH_TIMEOUT(journal.hasFinished(getBuffered), 60000);
+    QVERIFY(!journal.errorOf(getBuffered));
+    QVERIFY(client.readAll() == data);
+}
+
+void TestFtpClient::transferFailures_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("errorStart");
+    QTest::newRow("get of a missing file") << "get missing" << "Downloading file failed:\n";
+    QTest::newRow("put onto a folder") << "put folder" << "Uploading file failed:\n";
+    QTest::newRow("put of a closed device") << "put closed" << "Uploading file failed:\n";
+    QTest::newRow("get into a full target") << "get unwritable" << "Downloading file failed:\n";
+    QTest::newRow("list of a missing folder") << "list missing" << "Listing directory failed:\n";
+}
+
+void TestFtpClient::transferFailures()
+{
+    QFETCH(QString, operation);
+    QFETCH(QString, errorStart);
+    QVERIFY(QDir(m_home->path()).mkdir(QStringLiteral("carpeta")));
+    QFile present(m_home->filePath(QStringLiteral("present.bin")));
+    QVERIFY(present.open(QIODevice::WriteOnly));
+    present.write(randomBytes(4096));
+    present.close();
+    QVERIFY(startPeer());
+    FtpClient client;
+    Journal journal;
+    QVERIFY(logIn(client, journal));
+
+    QFile closed(m_home->filePath(QStringLiteral("present.bin")));
+    QBuffer readOnly;
+    readOnly.open(QIODevice::ReadOnly); // a target that takes no bytes
+    int id = 0;
+    if (operation == QLatin1String("get missing"))
+        id = client.get(QStringLiteral("missing.bin"), nullptr);
+    else if (operation == QLatin1String("put folder"))
+        id = client.put(QByteArray("x"), QStringLiteral("carpeta"));
+    else if (operation == QLatin1String("put closed"))
+        id = client.put(&closed, QStringLiteral("copy.bin"));
+    else if (operation == QLatin1String("get unwritable"))
+        id = client.get(QStringLiteral("present.bin"), &readOnly);
+    else
+        id = client.list(QStringLiteral("nowhere"));
+    QTRY_VERIFY_WITH_TIMEOUT(journal.hasFinished(id), Wait);
+    QVERIFY(journal.errorOf(id));
+    QVERIFY2(client.errorString().startsWith(errorStart), qPrintable(client.errorString()));
+    QVERIFY(client.errorString().size() > errorStart.size());
+    // The session survives the failure.
+    QCOMPARE(client.state(), FtpClient::LoggedIn);
+    const int listId = client.list();
+    QTRY_VERIFY_WITH_TIMEOUT(journal.hasFinished(listId), Wait);
+    QVERIFY(!journal.errorOf(listId));
+}
+
+void TestFtpClient::listReportsNamesKindsAndUtcTimes_data()
+{
+    QTest::addColumn<bool>("mlsd");
+    QTest::newRow("MLSD") << true;
+    QTest::newRow("LIST") << false;
+}
+
+void TestFtpClient::listReportsNamesKindsAndUtcTimes()
+{
+    QFETCH(bool, mlsd);
+    const QString spaced = QStringLiteral("foto de  boda.jpg");
+    const QString accented = QString::fromUtf8("Ñandú ü €.pdf");
+    const QString folder = QString::fromUtf8("carpeta con ñ");
+    QDir home(m_home->path());
+    QVERIFY(home.mkdir(folder));
+    const QDateTime old(QDate(2021, 3, 4), QTime(5, 6, 7), QTimeZone::utc());
+    const QDateTime recent = QDateTime::currentDateTimeUtc().addDays(-3);
+    for (const QString &name : {spaced, accented}) {
+        QFile file(home.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(name == spaced ? 1000 : 2000, 'x'));
+        file.close();
+    }
+    QVERIFY(FtpPeer::setModificationTime(home.filePath(spaced), old));
+    QVERIFY(FtpPeer::setModificationTime(home.filePath(accented), recent));
+    QFile inner(home.filePath(folder + QStringLiteral("/dentro.txt")));
+    QVERIFY(inner.open(QIODevice::WriteOnly));
+    inner.write("abc");
+    inner.close();
+
+    m_peer->setMlsdOffered(mlsd);
+    QVERIFY(startPeer());
+    FtpClient client;
+    Journal journal;
+    QVERIFY(logIn(client, journal));
+    const int listId = client.list();
+    QTRY_VERIFY_WITH_TIMEOUT(journal.hasFinished(listId), Wait);
+    QVERIFY(!journal.errorOf(listId));
+    // Every entry comes before the list's end.
+    QCOMPARE(journal.events.last(), QStringLiteral("finished %1 0").arg(listId));
+
+    QMap<QString, FtpUrlInfo> byName;
+    for (const FtpUrlInfo &info : std::as_const(journal.entries))
+        byName.insert(info.name(), info);
+    QCOMPARE(byName.keys(), (QStringList{folder, spaced, accented}));
+
+    const FtpUrlInfo a = byName.value(spaced);
+    QVERIFY(a.isFile() && !a.isDir());
+    QCOMPARE(a.size(), 1000);
+    QCOMPARE(a.lastModified().timeSpec(), Qt::UTC);
+    const FtpUrlInfo b = byName.value(accented);
+    QVERIFY(b.isFile());
+    QCOMPARE(b.size(), 2000);
+    QVERIFY(byName.value(folder).isDir());
+    if (mlsd) {
+        QCOMPARE(a.lastModified(), old);
+        QCOMPARE(b.lastModified(), recent.addMSecs(-recent.time().msec()));
+    } else {
+        // LIST gives the day for old files and the minute for recent ones.
+        QCOMPARE(a.lastModified(), QDateTime(old.date(), QTime(0, 0), QTimeZone::utc()));
+        const QDateTime minute(recent.date(), QTime(recent.time().hour(), recent.time().minute()), QTimeZone::utc());
+        QCOMPARE(b.lastModified(), minute);
+    }
+
+    // A folder with non-ASCII letters, listed by its path and entered with cd.
+    journal.entries.clear();
+    const int innerList = client.list(folder);
+    const int cdId = client.cd(folder);
+    const int here = client.list();
+    QTRY_VERIFY_WITH_TIMEOUT(journal.hasFinished(here), Wait);
+    QVERIFY(!journal.errorOf(innerList) && !journal.errorOf(cdId) && !journal.errorOf(here));
+    QCOMPARE(journal.entries.size(), 2);
+    QCOMPARE(journal.entries.at(0).name(), QStringLiteral("dentro.txt"));
+    QCOMPARE(journal.entries.at(1).name(), QStringLiteral("dentro.txt"));
+    QCOMPARE(journal.entries.at(1).size(), 3);
+}
+
+void TestFtpClient::craftedListingNeverReportsDotEntries()
+{
+    m_peer->setListing(QStringLiteral("/"),
+                       {QStringLiteral("drwxr-xr-x 2 o g 4096 Jan 01  2020 ."),
+                        QStringLiteral("drwxr-xr-x 2 o g 4096 Jan 01  2020 .."),
+                        QStringLiteral("lrwxrwxrwx 1 o g 4 Jan 01  2020 enlace -> ../fuera"),
+                        QStringLiteral("-rw-r--r-- 1 o g 7 Jan 01  2020 ../escape.exe")},
+                       {QStringLiteral("type=cdir;modify=20200101000000; /"),
+                        QStringLiteral("type=pdir;modify=20200101000000; .."),
+                        QStringLiteral("type=dir;modify=20200101000000; ."),
+                        QStringLiteral("type=file;size=7;modify=20200101000000; ../escape.exe")});
+    QVERIFY(startPeer());
+    FtpClient client;
+    Journal journal;
+    QVERIFY(logIn(client, journal));
+    const int listId = client.list();
+    QTRY_VERIFY_WITH_TIMEOUT(journal.hasFinished(listId), Wait);
+    QStringList names;
+    for (const FtpUrlInfo &info : std::as_const(journal.entries))
+        names.append(info.name());
+    // Names are reported as the server sent them (callers vet them); "." and ".." never.
+    QCOMPARE(names, QStringList{QStringLiteral("../escape.exe")});
+}
+
+void TestFtpClient::failedCdDropsTheQueue()
+{
+    QVERIFY(QDir(m_home->path()).mkpath(QStringLiteral("sub/inner")));
+    QVERIFY(startPeer());
+    FtpClient client;
+    Journal journal;
+    QVERIFY(logIn(client, journal));
+    QSignalSpy doneSpy(&client, &FtpClient::done);
+
+    const int badCd = client.cd(QStringLiteral("no such folder"));
+    const int listId = client.list();
+    const int getId = client.get(QStringLiteral("x"));
+    QVERIFY(client.hasPendingCommands());
+    QTRY_VERIFY_WITH_TIMEOUT(journal.hasFinished(badCd), Wait);
+    QVERIFY(journal.errorOf(badCd));
+    QVERIFY2(client.errorString().startsWith(QStringLiteral("Changing directory failed:\n")),
+             qPrintable(client.errorString()));
+    QVERIFY(!client.hasPendingCommands());
+    QTRY_COMPARE_WITH_TIMEOUT(doneSpy.count(), 1, Wait);
+    QCOMPARE(doneSpy.first().first().toBool(), true);
+    QTest::qWait(200);
+    QVERIFY(!journal.hasFinished(listId));
+    QVERIFY(!journal.hasFinished(getId));
+    QVERIFY(journal.entries.isEmpty());
+    QCOMPARE(client.state(), FtpClient::LoggedIn);
+
+    // The folder stays where it was; relative and absolute changes work afterwards.
+    const int cdSub = client.cd(QStringLiteral("sub"));
+    const int cdInner = client.cd(QStringLiteral("inner"));
+    const int cdUp = client.cd(QStringLiteral(".."));
+    const int listSub = client.list();
+    const int cdRoot = client.cd(QStringLiteral("/"));
+    const int listRoot = client.list();
+    QTRY_VERIFY_WITH_TIMEOUT(journal.hasFinished(listRoot), Wait);
+    for (int id : {cdSub, cdInner, cdUp, listSub, cdRoot, listRoot})
+        QVERIFY(!journal.errorOf(id));
+    QStringList names;
+    for (const FtpUrlInfo &info : std::as_const(journal.entries))
+        names.append(info.name());
+    QCOMPARE(names, (QStringList{QStringLiteral("inner"), QStringLiteral("sub")}));
+}
+
+void TestFtpClient::idleDropIsSeen()
+{
+    m_peer->setIdleTimeout(1);
+    QVERIFY(startPeer());
+    FtpClient client;
+    Journal journal;
+    QVERIFY(logIn(client, journal));
+    journal.states.clear();
+    // No command runs: the server's close of the idle session alone brings state 0.
+    QTRY_COMPARE_WITH_TIMEOUT(client.state(), FtpClient::Unconnected, Wait);
+    QCOMPARE(journal.states, QList<int>{FtpClient::Unconnected});
+
+    // A command asked for now fails at once instead of logging in again behind the caller's back.
+    const int listId = client.list();
+    QTRY_VERIFY_WITH_TIMEOUT(journal.hasFinished(listId), Wait);
+    QVERIFY(journal.errorOf(listId));
+    QCOMPARE(client.error(), FtpClient::NotConnected);
+
+    // And the client connects again after state 0.
+    journal.states.clear();
+    const int again = client.connectToHost(m_peer->host(), m_peer->port());
+    QTRY_VERIFY_WITH_TIMEOUT(client.state() == FtpClient::LoggedIn || journal.errorOf(again), Wait);
+    QVERIFY(!journal.errorOf(again));
+}
+
+void TestFtpClient::closeEndsTheSession()
+{
+    QVERIFY(startPeer());
+    FtpClient client;
+    Journal journal;
+    QVERIFY(logIn(client, journal));
+    journal.states.clear();
+    const int closeId = client.close();
+    QTRY_VERIFY_WITH_TIMEOUT(journal.hasFinished(closeId), Wait);
+    QVERIFY(!journal.errorOf(closeId));
+    QCOMPARE(journal.states, (QList<int>{FtpClient::Closing, FtpClient::Unconnected}));
+}
+
+void TestFtpClient::requiredTlsRefusesAPlainServer()
+{
+    QVERIFY(startPeer());
+    FtpClient client;
+    client.setTlsMode(FtpClient::RequireTls);
+    Journal journal;
+    journal.attach(&client);
+    client.connectToHost(m_peer->host(), m_peer->port());
+    const int loginId = client.login(QStringLiteral("pelmora"), QStringLiteral("secreto"));
+    QTRY_VERIFY_WITH_TIMEOUT(journal.hasFinished(loginId), Wait);
+    // The server offers no TLS, so the login is not tried in the clear.
+    QVERIFY(journal.errorOf(loginId));
+    QVERIFY2(client.errorString().startsWith(QStringLiteral("Login failed:\n")), qPrintable(client.errorString()));
+    QVERIFY(client.state() != FtpClient::LoggedIn);
+}
+
+void TestFtpClient::idsUniqueAcrossClients()
+{
+    FtpClient first;
+    auto *second = new FtpClient;
+    QSet<int> ids;
+    int last = 0;
+    for (int i = 0; i < 20; ++i) {
+        for (FtpClient *client : {&first, second}) {
+            const int id = i % 2 ? client->cd(QStringLiteral("x")) : client->list();
+            QVERIFY(!ids.contains(id));
+            QVERIFY(id > last);
+            ids.insert(id);
+            last = id;
+        }
+    }
+    delete second;
+    FtpClient third;
+    QVERIFY(!ids.contains(third.connectToHost(QStringLiteral("pelmora-peer.invalid"))));
+}
+
+void TestFtpClient::signalsArriveInNestedModalLoop()
+{
+    QVERIFY(startPeer());
+    FtpClient client;
+    Journal journal;
+    journal.attach(&client);
+    bool listedInsideNestedLoop = false;
+    int nestedDepth = 0;
+    int listId = 0;
+
+    client.connectToHost(m_peer->host(), m_peer->port());
+    const int loginId = client.login(QStringLiteral("pelmora"), QStringLiteral("secreto"));
+    connect(&client, &FtpClient::commandFinished, this, [&](int id, bool) {
+        if (id == loginId) {
+            // As a modal message box would: a nested loop inside a slot of the client.
+            QEventLoop nested;
+            listId = client.list();
+            connect(&client, &FtpClient::commandFinished, &nested, [&](int finishedId, bool) {
+                if (finishedId == listId) {
+                    listedInsideNestedLoop = nestedDepth == 1;
+                    nested.quit();
+                }
+            });
+            QTimer::singleShot(Wait, &nested, &QEventLoop::quit);
+            ++nestedDepth;
+            nested.exec();
+            --nestedDepth;
+        }
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(listId != 0 && journal.hasFinished(listId), Wait);
+    QVERIFY(listedInsideNestedLoop);
+}
+
+QTEST_GUILESS_MAIN(TestFtpClient)
+#include "tst_ftpclient.moc"

@@ -1,0 +1,324 @@
+#include <QBuffer>
+#include <QFile>
+#include <QSet>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "httpclient.h"
+#include "httppeer.h"
+
+namespace {
+
+constexpr int Wait = 20000;
+
+struct Finished
+{
+    QList<QPair<int, bool>> list;
+    QList<QPair<int, int>> ready;
+
+    void attach(HttpClient *client)
+    {
+        QObject::connect(client, &HttpClient::requestFinished, client,
+                         [this](int id, bool error) { list.append({id, error}); });
+        QObject::connect(client, &HttpClient::responseReady, client,
+                         [this](int id, int status) { ready.append({id, status}); });
+    }
+    bool has(int id) const
+    {
+        for (const auto &f : list) {
+            if (f.first == id)
+                return true;
+        }
+        return false;
+    }
+    bool errorOf(int id) const
+    {
+        for (const auto &f : list) {
+            if (f.first == id)
+                return f.second;
+        }
+        return false;
+    }
+};
+
+quint16 closedPort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = server.serverPort();
+    server.close();
+    return port;
+}
+
+} // namespace
+
+class TestHttpClient : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void idsAndOrder();
+    void statusIsNoError_data();
+    void statusIsNoError();
+    void transportFailures_data();
+    void transportFailures();
+    void pollingSequence();
+    void absoluteAddressGoesToTheHostSet();
+    void bodyIntoDeviceWithProgress();
+    void postsBytesAndFile();
+};
+
+void TestHttpClient::idsAndOrder()
+{
+    HttpPeer peer;
+    peer.setAnswer(QStringLiteral("/a"), HttpPeer::Answer::text("A"));
+    peer.setAnswer(QStringLiteral("/b"), HttpPeer::Answer::text("B"));
+    QVERIFY2(peer.start(), qPrintable(peer.errorText()));
+
+    HttpClient client;
+    HttpClient other;
+    Finished finished;
+    finished.attach(&client);
+    QSignalSpy started(&client, &HttpClient::requestStarted);
+    QStringList bodies;
+    connect(&client, &HttpClient::requestFinished, this, [&](int, bool) { bodies.append(QString::fromUtf8(client.readAll())); });
+
+    const int hostId = client.setHost(peer.host(), peer.port());
+    const int a = client.get(QStringLiteral("/a"));
+    const int otherId = other.setHost(peer.host(), peer.port());
+    const int b = client.get(QStringLiteral("b"));
+    // No signal inside the calls, the host request included.
+    QCOMPARE(started.count(), 0);
+    QVERIFY(finished.list.isEmpty());
+    const QSet<int> ids{hostId, a, otherId, b};
+    QCOMPARE(ids.size(), 4);
+    QVERIFY(hostId > 0 && a > hostId && b > otherId);
+
+    QTRY_VERIFY_WITH_TIMEOUT(finished.has(b), Wait);
+    QCOMPARE(finished.list, (QList<QPair<int, bool>>{{hostId, false}, {a, false}, {b, false}}));
+    QCOMPARE(bodies, (QStringList{QString(), QStringLiteral("A"), QStringLiteral("B")}));
+    // The host request has no reply; the others report theirs before they finish.
+    QCOMPARE(finished.ready, (QList<QPair<int, int>>{{a, 200}, {b, 200}}));
+}
+
+void TestHttpClient::statusIsNoError_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("200") << 200 << QByteArray("recibido");
+    QTest::newRow("404") << 404 << QByteArray("<html>no está</html>");
+    QTest::newRow("500") << 500 << QByteArray("boom");
+    QTest::newRow("401") << 401 << QByteArray("who");
+    QTest::newRow("302 not followed") << 302 << QByteArray("moved");
+    QTest::newRow("204 empty") << 204 << QByteArray();
+}
+
+void TestHttpClient::statusIsNoError()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    HttpPeer peer;
+    HttpPeer::Answer answer = HttpPeer::Answer::text(body, status);
+    if (status == 302)
+        answer.headers.append(qMakePair(QByteArray("Location"), QByteArray("/elsewhere")));
+    peer.setAnswer(QStringLiteral("/x"), answer);
+    peer.setAnswer(QStringLiteral("/elsewhere"), HttpPeer::Answer::text("followed"));
+    QVERIFY2(peer.start(), qPrintable(peer.errorText()));
+
+    HttpClient client(peer.host(), peer.port());
+    Finished finished;
+    finished.attach(&client);
+    const int id = client.get(QStringLiteral("/x"));
+    QTRY_VERIFY_WITH_TIMEOUT(finished.has(id), Wait);
+    // Only transport failures are errors; the status is the caller's to judge.
+    QVERIFY(!finished.errorOf(id));
+    QCOMPARE(client.error(), HttpClient::NoError);
+    QCOMPARE(client.statusCode(), status);
+    QCOMPARE(client.readAll(), body);
+    if (status == 302)
+        QCOMPARE(client.responseHeader("location"), QByteArray("/elsewhere"));
+    QCOMPARE(peer.requests().size(), 1);
+}
+
+void TestHttpClient::transportFailures_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("error");
+    QTest::newRow("connection dropped without a reply") << "dropped" << int(HttpClient::UnexpectedClose);
+    QTest::newRow("connection refused") << "refused" << int(HttpClient::ConnectionRefused);
+    QTest::newRow("unknown host") << "unknown" << int(HttpClient::HostNotFound);
+}
+
+void TestHttpClient::transportFailures()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, error);
+    HttpPeer peer;
+    peer.setAnswer(QStringLiteral("/x"), HttpPeer::Answer::dropped());
+    QVERIFY2(peer.start(), qPrintable(peer.errorText()));
+
+    HttpClient client;
+    Finished finished;
+    finished.attach(&client);
+    QSignalSpy done(&client, &HttpClient::done);
+    if (kind == QLatin1String("dropped"))
+        client.setHost(peer.host(), peer.port());
+    else if (kind == QLatin1String("refused"))
+        client.setHost(QStringLiteral("127.0.0.1"), closedPort());
+    else
+        client.setHost(QStringLiteral("pelmora-peer.invalid"), 80);
+    const int id = client.get(QStringLiteral("/x"));
+    const int queued = client.get(QStringLiteral("/x"));
+    QTRY_VERIFY_WITH_TIMEOUT(finished.has(id), Wait);
+    QVERIFY(finished.errorOf(id));
+    QCOMPARE(int(client.error()), error);
+    QVERIFY(!client.errorString().isEmpty());
+    QCOMPARE(client.statusCode(), 0);
+    QVERIFY(finished.ready.isEmpty());
+    // The failure drops what was queued behind it.
+    QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, Wait);
+    QCOMPARE(done.first().first().toBool(), true);
+    QVERIFY(!finished.has(queued));
+}
+
+void TestHttpClient::pollingSequence()
+{
+    HttpPeer peer;
+    const QString path = QStringLiteral("/public/getstatus/345/");
+    peer.setAnswers(path, {HttpPeer::Answer::text("no recibido"), HttpPeer::Answer::text("no recibido"),
+                           HttpPeer::Answer::text("recibido")});
+    QVERIFY2(peer.start(), qPrintable(peer.errorText()));
+
+    QStringList answers;
+    for (int i = 0; i < 4; ++i) {
+        // A new client per request, as the order uploader makes them.
+        HttpClient client(peer.host(), peer.port());
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        Finished finished;
+        finished.attach(&client);
+        const int id = client.get(path, &buffer);
+        QTRY_VERIFY_WITH_TIMEOUT(finished.has(id), Wait);
+        QVERIFY(!finished.errorOf(id));
+        answers.append(QString::fromUtf8(buffer.data()));
+    }
+    QCOMPARE(answers, (QStringList{QStringLiteral("no recibido"), QStringLiteral("no recibido"),
+                                   QStringLiteral("recibido"), QStringLiteral("recibido")}));
+    const QList<HttpPeer::Request> requests = peer.requests();
+    QCOMPARE(requests.size(), 4);
+    QCOMPARE(requests.first().method, QStringLiteral("GET"));
+    QCOMPARE(requests.first().path, path);
+
+    // A changed script starts again.
+    peer.setAnswers(path, {HttpPeer::Answer::text("error"), HttpPeer::Answer::text("recibido")});
+    HttpClient client(peer.host(), peer.port());
+    Finished finished;
+    finished.attach(&client);
+    const int id = client.get(path);
+    QTRY_VERIFY_WITH_TIMEOUT(finished.has(id), Wait);
+    QCOMPARE(client.readAll(), QByteArray("error"));
+}
+
+void TestHttpClient::absoluteAddressGoesToTheHostSet()
+{
+    HttpPeer peer;
+    peer.setAnswer(QStringLiteral("/public/getstatus/345/"), HttpPeer::Answer::text("recibido"));
+    QVERIFY2(peer.start(), qPrintable(peer.errorText()));
+
+    HttpClient client;
+    Finished finished;
+    finished.attach(&client);
+    client.setHost(peer.host(), peer.port());
+    // The address names another host and no port; the request still goes to the host set.
+    const int id = client.get(QStringLiteral("http://print-service.invalid/public/getstatus/345/"));
+    QTRY_VERIFY_WITH_TIMEOUT(finished.has(id), Wait);
+    QVERIFY(!finished.errorOf(id));
+    QCOMPARE(client.readAll(), QByteArray("recibido"));
+    QCOMPARE(peer.requests().size(), 1);
+    QCOMPARE(peer.requests().first().path, QStringLiteral("/public/getstatus/345/"));
+}
+
+void TestHttpClient::bodyIntoDeviceWithProgress()
+{
+    QTemporaryDir dir;
+    QByteArray data(3 * 1024 * 1024, Qt::Uninitialized);
+    for (int i = 0; i < data.size(); ++i)
+        data[i] = static_cast<char>((i * 7919) >> 3);
+    QFile source(dir.filePath(QStringLiteral("pelmora_1.2.zip")));
+    QVERIFY(source.open(QIODevice::WriteOnly));
+    source.write(data);
+    source.close();
+
+    HttpPeer peer;
+    peer.serveFolder(QStringLiteral("/update/versions/"), dir.path());
+    QVERIFY2(peer.start(), qPrintable(peer.errorText()));
+
+    HttpClient client(peer.host(), peer.port());
+    Finished finished;
+    finished.attach(&client);
+    QList<QPair<qint64, qint64>> progress;
+    connect(&client, &HttpClient::dataReadProgress, this,
+            [&](qint64 done, qint64 total) { progress.append({done, total}); });
+    QFile target(dir.filePath(QStringLiteral("pelmora.new")));
+    QVERIFY(target.open(QIODevice::WriteOnly));
+    const int id = client.get(QStringLiteral("/update/versions/pelmora_1.2.zip"), &target);
+    QTRY_VERIFY_WITH_TIMEOUT(finished.has(id), Wait);
+    QVERIFY(!finished.errorOf(id));
+    target.close();
+    QVERIFY(target.open(QIODevice::ReadOnly));
+    QVERIFY(target.readAll() == data);
+    QVERIFY(!progress.isEmpty());
+    QCOMPARE(progress.last(), (QPair<qint64, qint64>(data.size(), data.size())));
+    // A missing file is a 404 reply, not a failure.
+    const int missing = client.get(QStringLiteral("/update/versions/none.zip"));
+    QTRY_VERIFY_WITH_TIMEOUT(finished.has(missing), Wait);
+    QVERIFY(!finished.errorOf(missing));
+    QCOMPARE(client.statusCode(), 404);
+}
+
+void TestHttpClient::postsBytesAndFile()
+{
+    HttpPeer peer;
+    peer.setAnswer(QStringLiteral("/public/send_log/"), HttpPeer::Answer::text("ok"), QStringLiteral("POST"));
+    QVERIFY2(peer.start(), qPrintable(peer.errorText()));
+    QTemporaryDir dir;
+    const QByteArray log = QByteArray("INFO - arranque\nINFO - ñandú\n").repeated(1000);
+    QFile file(dir.filePath(QStringLiteral("pelmora.log")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(log);
+    file.close();
+
+    HttpClient client(peer.host(), peer.port());
+    Finished finished;
+    finished.attach(&client);
+    QBuffer reply;
+    reply.open(QIODevice::WriteOnly);
+    // The client opens the closed file itself.
+    const int fromFile = client.post(QStringLiteral("/public/send_log/"), &file, &reply);
+    const int fromBytes = client.post(QStringLiteral("/public/send_log/"), QByteArray("a=b"));
+    QTRY_VERIFY_WITH_TIMEOUT(finished.has(fromBytes), Wait);
+    QVERIFY(!finished.errorOf(fromFile));
+    QVERIFY(!finished.errorOf(fromBytes));
+    QCOMPARE(reply.data(), QByteArray("ok"));
+
+    const QList<HttpPeer::Request> requests = peer.requests();
+    QCOMPARE(requests.size(), 2);
+    QCOMPARE(requests.at(0).method, QStringLiteral("POST"));
+    QCOMPARE(requests.at(0).path, QStringLiteral("/public/send_log/"));
+    QVERIFY(requests.at(0).body == log);
+    QCOMPARE(requests.at(0).header("Content-Length"), QByteArray::number(log.size()));
+    QCOMPARE(requests.at(1).body, QByteArray("a=b"));
+
+    // A source that cannot be opened fails the request instead of sending nothing.
+    QFile folderAsFile(dir.path());
+    const int broken = client.post(QStringLiteral("/public/send_log/"), &folderAsFile);
+    QTRY_VERIFY_WITH_TIMEOUT(finished.has(broken), Wait);
+    QVERIFY(finished.errorOf(broken));
+    QCOMPARE(client.error(), HttpClient::DeviceError);
+    QCOMPARE(peer.requests().size(), 2);
+}
+
+QTEST_GUILESS_MAIN(TestHttpClient)
+#include "tst_httpclient.moc"

@@ -1,0 +1,63 @@
+#include "ftppeer.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+void FtpPeer::addUser(const QString &name, const QString &password, const QString &home,
+                      const QString &permissions)
+{
+    m_users.append({name, password, home, permissions});
+}
+
+void FtpPeer::setListing(const QString &ftpPath, const QStringList &listLines, const QStringList &mlsdLines,
+                         const QString &encoding)
+{
+    m_listings.append({ftpPath, listLines, mlsdLines, encoding});
+}
+
+bool FtpPeer::setModificationTime(const QString &localPath, const QDateTime &time)
+{
+    QFile file(localPath);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    return file.setFileTime(time, QFileDevice::FileModificationTime);
+}
+
+bool FtpPeer::start()
+{
+    QJsonObject config;
+    QJsonArray users;
+    for (const User &user : std::as_const(m_users)) {
+        users.append(QJsonObject{{QStringLiteral("name"), user.name},
+                                 {QStringLiteral("password"), user.password},
+                                 {QStringLiteral("home"), user.home},
+                                 {QStringLiteral("perm"), user.permissions}});
+    }
+    config.insert(QStringLiteral("users"), users);
+    if (!m_anonymousHome.isEmpty())
+        config.insert(QStringLiteral("anonymous_home"), m_anonymousHome);
+    if (m_idleTimeout > 0)
+        config.insert(QStringLiteral("idle_timeout"), m_idleTimeout);
+    config.insert(QStringLiteral("auth_failed_delay"), m_authDelay);
+    config.insert(QStringLiteral("mlsd"), m_mlsd);
+    QJsonObject listings;
+    for (const Listing &listing : std::as_const(m_listings)) {
+        QJsonObject entry{{QStringLiteral("encoding"), listing.encoding}};
+        if (!listing.list.isEmpty())
+            entry.insert(QStringLiteral("list"), QJsonArray::fromStringList(listing.list));
+        if (!listing.mlsd.isEmpty())
+            entry.insert(QStringLiteral("mlsd"), QJsonArray::fromStringList(listing.mlsd));
+        listings.insert(listing.path, entry);
+    }
+    config.insert(QStringLiteral("listings"), listings);
+
+    const QString configPath = m_process.workPath(QStringLiteral("ftp.json"));
+    QFile file(configPath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    file.write(QJsonDocument(config).toJson());
+    file.close();
+    return m_process.start(QStringLiteral("ftp_peer.py"), {configPath});
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "peerprocess.h"
+
+// An FTP server on 127.0.0.1 for a test: the users and their folders come from the test, the
+// files are the folders' real files.
+class FtpPeer
+{
+public:
+    void addUser(const QString &name, const QString &password, const QString &home,
+                 const QString &permissions = QStringLiteral("elradfmwMT"));
+    void setAnonymousHome(const QString &home) { m_anonymousHome = home; }
+    // The server closes a control connection idle for this long.
+    void setIdleTimeout(double seconds) { m_idleTimeout = seconds; }
+    // False: FEAT names no MLST and MLSD is refused, so clients fall back to LIST.
+    void setMlsdOffered(bool offered) { m_mlsd = offered; }
+    // How long a refused login waits before its reply (0 by default).
+    void setLoginFailureDelay(double seconds) { m_authDelay = seconds; }
+    // Crafted replies for LIST and MLSD of a folder (an FTP path such as "/" or "/a b"),
+    // whatever the disk holds; lines without their CRLF. An empty list leaves that command
+    // to the disk. `encoding` is a Python codec name for the bytes sent.
+    void setListing(const QString &ftpPath, const QStringList &listLines, const QStringList &mlsdLines,
+                    const QString &encoding = QStringLiteral("utf-8"));
+
+    bool start();
+    void stop() { m_process.stop(); }
+    quint16 port() const { return m_process.port(); }
+    QString host() const { return QStringLiteral("127.0.0.1"); }
+    QString errorText() const { return m_process.errorText(); }
+
+    // Sets a local file's modification time, which the server reports in its listings.
+    static bool setModificationTime(const QString &localPath, const QDateTime &time);
+
+private:
+    struct User
+    {
+        QString name;
+        QString password;
+        QString home;
+        QString permissions;
+    };
+    struct Listing
+    {
+        QString path;
+        QStringList list;
+        QStringList mlsd;
+        QString encoding;
+    };
+
+    QList<User> m_users;
+    QList<Listing> m_listings;
+    QString m_anonymousHome;
+    double m_idleTimeout = -1;
+    double m_authDelay = 0;
+    bool m_mlsd = true;
+    PeerProcess m_process;
+};
