@@ -1,0 +1,126 @@
+#include "dragtext.h"
+
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QMimeData>
+#include <QRegularExpression>
+#include <QUrl>
+
+namespace Gui {
+
+namespace {
+
+const QString FilePrefix = QStringLiteral("file:///");
+
+const QStringList &knownPrefixes()
+{
+    static const QStringList prefixes = {DragText::Background,      DragText::Border,
+                                         DragText::Clipart,         DragText::Layout,
+                                         DragText::AlbumPage,       DragText::SpecialReference,
+                                         DragText::LayoutReference};
+    return prefixes;
+}
+
+} // namespace
+
+QString DragText::fileText(const QString &path)
+{
+    if (path.startsWith(QLatin1Char('/')))
+        return QStringLiteral("file://") + path;
+    return FilePrefix + path;
+}
+
+QString DragText::prefixed(const QString &prefix, const QString &path)
+{
+    return prefix + fileText(path);
+}
+
+QString DragText::albumPage(int number)
+{
+    return AlbumPage + QString::number(number);
+}
+
+QString DragText::specialReference(int number)
+{
+    return SpecialReference + QString::number(number);
+}
+
+QString DragText::prefixOf(const QString &text)
+{
+    for (const QString &prefix : knownPrefixes()) {
+        if (text.startsWith(prefix, Qt::CaseInsensitive))
+            return prefix;
+    }
+    return QString();
+}
+
+bool DragText::hasPrefix(const QString &text, const QString &prefix)
+{
+    return text.startsWith(prefix, Qt::CaseInsensitive);
+}
+
+QString DragText::pathOf(const QString &text)
+{
+    const QString prefix = prefixOf(text);
+    return localPath(text.mid(prefix.size()));
+}
+
+QString DragText::localPath(const QString &text)
+{
+    if (!text.startsWith(QStringLiteral("file:"), Qt::CaseInsensitive))
+        return text;
+    QString path = QUrl(text).toLocalFile();
+    if (path.isEmpty()) // not a URL QUrl can read: take the scheme off by hand
+        path = text.mid(FilePrefix.size());
+    // "file:///C:/a" reads as "/C:/a" off Windows: keep the drive form
+    static const QRegularExpression drive(QStringLiteral("^/[A-Za-z]:[/\\\\]"));
+    if (drive.match(path).hasMatch())
+        path.remove(0, 1);
+    return path;
+}
+
+int DragText::numberOf(const QString &text, bool *ok)
+{
+    QString rest;
+    if (hasPrefix(text, AlbumPage))
+        rest = text.mid(AlbumPage.size());
+    else if (hasPrefix(text, SpecialReference))
+        rest = text.mid(SpecialReference.size());
+    else if (hasPrefix(text, LayoutReference))
+        rest = text.mid(LayoutReference.size());
+    bool converted = false;
+    const int number = rest.trimmed().toInt(&converted);
+    if (ok)
+        *ok = converted;
+    return converted ? number : 0;
+}
+
+void DragText::setSourceBox(QMimeData *data, const QGraphicsItem *box)
+{
+    if (!data)
+        return;
+    data->setData(BoxMimeType, QByteArray::number(reinterpret_cast<quintptr>(box)));
+}
+
+bool DragText::hasSourceBox(const QMimeData *data)
+{
+    return data && data->hasFormat(BoxMimeType);
+}
+
+QGraphicsItem *DragText::sourceBox(const QMimeData *data, const QGraphicsScene *scene)
+{
+    if (!hasSourceBox(data) || !scene)
+        return nullptr;
+    bool ok = false;
+    const quintptr id = data->data(BoxMimeType).toULongLong(&ok);
+    if (!ok || id == 0)
+        return nullptr;
+    const QList<QGraphicsItem *> items = scene->items();
+    for (QGraphicsItem *item : items) {
+        if (reinterpret_cast<quintptr>(item) == id)
+            return item;
+    }
+    return nullptr;
+}
+
+} // namespace Gui
