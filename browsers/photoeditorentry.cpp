@@ -1,0 +1,186 @@
+#include "photoeditorentry.h"
+
+#include "cropdialog.h"
+
+#include <container.h>
+#include <dialogs.h>
+#include <mainwindowinterface.h>
+#include <page.h>
+#include <pagesequence.h>
+
+#include <albumdata.h>
+#include <containerdata.h>
+#include <pathnames.h>
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QLoggingCategory>
+#include <QSaveFile>
+
+namespace Gui {
+
+namespace {
+
+const QLoggingCategory &pmxLogger()
+{
+    static const QLoggingCategory category("PmX Logger");
+    return category;
+}
+
+PageSequence *sequenceOf(Container *box, MainWindowInterface *window)
+{
+    if (box->page() && box->page()->owner())
+        return box->page()->owner();
+    return window ? window->pageSequence() : nullptr;
+}
+
+QString albumFolderOf(Container *box, MainWindowInterface *window)
+{
+    if (box->page())
+        return box->page()->pageAlbumFolder(window);
+    PageSequence *sequence = window ? window->pageSequence() : nullptr;
+    return sequence && sequence->album() ? sequence->album()->albumFolder : QString();
+}
+
+// Another box of the album shows the same stored file (one digest name for equal placements).
+bool fileSharedWithOtherBoxes(Container *box, const QString &imageFile, PageSequence *sequence)
+{
+    if (!sequence)
+        return false;
+    for (const QList<Page *> *pages : {&sequence->specialPages(), &sequence->pages()}) {
+        for (Page *page : *pages) {
+            if (!page)
+                continue;
+            for (Container *other : page->containers()) {
+                if (other && other != box && other->imageFile() == imageFile)
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool samePicture(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return false;
+    return a.convertToFormat(QImage::Format_ARGB32) == b.convertToFormat(QImage::Format_ARGB32);
+}
+
+// The picture encoded in the format its name's suffix names, at the writer's default quality.
+QByteArray encoded(const QImage &picture, const QString &name)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    const QByteArray format = QFileInfo(name).suffix().toLower().toLatin1();
+    if (format.isEmpty() || !picture.save(&buffer, format.constData()))
+        return QByteArray();
+    return bytes;
+}
+
+// Whole or not at all: a failed write leaves the old file as it was.
+bool writeWhole(const QByteArray &bytes, const QString &path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        return false;
+    return file.commit();
+}
+
+} // namespace
+
+bool PhotoEditorEntry::openCropDialog(Container *box, bool position, QWidget *parent)
+{
+    if (!box)
+        return false;
+    qCInfo(pmxLogger).noquote() << QStringLiteral("Editar Foto");
+    CropDialog dialog(parent, position);
+    dialog.setSourceBox(box);
+    dialog.setBoxRatio(box->aspectRatio());
+    dialog.setContainer(box->displayPicture());
+    dialog.showMaximized();
+    return Dialogs::exec(&dialog) == QDialog::Accepted;
+}
+
+void PhotoEditorEntry::openCropFromDisk(Container *box, bool position, MainWindowInterface *window)
+{
+    if (!box)
+        return;
+    const QString imageFile = box->imageFile();
+    if (imageFile.isEmpty() || imageFile == Container::EmptyImage || box->isText() || box->isClipart())
+        return;
+    // The name comes from the album file: it is joined to a folder only as one plain component.
+    if (!Platform::isPlainPathComponent(imageFile))
+        return;
+    if (!window)
+        window = mainWindow();
+
+    const QString albumFolder = albumFolderOf(box, window);
+    QString stored;
+    if (QFileInfo(imageFile).isFile())
+        stored = QFileInfo(imageFile).absoluteFilePath();
+    else if (!albumFolder.isEmpty())
+        stored = Platform::childPath(albumFolder + QStringLiteral("/containers"), imageFile);
+    const QImage original = stored.isEmpty() ? QImage() : QImage(stored);
+    // Nothing to edit: the box stays as it is.
+    if (original.isNull())
+        return;
+
+    box->setEditing(true);
+    Container *copy = box->clone();
+    copy->setPage(box->page());
+    copy->setImage(imageFile, true, false, false, window, false, QString(), true, false);
+    const QRectF shape = box->rect();
+    copy->setAspectRatio(shape.height() > 0 ? shape.width() / shape.height() : 1.0);
+
+    const bool accepted = openCropDialog(copy, position, window ? window->widget() : nullptr);
+
+    QString shownFile = imageFile;
+    bool keepPaintZone = accepted && position;
+    if (accepted) {
+        const QRect previousZone = box->record()->paintZone;
+        box->record()->paintZone = copy->record()->paintZone;
+        const QImage edited = copy->displayPicture().toImage();
+        // A change of the shown part only leaves the stored photo as it is: no re-encoding.
+        if (!samePicture(edited, original)) {
+            QString target = stored;
+            QString targetName = imageFile;
+            const QByteArray bytes = encoded(edited, imageFile);
+            // Equal placements share one stored file: the edit gets a file of its own, so that
+            // the other boxes keep their photo.
+            if (!bytes.isEmpty() && fileSharedWithOtherBoxes(box, imageFile, sequenceOf(box, window))
+                && !albumFolder.isEmpty()) {
+                const int dot = imageFile.lastIndexOf(QLatin1Char('.'));
+                targetName = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex())
+                             + imageFile.mid(dot).toLower();
+                target = albumFolder + QStringLiteral("/containers/") + targetName;
+            }
+            if (!bytes.isEmpty() && writeWhole(bytes, target)) {
+                shownFile = targetName;
+            } else {
+                // Not written: the box shows the stored photo as it was, its old part included.
+                box->record()->paintZone = previousZone;
+            }
+        }
+    }
+
+    // The copy never counted as a placement: deleting it must leave the list of placed photos
+    // as it is.
+    QStringList placed;
+    if (window)
+        placed = window->usedPhotos();
+    delete copy;
+    if (window)
+        window->usedPhotos() = placed;
+
+    box->setImage(shownFile, false, false, false, window, false, box->photoPath(), false, keepPaintZone);
+    box->setEditing(false);
+}
+
+} // namespace Gui

@@ -1,0 +1,469 @@
+#include <cropcontainer.h>
+#include <cropdialog.h>
+#include <picturefilters.h>
+
+#include <container.h>
+#include <containerdata.h>
+#include <rubberband.h>
+
+#include <pelmoraresources.h>
+
+#include <QApplication>
+#include <QGraphicsScene>
+#include <QGraphicsSceneMouseEvent>
+#include <QGraphicsView>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSlider>
+#include <QTest>
+
+#include <memory>
+
+using Gui::PictureFilters;
+
+namespace {
+
+// Every pixel differs from its neighbours, so a cut, a turn or a filter shows in the pixels.
+QImage gradient(const QSize &size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, qRgb(x % 256, y % 256, (x / 3 + y) % 256));
+    return image;
+}
+
+bool samePixels(const QImage &a, const QImage &b)
+{
+    return a.size() == b.size() && a.convertToFormat(QImage::Format_ARGB32) == b.convertToFormat(QImage::Format_ARGB32);
+}
+
+// One editor on one box, as the opener sets it up.
+struct Editor
+{
+    Gui::Container box;
+    std::unique_ptr<Gui::CropDialog> dialog;
+    QImage opening;
+
+    Editor(const QImage &picture, bool position, const QRect &zone, double ratio)
+        : opening(picture)
+    {
+        box.record()->paintZone = zone;
+        box.setDisplayPicture(QPixmap::fromImage(picture));
+        dialog = std::make_unique<Gui::CropDialog>(nullptr, position);
+        dialog->setSourceBox(&box);
+        dialog->setBoxRatio(ratio);
+        dialog->setContainer(box.displayPicture());
+    }
+
+    QPushButton *button(const char *name) const { return dialog->findChild<QPushButton *>(QLatin1String(name)); }
+    QSlider *slider(const char *name) const { return dialog->findChild<QSlider *>(QLatin1String(name)); }
+    QWidget *widget(const char *name) const { return dialog->findChild<QWidget *>(QLatin1String(name)); }
+    Gui::CropContainer *crop() const { return dialog->cropBox(); }
+    QImage picture() const { return crop()->picture().toImage(); }
+    QRect zone() { return box.record()->paintZone; }
+
+    void mouse(QEvent::Type type, const QPointF &scenePos, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QGraphicsSceneMouseEvent event(type);
+        event.setScenePos(scenePos);
+        event.setPos(crop()->mapFromScene(scenePos));
+        event.setButton(button);
+        event.setButtons(type == QEvent::GraphicsSceneMouseRelease ? Qt::NoButton : Qt::MouseButtons(button));
+        event.setButtonDownScenePos(button, scenePos);
+        dialog->editorScene()->sendEvent(crop(), &event);
+    }
+    void drag(const QPointF &from, const QPointF &to)
+    {
+        mouse(QEvent::GraphicsSceneMousePress, from);
+        mouse(QEvent::GraphicsSceneMouseMove, to);
+        mouse(QEvent::GraphicsSceneMouseRelease, to);
+    }
+};
+
+} // namespace
+
+class TestCropDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { initPelmoraResources(); }
+
+    void opening()
+    {
+        Editor e(gradient(QSize(800, 600)), false, QRect(), 1.5);
+        QCOMPARE(e.dialog->windowTitle(), QStringLiteral("Editar"));
+        QCOMPARE(e.button("btnCut")->text(), QString::fromUtf8("Recortar imágen"));
+        QCOMPARE(e.crop()->rect(), QRectF(-400, -300, 800, 600));
+        QCOMPARE(e.crop()->aspectRatio(), 1.5);
+        QCOMPARE(e.crop()->sourceBox(), &e.box);
+        QVERIFY(samePixels(e.picture(), e.opening));
+        QVERIFY(!e.crop()->band());
+        QVERIFY(e.widget("frmDescrip")->isHidden());
+        QVERIFY(e.widget("enderezarSlider")->isHidden());
+
+        Editor p(gradient(QSize(800, 600)), true, QRect(), 1.5);
+        QCOMPARE(p.button("btnCut")->text(), QStringLiteral("Posicionar"));
+    }
+
+    void positionApplyKeepsPictureAndSetsZoneThenUndoPutsZoneBack()
+    {
+        const QRect opening(100, 50, 400, 300);
+        Editor e(gradient(QSize(800, 600)), true, opening, 4.0 / 3.0);
+        e.button("btnCut")->click();
+        QVERIFY(e.crop()->cutMode() && e.crop()->positionMode());
+        QVERIFY(e.widget("buttonBox")->isHidden());
+        QCOMPARE(e.crop()->bandInScene(), QRectF(-300, -250, 400, 300));
+
+        // In position mode a press outside the band neither moves nor replaces it.
+        Gui::RubberBand *band = e.crop()->band();
+        e.drag(QPointF(250, 200), QPointF(300, 250));
+        QCOMPARE(e.crop()->band(), band);
+        QCOMPARE(e.crop()->bandInScene(), QRectF(-300, -250, 400, 300));
+
+        band->setPos(200, 150); // dragged by the user
+        e.button("btnAplicar")->click();
+        QCOMPARE(e.zone(), QRect(300, 200, 400, 300));
+        QVERIFY(samePixels(e.picture(), e.opening));
+        QVERIFY(!e.crop()->band());
+        QVERIFY(!e.widget("buttonBox")->isHidden());
+
+        e.button("btnRestore")->click();
+        QCOMPARE(e.zone(), opening);
+    }
+
+    void cropApply_data()
+    {
+        QTest::addColumn<QRect>("zone");
+        QTest::addColumn<QRectF>("drawn");
+        QTest::addColumn<QSize>("result");
+        // A crop started on a box whose zone is null has an empty band: the picture stays whole.
+        QTest::newRow("empty band") << QRect() << QRectF() << QSize(800, 600);
+        QTest::newRow("drawn band") << QRect() << QRectF(-300, -200, 300, 200) << QSize(300, 200);
+        QTest::newRow("band from the zone") << QRect(0, 0, 400, 300) << QRectF() << QSize(400, 300);
+    }
+    void cropApply()
+    {
+        QFETCH(QRect, zone);
+        QFETCH(QRectF, drawn);
+        QFETCH(QSize, result);
+        Editor e(gradient(QSize(800, 600)), false, zone, 1.5);
+        e.button("btnCut")->click();
+        if (!drawn.isNull())
+            e.drag(drawn.topLeft(), drawn.bottomRight());
+        e.button("btnAplicar")->click();
+        QCOMPARE(e.picture().size(), result);
+        if (!drawn.isNull()) {
+            const QPoint corner = PictureFilters::bandToPixels(drawn, QRectF(-400, -300, 800, 600), 800).topLeft();
+            QCOMPARE(e.picture().pixel(0, 0), e.opening.pixel(corner));
+            // The source box's crop rectangle starts at the band's corner.
+            QCOMPARE(e.box.cropRect().topLeft(), drawn.topLeft());
+        }
+        QCOMPARE(e.dialog->pictureRatio(), double(result.width()) / result.height());
+        QCOMPARE(e.crop()->rect(), PictureFilters::fittedRect(e.dialog->pictureRatio()));
+    }
+
+    void drawnBandKeepsTheBoxRatio()
+    {
+        Editor e(gradient(QSize(800, 600)), false, QRect(), 1.5);
+        e.button("btnCut")->click();
+        e.mouse(QEvent::GraphicsSceneMousePress, QPointF(-300, -200));
+        e.mouse(QEvent::GraphicsSceneMouseMove, QPointF(0, -100));
+        QCOMPARE(e.crop()->band()->rect(), QRectF(-300, -200, 150, 100));
+        e.mouse(QEvent::GraphicsSceneMouseMove, QPointF(-240, -100));
+        QCOMPARE(e.crop()->band()->rect(), QRectF(-300, -200, 60, 40));
+        // Leaving the picture stops the band at its edge.
+        e.mouse(QEvent::GraphicsSceneMouseMove, QPointF(900, 900));
+        QCOMPARE(e.crop()->band()->rect().right(), 400.0);
+        QVERIFY(e.crop()->band()->rect().bottom() <= 300.0);
+        e.mouse(QEvent::GraphicsSceneMouseRelease, QPointF(900, 900));
+        QCOMPARE(e.box.cropRect(), e.crop()->band()->rect());
+    }
+
+    void bandDrawnBackwardsIsNormalisedOnRelease()
+    {
+        Editor e(gradient(QSize(800, 600)), false, QRect(), 1.0);
+        e.button("btnRedEye")->click();
+        e.mouse(QEvent::GraphicsSceneMousePress, QPointF(100, 100));
+        e.mouse(QEvent::GraphicsSceneMouseMove, QPointF(40, 20));
+        QCOMPARE(e.crop()->band()->rect(), QRectF(100, 100, -60, -80));
+        e.mouse(QEvent::GraphicsSceneMouseRelease, QPointF(40, 20));
+        QCOMPARE(e.crop()->band()->rect(), QRectF(40, 20, 60, 80));
+        QVERIFY(e.crop()->band()->flags() & QGraphicsItem::ItemIsMovable);
+    }
+
+    void redEyeActsWhereTheBandStands()
+    {
+        // 800 x 600 pixels on the 800 x 600 crop box: one pixel per unit. Two red discs.
+        QImage picture(800, 600, QImage::Format_RGB32);
+        picture.fill(QColor(200, 150, 120));
+        {
+            QPainter painter(&picture);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor(220, 30, 30));
+            painter.drawEllipse(QPoint(200, 300), 20, 20);
+            painter.drawEllipse(QPoint(600, 300), 20, 20);
+        }
+        Editor e(picture, false, QRect(), 1.0);
+        e.button("btnRedEye")->click();
+        QVERIFY(e.crop()->redEyeMode());
+        // Drawn round the left disc, then dragged onto the right one.
+        e.drag(QPointF(-230, -30), QPointF(-170, 30));
+        e.crop()->band()->setPos(400, 0);
+        e.button("btnAplicar")->click();
+        const QImage out = e.picture();
+        QCOMPARE(out.pixel(600, 300), qRgb(30, 30, 30));
+        QCOMPARE(out.pixel(200, 300), qRgb(220, 30, 30));
+        QCOMPARE(out.pixel(10, 10), qRgb(200, 150, 120));
+        QVERIFY(!e.crop()->band());
+        QVERIFY(!e.crop()->redEyeMode());
+    }
+
+    void aToolDoesNotStartWhileAnotherRuns()
+    {
+        Editor e(gradient(QSize(800, 600)), false, QRect(), 1.0);
+        e.button("btnRedEye")->click();
+        e.button("btnCut")->setChecked(true);
+        e.dialog->changeCut();
+        QVERIFY(!e.button("btnCut")->isChecked());
+        QVERIFY(!e.crop()->cutMode());
+        QVERIFY(e.crop()->redEyeMode());
+    }
+
+    void straighteningStartsFromThePictureAsEdited()
+    {
+        Editor e(gradient(QSize(800, 600)), false, QRect(), 1.0);
+        e.button("btnRotateRight")->click(); // 600 x 800 now
+        const QImage turned = e.picture();
+        QCOMPARE(turned.size(), QSize(600, 800));
+
+        e.button("btnRotate")->click();
+        QVERIFY(e.crop()->straightenMode());
+        QVERIFY(samePixels(e.picture(), turned)); // the quarter turn is kept
+        e.slider("enderezarSlider")->setValue(10);
+        QCOMPARE(e.crop()->record()->internalRotation, -10.0);
+        const QImage preview = PictureFilters::straightenTurn(turned, -10);
+        QVERIFY(samePixels(e.picture(), preview));
+
+        e.button("btnAplicar")->click();
+        QCOMPARE(e.picture().size(), PictureFilters::straightenRect(preview.width(), preview.height(), -10).size());
+        QCOMPARE(e.zone(), QRect());
+
+        // A second straightening starts from the straightened picture, at 0.
+        const QImage straightened = e.picture();
+        e.button("btnRotate")->click();
+        QVERIFY(samePixels(e.picture(), straightened));
+        QCOMPARE(e.crop()->record()->internalRotation, 0.0);
+    }
+
+    void cancellingTheStraighteningLeavesThePicture()
+    {
+        QImage opening = gradient(QSize(800, 600));
+        Editor e(opening, false, QRect(), 1.0);
+        e.button("btnRotateLeft")->click();
+        const QImage before = e.picture();
+        e.button("btnRotate")->click();
+        e.slider("enderezarSlider")->setValue(-7);
+        QVERIFY(!samePixels(e.picture(), before));
+        e.button("btnCancel")->click();
+        QVERIFY(samePixels(e.picture(), before));
+        QCOMPARE(e.crop()->record()->internalRotation, 0.0);
+        QVERIFY(!e.crop()->straightenMode());
+        QVERIFY(!e.button("btnRotate")->isChecked());
+        QVERIFY(e.widget("enderezarSlider")->isHidden());
+    }
+
+    void undoAllResetsPictureZoneAndAngle()
+    {
+        const QRect zone(0, 75, 800, 450);
+        Editor e(gradient(QSize(800, 600)), true, zone, 16.0 / 9.0);
+        e.box.record()->internalRotation = 0;
+        e.button("btnRotate")->click();
+        e.slider("enderezarSlider")->setValue(4);
+        e.button("btnAplicar")->click();
+        e.button("btnSepia")->click();
+        e.button("btnRotateRight")->click();
+        QVERIFY(!samePixels(e.picture(), e.opening));
+
+        e.button("btnRestore")->click();
+        QVERIFY(samePixels(e.picture(), e.opening));
+        QCOMPARE(e.zone(), zone);
+        QCOMPARE(e.crop()->record()->internalRotation, 0.0);
+        QVERIFY(!e.button("btnSepia")->isChecked());
+        QCOMPARE(e.crop()->rect(), QRectF(-400, -300, 800, 600));
+
+        e.dialog->accept();
+        QCOMPARE(e.box.record()->internalRotation, 0.0);
+        QCOMPARE(e.zone(), zone);
+    }
+
+    // A straightening clears the zone and a quarter turn makes it stale: positioning then starts
+    // from the centred part, and so does the result when nobody positions.
+    void positionFallsBackToTheCentredPart_data()
+    {
+        QTest::addColumn<bool>("straighten");
+        QTest::addColumn<bool>("usePositionTool");
+        QTest::newRow("straightened, positioned") << true << true;
+        QTest::newRow("straightened, accepted") << true << false;
+        QTest::newRow("turned, positioned") << false << true;
+        QTest::newRow("turned, accepted") << false << false;
+    }
+    void positionFallsBackToTheCentredPart()
+    {
+        QFETCH(bool, straighten);
+        QFETCH(bool, usePositionTool);
+        Editor e(gradient(QSize(800, 600)), true, QRect(0, 0, 800, 600), 4.0 / 3.0);
+        if (straighten) {
+            e.button("btnRotate")->click();
+            e.slider("enderezarSlider")->setValue(10);
+            e.button("btnAplicar")->click();
+            QCOMPARE(e.zone(), QRect());
+        } else {
+            e.button("btnRotateRight")->click();
+            QCOMPARE(e.zone(), QRect(0, 0, 800, 600)); // stale: the picture is 600 x 800 now
+        }
+        const QSize size = e.picture().size();
+        const QRect centred = PictureFilters::centredZone(size, 4.0 / 3.0);
+        if (usePositionTool) {
+            e.button("btnCut")->click();
+            const QRectF band = e.crop()->bandInScene();
+            QVERIFY(band.width() > 0 && band.height() > 0);
+            e.button("btnAplicar")->click();
+            const QRect zone = e.zone();
+            QVERIFY(PictureFilters::zoneFits(zone, size));
+            QVERIFY(qAbs(zone.x() - centred.x()) <= 1 && qAbs(zone.y() - centred.y()) <= 1);
+            QVERIFY(qAbs(zone.width() - centred.width()) <= 1 && qAbs(zone.height() - centred.height()) <= 1);
+            e.dialog->accept();
+            QCOMPARE(e.zone(), zone);
+        } else {
+            e.dialog->accept();
+            QCOMPARE(e.zone(), centred);
+        }
+        QVERIFY(samePixels(e.box.displayPicture().toImage(), e.picture()));
+    }
+
+    void colourEffectsShareOneSavedPicture()
+    {
+        Editor e(gradient(QSize(80, 60)), false, QRect(), 1.0);
+        const QImage sepia = PictureFilters::sepia(e.opening);
+        e.button("btnSepia")->click();
+        QVERIFY(samePixels(e.picture(), sepia));
+        e.button("btnGray")->click();
+        QVERIFY(samePixels(e.picture(), PictureFilters::gray(sepia)));
+        e.button("btnGray")->click();
+        QVERIFY(samePixels(e.picture(), sepia));
+        e.button("btnSepia")->click(); // nothing saved any more
+        QVERIFY(samePixels(e.picture(), sepia));
+    }
+
+    void bandSizeButtons()
+    {
+        Editor e(gradient(QSize(800, 600)), true, QRect(0, 0, 800, 600), 4.0 / 3.0);
+        e.button("btnCut")->click();
+        const QRectF whole = e.crop()->band()->rect();
+        e.button("sel_big")->click(); // at the limit already
+        QCOMPARE(e.crop()->band()->rect(), whole);
+        for (int i = 0; i < 300; ++i)
+            e.button("sel_small")->click();
+        const QRectF small = e.crop()->band()->rect();
+        QCOMPARE(small.topLeft(), whole.topLeft());
+        QVERIFY(small.width() < 3.0 && small.width() > 0.0);
+        QCOMPARE(e.box.cropRect(), small);
+        e.button("sel_big")->click();
+        QCOMPARE(e.crop()->band()->rect().width(), small.width() * 1.02);
+    }
+
+    void acceptHandsPictureAndAngleToTheBox()
+    {
+        Editor e(gradient(QSize(800, 600)), false, QRect(), 1.0);
+        e.box.record()->internalRotation = 3;
+        e.button("btnRotate")->click();
+        e.slider("enderezarSlider")->setValue(2);
+        e.button("btnAplicar")->click();
+        e.button("btnGray")->click();
+        const QImage edited = e.picture();
+        e.dialog->accept();
+        QCOMPARE(e.dialog->result(), int(QDialog::Accepted));
+        QVERIFY(samePixels(e.box.displayPicture().toImage(), edited));
+        QVERIFY(samePixels(e.box.sourcePicture().toImage(), edited));
+        QCOMPARE(e.box.record()->internalRotation, -2.0);
+    }
+
+    void rejectHandsNothingBack()
+    {
+        Editor e(gradient(QSize(800, 600)), false, QRect(1, 2, 3, 4), 1.0);
+        e.button("btnGray")->click();
+        e.button("btnRotateLeft")->click();
+        e.dialog->reject();
+        QVERIFY(samePixels(e.box.displayPicture().toImage(), e.opening));
+        QCOMPARE(e.zone(), QRect(1, 2, 3, 4));
+    }
+
+    void openingTurnsByTheBoxAngle()
+    {
+        Gui::Container box;
+        box.record()->internalRotation = 10;
+        const QImage picture = gradient(QSize(400, 300));
+        box.setDisplayPicture(QPixmap::fromImage(picture));
+        Gui::CropDialog dialog(nullptr, false);
+        dialog.setSourceBox(&box);
+        dialog.setBoxRatio(1.0);
+        dialog.setContainer(box.displayPicture());
+        QVERIFY(samePixels(dialog.cropBox()->picture().toImage(), PictureFilters::straightenTurn(picture, 10)));
+        QCOMPARE(dialog.cropBox()->record()->internalRotation, 10.0);
+    }
+
+    void zoomKeepsWithinItsRange()
+    {
+        Editor e(gradient(QSize(800, 600)), false, QRect(), 1.0);
+        QGraphicsView *view = e.dialog->findChild<QGraphicsView *>(QStringLiteral("graphicsView"));
+        e.slider("sliderZoom")->setValue(500);
+        e.dialog->zoomIn();
+        QCOMPARE(view->transform().m11(), 5.0);
+        e.slider("sliderZoom")->setValue(50);
+        e.dialog->zoomOut();
+        QCOMPARE(view->transform().m11(), 0.5);
+        e.slider("sliderZoom")->setValue(120);
+        e.dialog->zoomIn();
+        QCOMPARE(view->transform().m22(), 1.3);
+    }
+
+    void fitEndsAtTheLargestZoomWithoutScrollBars()
+    {
+        Editor e(gradient(QSize(800, 600)), false, QRect(), 1.0);
+        e.dialog->resize(1100, 800);
+        e.dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(e.dialog.get()));
+        e.dialog->resize(1200, 900);
+        QCoreApplication::processEvents();
+        const int zoom = e.slider("sliderZoom")->value();
+        QGraphicsView *view = e.dialog->findChild<QGraphicsView *>(QStringLiteral("graphicsView"));
+        QVERIFY(zoom > 50 && zoom <= 220);
+        QCOMPARE(view->horizontalScrollBar()->maximum(), view->horizontalScrollBar()->minimum());
+        QCOMPARE(view->verticalScrollBar()->maximum(), view->verticalScrollBar()->minimum());
+        if (zoom < 220) {
+            // One more step would need a scroll bar.
+            e.slider("sliderZoom")->setValue(zoom + 1);
+            QVERIFY(view->horizontalScrollBar()->maximum() > view->horizontalScrollBar()->minimum()
+                    || view->verticalScrollBar()->maximum() > view->verticalScrollBar()->minimum());
+        }
+        QCOMPARE(e.crop()->viewWidth(), view->width());
+    }
+
+    void cropBoxIgnoresKeysAndDoubleClicks()
+    {
+        Editor e(gradient(QSize(80, 60)), false, QRect(), 1.0);
+        const QImage before = e.picture();
+        QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+        e.dialog->editorScene()->sendEvent(e.crop(), &del);
+        e.mouse(QEvent::GraphicsSceneMouseDoubleClick, QPointF(0, 0));
+        QVERIFY(samePixels(e.picture(), before));
+        QVERIFY(!(e.crop()->flags() & QGraphicsItem::ItemIsSelectable));
+    }
+};
+
+QTEST_MAIN(TestCropDialog)
+#include "tst_cropdialog.moc"

@@ -1,0 +1,291 @@
+#include <cropcontainer.h>
+#include <cropdialog.h>
+#include <photoeditorentry.h>
+#include <picturefilters.h>
+
+#include <fakemainwindow.h>
+
+#include <albumdata.h>
+#include <container.h>
+#include <containerdata.h>
+#include <dialogs.h>
+#include <page.h>
+#include <pagesequence.h>
+#include <rubberband.h>
+
+#include <pelmoraresources.h>
+
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+QImage gradient(const QSize &size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, qRgb(x % 256, y % 256, (x / 5 + y / 3) % 256));
+    return image;
+}
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QPushButton *button(Gui::CropDialog *dialog, const char *name)
+{
+    return dialog->findChild<QPushButton *>(QLatin1String(name));
+}
+
+// An open album with one page, in a temporary folder, and a main window that answers the editor.
+struct Album
+{
+    QTemporaryDir dir;
+    FakeMainWindow window;
+    std::unique_ptr<PageSequence> sequence;
+    QString folder;
+    int editorRuns = 0;
+    std::function<int(Gui::CropDialog *)> user;
+
+    Album()
+    {
+        folder = dir.path() + QStringLiteral("/album");
+        QDir().mkpath(folder + QStringLiteral("/containers/snapshoot"));
+        QDir().mkpath(folder + QStringLiteral("/galleries"));
+        sequence = std::make_unique<PageSequence>(578, 805);
+        sequence->album()->albumFolder = folder;
+        sequence->addPages(1);
+        window.sequence = sequence.get();
+        Gui::setMainWindowForTesting(&window);
+        gradient(QSize(1200, 800)).save(folder + QStringLiteral("/galleries/IMG_01.jpg"));
+        Gui::Dialogs::setExecHook([this](QDialog *dialog) {
+            ++editorRuns;
+            auto *editor = qobject_cast<Gui::CropDialog *>(dialog);
+            if (!editor || !user)
+                return int(QDialog::Rejected);
+            const int result = user(editor);
+            if (result == QDialog::Accepted)
+                editor->accept();
+            else
+                editor->reject();
+            return result;
+        });
+    }
+
+    ~Album()
+    {
+        Gui::Dialogs::resetHooks();
+        sequence.reset();
+        Gui::setMainWindowForTesting(nullptr);
+    }
+
+    Gui::Page *page() const { return sequence->pageAt(0); }
+
+    Gui::Container *placePhoto(const QRectF &shape = QRectF(-150, -150, 300, 300))
+    {
+        auto *box = new Gui::Container;
+        box->setRect(shape);
+        page()->addContainer(box);
+        box->setImage(folder + QStringLiteral("/galleries/IMG_01.jpg"), false, false, false, &window, false,
+                      QString(), true);
+        return box;
+    }
+
+    QString stored(const Gui::Container *box) const
+    {
+        return folder + QStringLiteral("/containers/") + box->imageFile();
+    }
+};
+
+} // namespace
+
+class TestPhotoEditorEntry : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { initPelmoraResources(); }
+
+    void positionEditThenAcceptKeepsFileNameAndBytes()
+    {
+        Album album;
+        Gui::Container *box = album.placePhoto();
+        QCOMPARE(box->record()->paintZone, QRect(200, 0, 800, 800));
+        const QString name = box->imageFile();
+        const QByteArray bytes = bytesOf(album.stored(box));
+        QVERIFY(!bytes.isEmpty());
+
+        bool editing = false;
+        QRectF startBand;
+        album.user = [&](Gui::CropDialog *editor) {
+            editing = box->isEditing();
+            button(editor, "btnCut")->click();
+            // The band starts on the box's part and is moved to the photo's left edge.
+            startBand = editor->cropBox()->bandInScene();
+            editor->cropBox()->band()->setPos(-150, 0);
+            button(editor, "btnAplicar")->click();
+            return int(QDialog::Accepted);
+        };
+        Gui::PhotoEditorEntry::openCropFromDisk(box, true, &album.window);
+        QCOMPARE(album.editorRuns, 1);
+        QVERIFY(editing);
+        QCOMPARE(startBand, QRectF(-300, -300, 600, 600));
+        QCOMPARE(box->record()->paintZone, QRect(0, 0, 800, 800));
+        QCOMPARE(box->imageFile(), name);
+        QCOMPARE(bytesOf(album.stored(box)), bytes);
+        QVERIFY(!box->isEditing());
+        // The box shows the chosen part: the photo's left edge.
+        const QImage shown = box->displayPicture().toImage();
+        QCOMPARE(shown.size(), QSize(300, 300));
+        QVERIFY(qRed(shown.pixel(1, 150)) < 8);
+    }
+
+    void cancelLeavesTheFileByteIdentical()
+    {
+        Album album;
+        Gui::Container *box = album.placePhoto();
+        box->record()->paintZone = QRect(0, 0, 800, 800); // chosen earlier
+        const QString name = box->imageFile();
+        const QByteArray bytes = bytesOf(album.stored(box));
+        album.user = [](Gui::CropDialog *editor) {
+            button(editor, "btnRotateRight")->click();
+            button(editor, "btnGray")->click();
+            return int(QDialog::Rejected);
+        };
+        Gui::PhotoEditorEntry::openCropFromDisk(box, true, &album.window);
+        QCOMPARE(bytesOf(album.stored(box)), bytes);
+        QCOMPARE(box->imageFile(), name);
+        // Shown afresh: the centred part again.
+        QCOMPARE(box->record()->paintZone, QRect(200, 0, 800, 800));
+    }
+
+    void cropAcceptRewritesTheStoredPhotoUnderItsName()
+    {
+        Album album;
+        Gui::Container *box = album.placePhoto();
+        const QString name = box->imageFile();
+        album.user = [](Gui::CropDialog *editor) {
+            button(editor, "btnCut")->click(); // the band starts on the box's part, 800 x 800
+            button(editor, "btnAplicar")->click();
+            return int(QDialog::Accepted);
+        };
+        Gui::PhotoEditorEntry::openCropFromDisk(box, false, &album.window);
+        QCOMPARE(box->imageFile(), name);
+        const QImage stored(album.stored(box));
+        QCOMPARE(stored.size(), QSize(800, 800));
+        QCOMPARE(box->record()->paintZone, QRect(0, 0, 800, 800));
+    }
+
+    void editOfASharedFileLeavesTheOtherBoxes()
+    {
+        Album album;
+        Gui::Container *first = album.placePhoto();
+        Gui::Container *second = album.placePhoto();
+        QCOMPARE(first->imageFile(), second->imageFile()); // equal placements, one stored file
+        const QString shared = first->imageFile();
+        const QByteArray bytes = bytesOf(album.stored(second));
+        album.user = [](Gui::CropDialog *editor) {
+            button(editor, "btnRotateRight")->click();
+            return int(QDialog::Accepted);
+        };
+        Gui::PhotoEditorEntry::openCropFromDisk(first, true, &album.window);
+        QCOMPARE(second->imageFile(), shared);
+        QCOMPARE(bytesOf(album.stored(second)), bytes);
+        QVERIFY(first->imageFile() != shared);
+        QCOMPARE(QImage(album.stored(first)).size(), QSize(800, 1200));
+        QVERIFY(Gui::PictureFilters::zoneFits(first->record()->paintZone, QSize(800, 1200)));
+        QCOMPARE(first->photoPath(), second->photoPath());
+    }
+
+    void theTemporaryCopyLeavesThePlacedPhotosAlone_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("accepted") << true;
+        QTest::newRow("cancelled") << false;
+    }
+    void theTemporaryCopyLeavesThePlacedPhotosAlone()
+    {
+        QFETCH(bool, accept);
+        Album album;
+        Gui::Container *box = album.placePhoto();
+        album.placePhoto(QRectF(-100, -50, 200, 100));
+        album.window.photos << QStringLiteral("other.jpg");
+        QStringList before = album.window.photos;
+        QCOMPARE(before.count(QStringLiteral("IMG_01.jpg")), 2);
+        album.user = [accept](Gui::CropDialog *) { return int(accept ? QDialog::Accepted : QDialog::Rejected); };
+        Gui::PhotoEditorEntry::openCropFromDisk(box, true, &album.window);
+        QStringList after = album.window.photos;
+        before.sort();
+        after.sort();
+        QCOMPARE(after, before);
+    }
+
+    void boxesWithoutAPhotoOpenNoEditor_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("empty") << QStringLiteral("empty");
+        QTest::newRow("clipart") << QStringLiteral("clipart");
+        QTest::newRow("text") << QStringLiteral("text");
+    }
+    void boxesWithoutAPhotoOpenNoEditor()
+    {
+        QFETCH(QString, kind);
+        Album album;
+        Gui::Container *box = nullptr;
+        if (kind == QLatin1String("empty")) {
+            box = new Gui::Container;
+            album.page()->addContainer(box);
+        } else {
+            box = album.placePhoto();
+            if (kind == QLatin1String("clipart"))
+                box->record()->isClipart = true;
+            else
+                box->record()->isText = true;
+        }
+        album.user = [](Gui::CropDialog *) { return int(QDialog::Accepted); };
+        Gui::PhotoEditorEntry::openCropFromDisk(box, true, &album.window);
+        QCOMPARE(album.editorRuns, 0);
+    }
+
+    void missingStoredPhotoOpensNoEditor()
+    {
+        Album album;
+        Gui::Container *box = album.placePhoto();
+        QFile::remove(album.stored(box));
+        Gui::PhotoEditorEntry::openCropFromDisk(box, true, &album.window);
+        QCOMPARE(album.editorRuns, 0);
+        QVERIFY(!box->isEditing());
+    }
+
+    void openCropDialogReportsAcceptance()
+    {
+        Album album;
+        Gui::Container box;
+        box.setDisplayPicture(QPixmap::fromImage(gradient(QSize(160, 120))));
+        album.user = [](Gui::CropDialog *editor) {
+            button(editor, "btnGray")->click();
+            return int(QDialog::Rejected);
+        };
+        QVERIFY(!Gui::PhotoEditorEntry::openCropDialog(&box, false, nullptr));
+        QCOMPARE(box.displayPicture().toImage().pixel(10, 0), gradient(QSize(160, 120)).pixel(10, 0));
+        album.user = [](Gui::CropDialog *editor) {
+            button(editor, "btnGray")->click();
+            return int(QDialog::Accepted);
+        };
+        QVERIFY(Gui::PhotoEditorEntry::openCropDialog(&box, false, nullptr));
+        const QRgb p = box.displayPicture().toImage().pixel(10, 0);
+        QVERIFY(qRed(p) == qGreen(p) && qGreen(p) == qBlue(p));
+    }
+};
+
+QTEST_MAIN(TestPhotoEditorEntry)
+#include "tst_photoeditorentry.moc"
