@@ -1,6 +1,7 @@
 #include "container.h"
 
 #include "dialogs.h"
+#include "dragtext.h"
 #include "mainwindowinterface.h"
 #include "page.h"
 #include "pagemask.h"
@@ -21,6 +22,10 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDrag>
+#include <QImageWriter>
+#include <QPointer>
+#include <QSaveFile>
 #include <QDir>
 #include <QFileInfo>
 #include <QGraphicsScene>
@@ -781,11 +786,27 @@ void Container::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *)
 
 namespace {
 
-// A copy written next to the picture; a failure only means it is made again next time.
+const QString Containers = QStringLiteral("containers");
+const QString Galleries = QStringLiteral("galleries");
+const QString Cliparts = QStringLiteral("cliparts");
+const QString Borders = QStringLiteral("borders");
+const QString Snapshoot = QStringLiteral("snapshoot");
+
+// A cached copy next to a picture. Written whole or not at all; a failure only means it is made
+// again next time.
 void writeCopy(const QImage &picture, const QString &path)
 {
+    if (picture.isNull() || path.isEmpty())
+        return;
     QDir().mkpath(QFileInfo(path).absolutePath());
-    picture.save(path);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    QImageWriter writer(&file, QFileInfo(path).suffix().toLatin1());
+    if (writer.write(picture) && file.flush())
+        file.commit();
+    else
+        file.cancelWriting();
 }
 
 QImage reducedToThreeTenths(const QImage &picture)
@@ -802,166 +823,336 @@ bool samePath(const QString &a, const QString &b)
     return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
 }
 
+bool isFile(const QString &path)
+{
+    return !path.isEmpty() && QFileInfo(path).isFile();
+}
+
+// folder/sub/name, or empty when there is no folder or the name is not one plain component.
+QString inAlbum(const QString &folder, const QString &sub, const QString &name)
+{
+    if (folder.isEmpty() || !Platform::isPlainPathComponent(name))
+        return QString();
+    return Container::albumPath(folder, sub, name);
+}
+
+QByteArray readAll(const QString &path, bool *ok)
+{
+    QFile file(path);
+    *ok = file.open(QIODevice::ReadOnly);
+    if (!*ok)
+        return QByteArray();
+    const QByteArray bytes = file.readAll();
+    *ok = file.error() == QFileDevice::NoError;
+    return bytes;
+}
+
+// The bytes become target, whole or not at all (an existing file stays as it was on failure).
+bool storeBytes(const QByteArray &bytes, const QString &target)
+{
+    if (!QDir().mkpath(QFileInfo(target).absolutePath()))
+        return false;
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+void warnUser(MainWindowInterface *window, const QString &text)
+{
+    QWidget *parent = window ? window->widget() : QApplication::activeWindow();
+    Dialogs::message(parent, QMessageBox::Warning, QObject::tr("Imagen"), text, QMessageBox::Ok);
+}
+
 } // namespace
 
-QString Container::digestName(const QPixmap &picture, const QString &fileName)
+// Everything a placement changes, worked out before the box is touched.
+struct Container::Placement
+{
+    // what the caller asked
+    QString fileName;
+    bool forEditor = false;
+    bool noGalleryRefresh = false;
+    bool keepName = false;
+    MainWindowInterface *window = nullptr;
+    bool clipart = false;
+    QString photoPath;
+    bool digest = false;
+    bool keepPaintZone = false;
+    // the result
+    QString imageFile;
+    QPixmap display;
+    QRect part;
+    int quality = 0;
+    QRectF boxRect;
+    QRectF cropRect;
+    double aspectRatio = 1.0;
+};
+
+QString Container::storedSuffix(const QString &fileName)
+{
+    // Only the file name counts, and only letters and digits of it: the suffix is joined to the
+    // "containers" folder and must not carry a path or separator of any kind.
+    QString name = fileName.section(QLatin1Char('/'), -1, -1);
+    name = name.section(QLatin1Char('\\'), -1, -1);
+    const int dot = int(name.lastIndexOf(QLatin1Char('.')));
+    const QString tail = dot >= 0 ? name.mid(dot + 1) : name;
+    QString clean;
+    for (const QChar c : tail) {
+        if (c.isLetterOrNumber())
+            clean.append(c.toLower());
+    }
+    return dot >= 0 ? QLatin1Char('.') + clean : clean;
+}
+
+QString Container::digestName(const QImage &picture, const QByteArray &sourceBytes, const QString &fileName)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    picture.toImage().save(&buffer, "BMP");
-    const QByteArray digest = QCryptographicHash::hash(bytes.left(64000), QCryptographicHash::Md5).toHex();
-    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
-    const QString tail = dot >= 0 ? fileName.mid(dot) : fileName;
-    return QString::fromLatin1(digest) + tail.toLower();
+    picture.save(&buffer, "BMP");
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    hash.addData(bytes);
+    hash.addData(sourceBytes);
+    return QString::fromLatin1(hash.result().toHex()) + storedSuffix(fileName);
 }
 
-void Container::setImage(QString fileName, bool forEditor, bool noGalleryRefresh, bool keepName,
-                         MainWindowInterface *window, bool clipart, QString photoPath, bool digest,
-                         bool keepPaintZone)
+bool Container::preparePlacement(Placement &p) const
 {
-    if (!window)
-        window = mainWindow();
+    MainWindowInterface *window = p.window;
     // A box on no page has no album to look in.
     const QString A = m_page ? m_page->pageAlbumFolder(window) : QString();
+    const QString N = p.fileName.section(QLatin1Char('/'), -1, -1);
+    const bool givenIsPath = p.fileName.contains(QLatin1Char('/'));
 
-    if (forEditor || keepName) {
-        m_imageFile = fileName;
+    // The first existing file among the places the picture may be; a path the caller gave
+    // names the picture meant and is tried first.
+    QStringList places;
+    if (p.forEditor) {
+        places << p.fileName << inAlbum(A, Containers, N);
+    } else if (p.clipart) {
+        if (givenIsPath)
+            places << p.fileName;
+        places << inAlbum(A, Cliparts, N) << N << p.fileName;
     } else {
-        if (window)
-            window->usedPhotos().removeOne(m_photoPath);
-        m_photoPath = photoPath.isEmpty() ? fileName.section(QLatin1Char('/'), -1, -1) : photoPath;
-        if (window)
-            window->usedPhotos().append(m_photoPath);
-        m_imageFile = fileName.section(QLatin1Char('/'), -1, -1);
+        if (givenIsPath)
+            places << p.fileName;
+        places << inAlbum(A, Containers, N) << inAlbum(A, Galleries, N) << N << p.fileName;
     }
-    m_displayPicture = QPixmap();
-    m_sourcePicture = QPixmap();
+    QString from;
+    for (const QString &place : std::as_const(places)) {
+        if (isFile(place)) {
+            from = place;
+            break;
+        }
+    }
 
-    auto notFound = [this] {
-        // Found nowhere: the box shows the empty-box picture.
-        m_displayPicture = emptyPicture();
-        m_sourcePicture = m_displayPicture;
-    };
-    const QString N = m_imageFile;
+    QImage picture;
+    QByteArray fileBytes;
+    bool readable = false;
+    if (!from.isEmpty()) {
+        fileBytes = readAll(from, &readable);
+        if (readable) {
+            QBuffer buffer(&fileBytes);
+            buffer.open(QIODevice::ReadOnly);
+            QImageReader reader(&buffer, QFileInfo(from).suffix().toLatin1());
+            reader.setDecideFormatFromContent(true);
+            picture = reader.read();
+        }
+    }
+
     const double bw = rect().width();
     const double bh = rect().height();
 
-    if (forEditor) {
-        QImage picture;
-        if (QFileInfo::exists(N))
-            picture.load(N);
-        else if (!A.isEmpty() && QFileInfo::exists(albumPath(A, QStringLiteral("containers"), N)))
-            picture.load(albumPath(A, QStringLiteral("containers"), N));
-        if (picture.isNull() || picture.height() == 0) {
-            notFound();
-            return;
+    if (p.forEditor) {
+        if (from.isEmpty()) {
+            qWarning("Picture not found: %s", qPrintable(p.fileName));
+            return false;
         }
-        m_displayPicture = QPixmap::fromImage(picture);
+        if (picture.isNull() || picture.height() <= 0) {
+            warnUser(window, tr("No se ha podido leer la imagen:\n") + from);
+            return false;
+        }
+        p.imageFile = p.fileName;
+        p.display = QPixmap::fromImage(picture);
         const double R = double(picture.width()) / double(picture.height());
-        m_cropRect = QRectF(-300 * R, -300, 600 * R, 600);
-        setRect(QRectF(rect().left(), -bw / (2 * R), bw, bw / R));
-        m_aspectRatio = R;
-    } else {
-        if (clipart) {
-            const QString cached = A.isEmpty() ? QString()
-                                               : albumPath(A, QStringLiteral("cliparts/snapshoot"), N);
-            if (!cached.isEmpty() && QFileInfo::exists(cached)) {
-                m_displayPicture.load(cached);
-            } else {
-                QImage picture;
-                const QString inCliparts = A.isEmpty() ? QString() : albumPath(A, QStringLiteral("cliparts"), N);
-                if (!inCliparts.isEmpty() && QFileInfo::exists(inCliparts))
-                    picture.load(inCliparts);
-                else if (QFileInfo::exists(N))
-                    picture.load(N);
-                if (picture.isNull()) {
-                    notFound();
-                    return;
-                }
-                const QImage reduced = reducedToThreeTenths(picture);
-                m_displayPicture = QPixmap::fromImage(reduced);
-                if (!A.isEmpty())
-                    writeCopy(reduced, cached);
-            }
-            const QRectF old = rect();
-            setRect(QRectF(old.left(), old.top(), m_displayPicture.width(), m_displayPicture.height()));
-            m_resizers[0]->simulateResize();
-        } else {
-            QImage source;
-            const QStringList places = {A.isEmpty() ? QString() : albumPath(A, QStringLiteral("containers"), N),
-                                        A.isEmpty() ? QString() : albumPath(A, QStringLiteral("galleries"), N), N};
-            for (const QString &place : places) {
-                if (!place.isEmpty() && QFileInfo::exists(place) && source.load(place))
-                    break;
-            }
-            if (source.isNull()) {
-                notFound();
-                return;
-            }
-            QRect part = keepPaintZone ? m_record->paintZone
-                                       : centralCrop(source.width(), source.height(), bw, bh);
-            m_record->paintZone = part;
-            m_quality = qualityFor(part.width(), bw);
-            m_displayPicture = QPixmap::fromImage(source.copy(part).scaled(
-                qRound(bw), qRound(bh), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
-        }
+        p.cropRect = QRectF(-300 * R, -300, 600 * R, 600);
+        p.boxRect = QRectF(rect().left(), -bw / (2 * R), bw, bw / R);
+        p.aspectRatio = R;
+        return true;
+    }
 
-        const QString newName = digest ? digestName(m_displayPicture, fileName) : fileName;
-        m_imageFile = newName;
-        if (!A.isEmpty()) {
-            const QString stored = albumPath(A, QStringLiteral("containers"), m_imageFile);
-            if (QFileInfo::exists(fileName) && !samePath(fileName, stored)) {
-                QDir().mkpath(QFileInfo(stored).absolutePath());
-                QFile::remove(stored);
-                QFile::copy(fileName, stored);
+    QImage display;
+    if (p.clipart) {
+        // The reduced copy of a style's clipart is kept beside it.
+        const QString albumClipart = inAlbum(A, Cliparts, N);
+        const QString cached = inAlbum(A, Cliparts + QLatin1Char('/') + Snapshoot, N);
+        const bool fromStyle = from.isEmpty() || samePath(from, albumClipart);
+        if (fromStyle && isFile(cached))
+            display.load(cached);
+        if (display.isNull()) {
+            if (from.isEmpty()) {
+                qWarning("Clipart not found: %s", qPrintable(p.fileName));
+                return false;
             }
-            writeCopy(m_displayPicture.toImage(), albumPath(A, QStringLiteral("containers/snapshoot"), m_imageFile));
+            if (picture.isNull()) {
+                warnUser(window, tr("No se ha podido leer la imagen:\n") + from);
+                return false;
+            }
+            display = reducedToThreeTenths(picture);
+            if (display.isNull()) {
+                warnUser(window, tr("No se ha podido leer la imagen:\n") + from);
+                return false;
+            }
+            if (fromStyle)
+                writeCopy(display, cached);
         }
-        m_aspectRatio = rect().height() > 0 ? rect().width() / rect().height() : 1.0;
+        p.boxRect = QRectF(rect().left(), rect().top(), display.width(), display.height());
+        p.part = m_record->paintZone;
+        p.quality = m_quality;
+    } else {
+        if (from.isEmpty()) {
+            qWarning("Picture not found: %s", qPrintable(p.fileName));
+            return false;
+        }
+        if (picture.isNull() || !(bw >= 1.0) || !(bh >= 1.0)) {
+            warnUser(window, tr("No se ha podido leer la imagen:\n") + from);
+            return false;
+        }
+        QRect part;
+        if (p.keepPaintZone)
+            part = m_record->paintZone.intersected(picture.rect());
+        // A kept part that does not lie on this picture shows the centred part instead.
+        if (part.isEmpty())
+            part = centralCrop(picture.width(), picture.height(), bw, bh);
+        p.part = part;
+        p.quality = qualityFor(part.width(), bw);
+        display = picture.copy(part).scaled(qMax(1, qRound(bw)), qMax(1, qRound(bh)),
+                                            Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        p.boxRect = rect();
+    }
+    p.aspectRatio = p.boxRect.height() > 0 ? p.boxRect.width() / p.boxRect.height() : 1.0;
+
+    // The stored name: the digest name, or the caller's when it can be one file of the album.
+    const QString digest = digestName(display, fileBytes, p.fileName);
+    p.imageFile = (p.digest || !Platform::isPlainPathComponent(p.fileName)) ? digest : p.fileName;
+    p.display = QPixmap::fromImage(display);
+
+    if (!A.isEmpty() && !from.isEmpty()) {
+        // The album keeps its own copy of every placed picture: printing reads it.
+        const QString stored = albumPath(A, Containers, p.imageFile);
+        if (!samePath(from, stored)) {
+            bool sameBytes = false;
+            if (isFile(stored)) {
+                bool ok = false;
+                sameBytes = readAll(stored, &ok) == fileBytes && ok;
+            }
+            if (!sameBytes && !storeBytes(fileBytes, stored)) {
+                warnUser(window, tr("No se ha podido copiar la imagen en el álbum:\n") + stored);
+                return false;
+            }
+        }
+        writeCopy(display, albumPath(A, Containers + QLatin1Char('/') + Snapshoot, p.imageFile));
+    }
+    return true;
+}
+
+void Container::commitPlacement(const Placement &p)
+{
+    MainWindowInterface *window = p.window;
+    if (!p.forEditor && !p.keepName) {
+        if (window)
+            window->usedPhotos().removeOne(m_photoPath);
+        m_photoPath = p.photoPath.isEmpty() ? p.fileName.section(QLatin1Char('/'), -1, -1) : p.photoPath;
+        if (window)
+            window->usedPhotos().append(m_photoPath);
+    }
+    m_imageFile = p.imageFile;
+    m_displayPicture = p.display;
+    m_aspectRatio = p.aspectRatio;
+    if (p.forEditor) {
+        m_cropRect = p.cropRect;
+        setRect(p.boxRect);
+    } else if (p.clipart) {
+        setRect(p.boxRect);
+        m_resizers[0]->simulateResize();
+    } else {
+        m_record->paintZone = p.part;
+        m_quality = p.quality;
     }
 
     applyRotation();
     updateHandles();
     m_sourcePicture = m_displayPicture;
-    if (forEditor)
+    update();
+    if (p.forEditor)
         return;
     if (m_page)
         m_page->update();
-    if (!noGalleryRefresh && window) {
+    if (!p.noGalleryRefresh && window) {
         window->rebuildAlbumPhotoGallery();
         window->refreshUsedPhotos();
     }
 }
 
+bool Container::setImage(QString fileName, bool forEditor, bool noGalleryRefresh, bool keepName,
+                         MainWindowInterface *window, bool clipart, QString photoPath, bool digest,
+                         bool keepPaintZone)
+{
+    Placement p;
+    p.fileName = fileName;
+    p.forEditor = forEditor;
+    p.noGalleryRefresh = noGalleryRefresh;
+    p.keepName = keepName;
+    p.window = window ? window : mainWindow();
+    p.clipart = clipart;
+    p.photoPath = photoPath;
+    p.digest = digest;
+    p.keepPaintZone = keepPaintZone;
+    if (fileName.isEmpty() || !preparePlacement(p))
+        return false;
+    commitPlacement(p);
+    return true;
+}
+
 void Container::setBorder(QString fileName)
 {
-    m_borderPicture = QPixmap();
-    m_hasBorder = false;
-    m_borderFile = fileName.section(QLatin1Char('.'), 0, -2).section(QLatin1Char('/'), -1, -1)
-                   + QStringLiteral(".png");
+    const QString borderFile = fileName.section(QLatin1Char('.'), 0, -2).section(QLatin1Char('/'), -1, -1)
+                               + QStringLiteral(".png");
+    if (!Platform::isPlainPathComponent(borderFile)) {
+        qWarning("Border name skipped: %s", qPrintable(borderFile));
+        return;
+    }
+    const QString cachedSub = Borders + QLatin1Char('/') + Snapshoot;
 
     QImage picture;
     if (!m_albumFolder.isEmpty()) {
-        const QString cached = albumPath(m_albumFolder, QStringLiteral("borders/snapshoot"), m_borderFile);
-        if (QFileInfo::exists(cached))
+        const QString cached = albumPath(m_albumFolder, cachedSub, borderFile);
+        if (isFile(cached))
             picture.load(cached);
     }
     if (picture.isNull()) {
         const QString A = windowAlbumFolder(mainWindow());
         if (!A.isEmpty()) {
-            const QString cached = albumPath(A, QStringLiteral("borders/snapshoot"), m_borderFile);
-            if (QFileInfo::exists(cached)) {
+            const QString cached = albumPath(A, cachedSub, borderFile);
+            if (isFile(cached))
                 picture.load(cached);
-            } else {
-                picture = reducedToThreeTenths(QImage(albumPath(A, QStringLiteral("borders"), m_borderFile)));
-                if (!picture.isNull())
-                    writeCopy(picture, cached);
+            if (picture.isNull()) {
+                picture = reducedToThreeTenths(QImage(albumPath(A, Borders, borderFile)));
+                writeCopy(picture, cached);
             }
         }
     }
-    if (picture.isNull())
-        return; // no usable border: the box stays as it was
+    if (picture.isNull()) {
+        // No usable border: the box stays as it was.
+        qWarning("Border not found or unreadable: %s", qPrintable(borderFile));
+        return;
+    }
+    m_borderFile = borderFile;
     m_borderPicture = QPixmap::fromImage(picture);
     const QRectF old = rect();
     setRect(QRectF(old.left(), old.top(), qMax(6, picture.width() - 90), qMax(6, picture.height() - 90)));
@@ -1020,10 +1211,17 @@ void Container::loadContainerData(ContainerData *data, MainWindowInterface *wind
         // Names from a file are only joined to a folder when they are one plain component.
         if (!F.isEmpty() && Platform::isPlainPathComponent(m_imageFile)) {
             const QSize size(truncated(w), truncated(h));
-            auto scaledCopy = [&](const QString &from, const QString &to) {
+            auto scaledCopy = [&](const QString &from, const QString &to, bool photo) {
                 QImage picture(from);
                 if (picture.isNull())
                     return QImage();
+                if (photo) {
+                    // The copy shows what the box showed when the photo was placed: its part.
+                    QRect part = own->paintZone.intersected(picture.rect());
+                    if (own->paintZone.isNull() || part.isEmpty())
+                        part = centralCrop(picture.width(), picture.height(), w, h);
+                    picture = picture.copy(part);
+                }
                 picture = picture.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
                 writeCopy(picture, to);
                 return picture;
@@ -1032,14 +1230,15 @@ void Container::loadContainerData(ContainerData *data, MainWindowInterface *wind
             const QString clipartsCopy = albumPath(F, QStringLiteral("cliparts/snapshoot"), m_imageFile);
             QImage picture(containersCopy);
             if (picture.isNull())
-                picture = scaledCopy(albumPath(F, QStringLiteral("containers"), m_imageFile), containersCopy);
+                picture = scaledCopy(albumPath(F, QStringLiteral("containers"), m_imageFile), containersCopy,
+                                     !own->isClipart);
             if (picture.isNull()) {
                 picture.load(clipartsCopy);
                 if (!picture.isNull())
                     own->isClipart = true;
             }
             if (picture.isNull()) {
-                picture = scaledCopy(albumPath(F, QStringLiteral("cliparts"), m_imageFile), clipartsCopy);
+                picture = scaledCopy(albumPath(F, QStringLiteral("cliparts"), m_imageFile), clipartsCopy, false);
                 if (!picture.isNull())
                     own->isClipart = true;
             }
@@ -1069,7 +1268,10 @@ void Container::loadContainerData(ContainerData *data, MainWindowInterface *wind
             if (!cached.isEmpty() && QFileInfo::exists(cached)) {
                 picture.load(cached);
             } else {
-                const QString A = windowAlbumFolder(window);
+                // Without a main window the box's own album folder is the album.
+                QString A = windowAlbumFolder(window);
+                if (A.isEmpty())
+                    A = F;
                 if (!A.isEmpty()) {
                     picture = reducedToThreeTenths(QImage(albumPath(A, QStringLiteral("borders"), m_borderFile)));
                     if (!picture.isNull() && !cached.isEmpty())
@@ -1117,44 +1319,153 @@ QString Container::dropText(const QMimeData *data)
     return text;
 }
 
-void Container::dropEvent(QGraphicsSceneDragDropEvent *event)
+QMimeData *Container::createDragData() const
 {
-    const QMimeData *data = event->mimeData();
-    const QString text = dropText(data);
-    if (text.isEmpty())
+    auto *data = new QMimeData;
+    const QUrl url(m_photoPath);
+    data->setUrls({url, url});
+    data->setText(m_photoPath);
+    DragText::setSourceBox(data, this);
+    return data;
+}
+
+QString Container::placementSource(const QString &albumFolder) const
+{
+    const QString gallery = inAlbum(albumFolder, Galleries, m_photoPath);
+    if (isFile(gallery))
+        return gallery;
+    // A photo that is not (or no longer) in the album's gallery still has its stored copy.
+    const QString stored = inAlbum(albumFolder, Containers, m_imageFile);
+    if (isFile(stored))
+        return stored;
+    return QString();
+}
+
+void Container::clearPicture(MainWindowInterface *window)
+{
+    m_displayPicture = emptyPicture();
+    m_sourcePicture = m_displayPicture;
+    m_imageFile = EmptyImage;
+    if (window)
+        window->usedPhotos().removeOne(m_photoPath);
+    m_photoPath.clear();
+    update();
+    if (m_page)
+        m_page->update();
+}
+
+void Container::dropFromBox(Container *source)
+{
+    if (isClipart() || isText() || !source || source->isClipart() || source->isText() || source->isEmpty())
         return;
-    if (text.startsWith(QStringLiteral("border:"))) {
-        setBorder(QString(text).remove(QStringLiteral("border:")));
+    const QString A = openAlbumFolder();
+    MainWindowInterface *window = mainWindow();
+    const QString dragged = source->placementSource(A);
+    if (dragged.isEmpty()) {
+        qWarning("Box photo not found in the album: %s", qPrintable(source->photoPath()));
         return;
     }
-    if (text.startsWith(QStringLiteral("layout:")) || text.startsWith(QStringLiteral("background:"))) {
+
+    auto placement = [window](const QString &fileName, const QString &photoPath) {
+        Placement p;
+        p.fileName = fileName;
+        p.window = window;
+        p.photoPath = photoPath;
+        p.digest = true;
+        return p;
+    };
+
+    if (source == this) {
+        setImage(dragged, false, false, false, window, false, m_photoPath, true);
+        return;
+    }
+
+    if (isEmpty()) {
+        // Move: the source is emptied only once this box holds the photo.
+        Placement here = placement(dragged, source->photoPath());
+        if (!preparePlacement(here))
+            return;
+        commitPlacement(here);
+        source->clearPicture(window);
+        return;
+    }
+
+    // Exchange: both pictures are read and stored before either box changes.
+    const QString mine = placementSource(A);
+    if (mine.isEmpty()) {
+        qWarning("Box photo not found in the album: %s", qPrintable(m_photoPath));
+        return;
+    }
+    Placement there = placement(mine, m_photoPath);
+    Placement here = placement(dragged, source->photoPath());
+    if (!source->preparePlacement(there) || !preparePlacement(here))
+        return;
+    source->commitPlacement(there);
+    commitPlacement(here);
+}
+
+void Container::dropEvent(QGraphicsSceneDragDropEvent *event)
+{
+    // A box on no page (the photo editor's crop box) belongs to no album: it takes no drop.
+    const QMimeData *data = event->mimeData();
+    if (!m_page || !data || !data->hasUrls() || data->urls().isEmpty())
+        return;
+    const QString raw = data->urls().first().toString();
+    if (raw.isEmpty())
+        return;
+
+    if (DragText::hasPrefix(raw, DragText::Border)) {
+        setBorder(DragText::pathOf(raw));
+        return;
+    }
+    if (DragText::hasPrefix(raw, DragText::Layout) || DragText::hasPrefix(raw, DragText::Background)) {
         if (m_page)
             m_page->handleDrop(event);
         return;
     }
-    if (text.contains(QStringLiteral("clipart:"))) {
-        setImage(QString(text).remove(QStringLiteral("clipart:")), false, false, false, nullptr, true,
-                 QString(), true);
-        m_record->isClipart = true;
+    if (raw.contains(DragText::Clipart, Qt::CaseInsensitive)) {
+        const QString path = DragText::localPath(QString(raw).remove(DragText::Clipart, Qt::CaseInsensitive));
+        if (setImage(path, false, false, false, nullptr, true, QString(), true))
+            m_record->isClipart = true;
         return;
     }
-    if (!isClipart() && text.contains(QStringLiteral("/galleries/"))) {
-        setImage(text, false, false, false, nullptr, false, QString(), true);
-        m_record->isClipart = false;
-        if (MainWindowInterface *window = mainWindow()) {
-            window->slotRefreshInfo();
-            window->slotRefreshList();
+    const QString T = DragText::localPath(raw);
+    const QString gallery = QLatin1Char('/') + Galleries + QLatin1Char('/');
+    if (!isClipart() && T.contains(gallery)) {
+        if (setImage(T, false, false, false, nullptr, false, QString(), true)) {
+            m_record->isClipart = false;
+            if (MainWindowInterface *window = mainWindow()) {
+                window->slotRefreshInfo();
+                window->slotRefreshList();
+            }
         }
+        return;
     }
-    // Photos dragged from box to box: completed with the box-to-box drag.
+    if (T.isEmpty() || T.contains(EmptyImage))
+        return;
+    // Only a drag that names its box is a move or an exchange: outside files, one or many, are
+    // files and are not in the album's gallery.
+    if (!DragText::hasSourceBox(data))
+        return;
+    dropFromBox(dynamic_cast<Container *>(DragText::sourceBox(data, scene())));
 }
 
-void Container::mouseMoveEvent(QGraphicsSceneMouseEvent *)
+void Container::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
 {
-    // The box never follows the mouse. Dragging a photo out starts from here.
+    // The box never follows the mouse; a move after the press that selected it drags its photo.
     if (!m_page || m_page->selectedContainer() != this)
         return;
-    m_page->update();
+    QPointer<Container> self(this);
+    if (!m_editing && !isClipart() && !isText() && !isEmpty() && event->widget()) {
+        auto *drag = new QDrag(event->widget());
+        drag->setMimeData(createDragData());
+        drag->setPixmap(m_displayPicture.copy());
+        drag->setHotSpot(QPoint(10, 10));
+        drag->exec(Qt::CopyAction);
+    }
+    // The drop may have replaced this page's boxes (a layout laid onto it).
+    if (self && m_page)
+        m_page->update();
 }
 
 } // namespace Gui

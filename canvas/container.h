@@ -2,7 +2,9 @@
 
 #include <QColor>
 #include <QFont>
+#include <QByteArray>
 #include <QGraphicsRectItem>
+#include <QImage>
 #include <QObject>
 #include <QPixmap>
 #include <QPoint>
@@ -62,7 +64,9 @@ public:
     virtual void showContextMenu(const QPoint &screenPosition);
 
     // --- contents (set, border, load from a record) ---
-    void setImage(QString fileName, bool forEditor = false, bool noGalleryRefresh = false,
+    // False when the box could not take the picture (found nowhere, unreadable, not stored in
+    // the album); the box then keeps what it had, names and used-photo entry included.
+    bool setImage(QString fileName, bool forEditor = false, bool noGalleryRefresh = false,
                   bool keepName = false, MainWindowInterface *mainWindow = nullptr, bool isClipart = false,
                   QString photoPath = QString(), bool digestName = false, bool keepPaintZone = false);
     void setBorder(QString fileName);
@@ -123,8 +127,14 @@ public:
     static int qualityFor(double px, double bw);
     // The Delete key, from the main keys or the keypad, with no other modifier.
     static bool isDeleteKey(int key, Qt::KeyboardModifiers modifiers);
-    // MD5 of the first 64000 bytes of the picture as BMP, then fileName's extension lower-cased.
-    static QString digestName(const QPixmap &picture, const QString &fileName);
+    // MD5 of the whole picture as BMP and of the bytes of the file it came from, then the
+    // extension of fileName's last path component, lower-cased, letters and digits only.
+    static QString digestName(const QImage &picture, const QByteArray &sourceBytes, const QString &fileName);
+    // The suffix of a stored name: ".ext" of the file name alone (the whole name without a ".").
+    static QString storedSuffix(const QString &fileName);
+    // What a drag out of the box carries: two equal URLs of the photo path and the box itself.
+    // The caller owns the result.
+    QMimeData *createDragData() const;
     // The record's font as drawn: its family at the record's size (12 points for size 0), with
     // the record's style flags.
     static QFont recordFont(const ContainerData *data);
@@ -173,7 +183,16 @@ protected:
     ContainerData *m_record = nullptr;
 
 private:
+    struct Placement;
     void createHandles();
+    // Finds, reads and stores the picture without touching the box; false leaves all as it was.
+    bool preparePlacement(Placement &placement) const;
+    void commitPlacement(const Placement &placement);
+    // The file a box's photo is placed again from: its gallery photo, else its stored copy.
+    QString placementSource(const QString &albumFolder) const;
+    // A move's source: no picture, no photo path, one used-photo entry less.
+    void clearPicture(MainWindowInterface *window);
+    void dropFromBox(Container *source);
 
     int m_quality = 0;
     bool m_selected = false;

@@ -182,7 +182,7 @@ void Page::InsertContainerFromDisk()
         return;
     auto *box = new Container();
     placeInsertedBox(box);
-    box->setImage(file);
+    box->setImage(file, false, false, false, nullptr, false, QString(), true);
 }
 
 void Page::InsertContainerWidthMask()
