@@ -69,6 +69,9 @@ int FtpClient::login(const QString &user, const QString &password)
     command.type = FtpCommand::Login;
     command.user = user;
     command.password = password;
+    // Taken now, so a later change of the setting cannot turn a queued login into a plain one.
+    command.tlsMode = m_tlsMode;
+    command.caFile = m_caFile;
     return enqueue(command);
 }
 
@@ -164,17 +167,9 @@ void FtpClient::startNext()
     m_current = m_pending.takeFirst();
     m_busy = true;
     const FtpCommand command = m_current;
-    const int tls = m_tlsMode;
-    const QString caFile = m_caFile;
     FtpWorker *worker = m_worker;
     QMetaObject::invokeMethod(
-        m_worker,
-        [worker, command, tls, caFile] {
-            if (command.type == FtpCommand::Login)
-                worker->setTls(tls, caFile);
-            worker->run(command);
-        },
-        Qt::QueuedConnection);
+        m_worker, [worker, command] { worker->run(command); }, Qt::QueuedConnection);
     m_current.password.clear();
 }
 

@@ -53,7 +53,8 @@ public:
     // Applies to the logins asked for afterwards.
     void setTlsMode(TlsMode mode);
     TlsMode tlsMode() const { return m_tlsMode; }
-    // A PEM file of the certificate authorities to trust; empty means the system's.
+    // A PEM file of the certificate authorities to trust, they alone; empty means the system's.
+    // Applies to the logins asked for afterwards.
     void setCaCertificatesFile(const QString &path);
 
     State state() const { return m_state; }

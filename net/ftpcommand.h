@@ -23,4 +23,7 @@ struct FtpCommand
     // The caller's device; the worker reads or writes it while the command runs.
     QIODevice *device = nullptr;
     bool ascii = false;
+    // Login only: the client's TLS setting when the login was asked for.
+    int tlsMode = 0;
+    QString caFile;
 };

@@ -59,12 +59,6 @@ FtpWorker::~FtpWorker()
     teardown();
 }
 
-void FtpWorker::setTls(int mode, const QString &caFile)
-{
-    m_tlsMode = mode;
-    m_caFile = caFile;
-}
-
 void FtpWorker::shutdown()
 {
     teardown();
@@ -217,6 +211,8 @@ FtpWorker::Outcome FtpWorker::login(const FtpCommand &command)
     m_loggedIn = false;
     m_user = command.user.isEmpty() ? QStringLiteral("anonymous") : command.user;
     m_password = command.user.isEmpty() ? QStringLiteral("anonymous@") : command.password;
+    m_tlsMode = command.tlsMode;
+    m_caFile = command.caFile;
 
     m_curl = curl_easy_init();
     if (!m_curl)
@@ -418,8 +414,12 @@ void FtpWorker::prepare(const QString &url)
         curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
         curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-        if (!m_caFile.isEmpty())
+        curl_easy_setopt(curl, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+        if (!m_caFile.isEmpty()) {
+            // The deployment's authorities alone; the system's folder of them is left out.
             curl_easy_setopt(curl, CURLOPT_CAINFO, QFile::encodeName(m_caFile).constData());
+            curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr);
+        }
     }
 }
 

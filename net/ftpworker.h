@@ -29,8 +29,6 @@ public:
     explicit FtpWorker(std::atomic<bool> *abortFlag);
     ~FtpWorker() override;
 
-    void setTls(int mode, const QString &caFile);
-
 public slots:
     void run(const FtpCommand &command);
     // Ends the session and leaves the thread's event loop.

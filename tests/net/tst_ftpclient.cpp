@@ -1,7 +1,9 @@
 #include <QBuffer>
 #include <QEventLoop>
 #include <QFile>
+#include <QHostInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -70,6 +72,12 @@ QByteArray randomBytes(int size)
     return data;
 }
 
+// The commands a peer received with this verb, under TLS or not.
+QStringList verbs(const QStringList &received, const QString &verb)
+{
+    return received.filter(QRegularExpression(QStringLiteral("^(tls|plain) %1$").arg(verb)));
+}
+
 quint16 closedPort()
 {
     // A port that was free a moment ago and has no listener now.
@@ -104,6 +112,9 @@ private slots:
     void idleDropIsSeen();
     void closeEndsTheSession();
     void requiredTlsRefusesAPlainServer();
+    void tlsSessionTransfersAndLists();
+    void requiredTlsChecksTheCertificate_data();
+    void requiredTlsChecksTheCertificate();
     void idsUniqueAcrossClients();
     void signalsArriveInNestedModalLoop();
 
@@ -548,11 +559,136 @@ void TestFtpClient::requiredTlsRefusesAPlainServer()
     journal.attach(&client);
     client.connectToHost(m_peer->host(), m_peer->port());
     const int loginId = client.login(QStringLiteral("pelmora"), QStringLiteral("secreto"));
+    // The login was asked for under the requirement; dropping it now binds later logins only.
+    client.setTlsMode(FtpClient::NoTls);
     QTRY_VERIFY_WITH_TIMEOUT(journal.hasFinished(loginId), Wait);
     // The server offers no TLS, so the login is not tried in the clear.
     QVERIFY(journal.errorOf(loginId));
     QVERIFY2(client.errorString().startsWith(QStringLiteral("Login failed:\n")), qPrintable(client.errorString()));
     QVERIFY(client.state() != FtpClient::LoggedIn);
+    const QStringList received = m_peer->commandsReceived();
+    QVERIFY2(verbs(received, QStringLiteral("AUTH")).size() >= 1, qPrintable(received.join(u',')));
+    QVERIFY2(verbs(received, QStringLiteral("USER")).isEmpty(), qPrintable(received.join(u',')));
+    QVERIFY2(verbs(received, QStringLiteral("PASS")).isEmpty(), qPrintable(received.join(u',')));
+}
+
+void TestFtpClient::tlsSessionTransfersAndLists()
+{
+    m_peer->setTls();
+    QVERIFY(startPeer());
+    FtpClient client;
+    client.setTlsMode(FtpClient::RequireTls);
+    client.setCaCertificatesFile(m_peer->caFile());
+    Journal journal;
+    QVERIFY2(logIn(client, journal), qPrintable(client.errorString()));
+
+    // The peer refuses plain data connections, so each transfer below runs under TLS too.
+    const QByteArray data = randomBytes(2 * 1024 * 1024 + 3);
+    QTemporaryDir local;
+    QFile source(local.filePath(QStringLiteral("package.zip")));
+    QVERIFY(source.open(QIODevice::WriteOnly));
+    source.write(data);
+    source.close();
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    const int putId = client.put(&source, QStringLiteral("12_00000345.zip"));
+    QTRY_VERIFY_WITH_TIMEOUT(journal.hasFinished(putId), 60000);
+    QVERIFY2(!journal.errorOf(putId), qPrintable(client.errorString()));
+    QFile stored(m_home->filePath(QStringLiteral("12_00000345.zip")));
+    QVERIFY(stored.open(QIODevice::ReadOnly));
+    QVERIFY(stored.readAll() == data);
+
+    const int listId = client.list();
+    QTRY_VERIFY_WITH_TIMEOUT(journal.hasFinished(listId), Wait);
+    QVERIFY2(!journal.errorOf(listId), qPrintable(client.errorString()));
+    QCOMPARE(journal.entries.size(), 1);
+    QCOMPARE(journal.entries.first().name(), QStringLiteral("12_00000345.zip"));
+    QCOMPARE(journal.entries.first().size(), qint64(data.size()));
+
+    const int getId = client.get(QStringLiteral("12_00000345.zip"));
+    QTRY_VERIFY_WITH_TIMEOUT(journal.hasFinished(getId), 60000);
+    QVERIFY2(!journal.errorOf(getId), qPrintable(client.errorString()));
+    QVERIFY(client.readAll() == data);
+    QCOMPARE(client.state(), FtpClient::LoggedIn);
+
+    // The account crossed only inside TLS, and the data connections were asked to be private.
+    const QStringList received = m_peer->commandsReceived();
+    QCOMPARE(verbs(received, QStringLiteral("USER")), QStringList{QStringLiteral("tls USER")});
+    QCOMPARE(verbs(received, QStringLiteral("PASS")), QStringList{QStringLiteral("tls PASS")});
+    QVERIFY2(received.contains(QStringLiteral("tls PROT")), qPrintable(received.join(u',')));
+}
+
+void TestFtpClient::requiredTlsChecksTheCertificate_data()
+{
+    QTest::addColumn<QStringList>("certificateNames");
+    QTest::addColumn<QString>("host");
+    // "peer", "other" (a CA of the same name, another key), "none" (the system's), "missing".
+    QTest::addColumn<QString>("trust");
+    QTest::addColumn<bool>("accepted");
+
+    const QStringList both{QStringLiteral("127.0.0.1"), QStringLiteral("localhost")};
+    QTest::newRow("the peer's CA") << both << "127.0.0.1" << "peer" << true;
+    // The name checked is the one connected to, not the address it resolved to.
+    QTest::newRow("host name in the certificate") << QStringList{QStringLiteral("localhost")} << "localhost"
+                                                  << "peer" << true;
+    QTest::newRow("no CA given") << both << "127.0.0.1" << "none" << false;
+    QTest::newRow("another CA of the same name") << both << "127.0.0.1" << "other" << false;
+    QTest::newRow("CA file missing") << both << "127.0.0.1" << "missing" << false;
+    QTest::newRow("certificate for another host") << QStringList{QStringLiteral("pelmora-peer.invalid")}
+                                                  << "127.0.0.1" << "peer" << false;
+    QTest::newRow("certificate for the name, not the address")
+        << QStringList{QStringLiteral("localhost")} << "127.0.0.1" << "peer" << false;
+}
+
+void TestFtpClient::requiredTlsChecksTheCertificate()
+{
+    QFETCH(QStringList, certificateNames);
+    QFETCH(QString, host);
+    QFETCH(QString, trust);
+    QFETCH(bool, accepted);
+    if (host == QLatin1String("localhost")
+        && !QHostInfo::fromName(host).addresses().contains(QHostAddress(QHostAddress::LocalHost)))
+        QSKIP("localhost does not resolve to 127.0.0.1 here");
+
+    m_peer->setTls(certificateNames);
+    QVERIFY(startPeer());
+    QTemporaryDir local;
+    FtpClient client;
+    client.setTlsMode(FtpClient::RequireTls);
+    if (trust == QLatin1String("peer"))
+        client.setCaCertificatesFile(m_peer->caFile());
+    else if (trust == QLatin1String("other"))
+        client.setCaCertificatesFile(m_peer->otherCaFile());
+    else if (trust == QLatin1String("missing"))
+        client.setCaCertificatesFile(local.filePath(QStringLiteral("absent.pem")));
+    Journal journal;
+    journal.attach(&client);
+
+    client.connectToHost(host, m_peer->port());
+    const int loginId = client.login(QStringLiteral("pelmora"), QStringLiteral("secreto"));
+    const int putId = client.put(QByteArray("album"), QStringLiteral("album.zip"));
+    QTRY_VERIFY_WITH_TIMEOUT(journal.hasFinished(loginId) && !client.hasPendingCommands()
+                                 && client.currentId() == 0,
+                             Wait);
+    const QStringList received = m_peer->commandsReceived();
+    QVERIFY2(verbs(received, QStringLiteral("AUTH")).size() >= 1, qPrintable(received.join(u',')));
+    QVERIFY2(!received.contains(QStringLiteral("plain USER")) && !received.contains(QStringLiteral("plain PASS")),
+             qPrintable(received.join(u',')));
+
+    if (accepted) {
+        QVERIFY2(!journal.errorOf(loginId), qPrintable(client.errorString()));
+        QVERIFY(journal.hasFinished(putId) && !journal.errorOf(putId));
+        QVERIFY(QFile::exists(m_home->filePath(QStringLiteral("album.zip"))));
+        return;
+    }
+    QVERIFY(journal.errorOf(loginId));
+    QVERIFY2(client.errorString().startsWith(QStringLiteral("Login failed:\n")), qPrintable(client.errorString()));
+    QVERIFY(!client.errorString().contains(QStringLiteral("secreto")));
+    QVERIFY(client.state() != FtpClient::LoggedIn);
+    // The handshake failed before the account was sent, and nothing queued behind it ran.
+    QVERIFY2(verbs(received, QStringLiteral("USER")).isEmpty(), qPrintable(received.join(u',')));
+    QVERIFY2(verbs(received, QStringLiteral("PASS")).isEmpty(), qPrintable(received.join(u',')));
+    QVERIFY(!journal.hasFinished(putId));
+    QVERIFY(!QFile::exists(m_home->filePath(QStringLiteral("album.zip"))));
 }
 
 void TestFtpClient::idsUniqueAcrossClients()

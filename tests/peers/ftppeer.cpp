@@ -1,6 +1,7 @@
 #include "ftppeer.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -15,6 +16,19 @@ void FtpPeer::setListing(const QString &ftpPath, const QStringList &listLines, c
                          const QString &encoding)
 {
     m_listings.append({ftpPath, listLines, mlsdLines, encoding});
+}
+
+void FtpPeer::setTls(const QStringList &names)
+{
+    m_tlsNames = names;
+}
+
+QStringList FtpPeer::commandsReceived() const
+{
+    QFile file(m_process.workPath(QStringLiteral("commands.txt")));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 bool FtpPeer::setModificationTime(const QString &localPath, const QDateTime &time)
@@ -52,6 +66,13 @@ bool FtpPeer::start()
         listings.insert(listing.path, entry);
     }
     config.insert(QStringLiteral("listings"), listings);
+    if (!m_tlsNames.isEmpty()) {
+        config.insert(QStringLiteral("tls"),
+                      QJsonObject{{QStringLiteral("names"), QJsonArray::fromStringList(m_tlsNames)},
+                                  {QStringLiteral("folder"), QFileInfo(caFile()).path()}});
+    }
+    QFile::remove(m_process.workPath(QStringLiteral("commands.txt")));
+    config.insert(QStringLiteral("commands_file"), m_process.workPath(QStringLiteral("commands.txt")));
 
     const QString configPath = m_process.workPath(QStringLiteral("ftp.json"));
     QFile file(configPath);

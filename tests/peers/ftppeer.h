@@ -26,6 +26,16 @@ public:
     // to the disk. `encoding` is a Python codec name for the bytes sent.
     void setListing(const QString &ftpPath, const QStringList &listLines, const QStringList &mlsdLines,
                     const QString &encoding = QStringLiteral("utf-8"));
+    // Explicit FTPS: AUTH TLS, then TLS required on the control and data connections. The
+    // certificate is made at start for these names (IP addresses or host names) and signed by
+    // a CA of the peer's own, whose PEM file caFile() names once started.
+    void setTls(const QStringList &names = {QStringLiteral("127.0.0.1"), QStringLiteral("localhost")});
+    QString caFile() const { return m_process.workPath(QStringLiteral("ca.pem")); }
+    // A CA of the same name as caFile()'s with another key: it signed nothing the peer serves.
+    QString otherCaFile() const { return m_process.workPath(QStringLiteral("other-ca.pem")); }
+    // Every command received so far, in order, as "tls VERB" or "plain VERB" by whether the
+    // control connection was under TLS when it came.
+    QStringList commandsReceived() const;
 
     bool start();
     void stop() { m_process.stop(); }
@@ -55,6 +65,7 @@ private:
     QList<User> m_users;
     QList<Listing> m_listings;
     QString m_anonymousHome;
+    QStringList m_tlsNames;
     double m_idleTimeout = -1;
     double m_authDelay = 0;
     bool m_mlsd = true;
