@@ -245,7 +245,7 @@ void TestHttpClient::bodyIntoDeviceWithProgress()
     QTemporaryDir dir;
     QByteArray data(3 * 1024 * 1024, Qt::Uninitialized);
     for (int i = 0; i < data.size(); ++i)
-        data[i] = static_cast<char>((i * 7919) >> 3);
+        data[i] = static_cast<char>((quint32(i) * 7919u) >> 3);
     QFile source(dir.filePath(QStringLiteral("pelmora_1.2.zip")));
     QVERIFY(source.open(QIODevice::WriteOnly));
     source.write(data);
