@@ -167,7 +167,7 @@ def main():
     if "idle_timeout" in config:
         Handler.timeout = float(config["idle_timeout"])
     if not config.get("mlsd", True):
-        Handler.proto_cmds = {name: spec for name, spec in base.proto_cmds.items()
+        Handler.proto_cmds = {name: entry for name, entry in base.proto_cmds.items()
                               if name not in ("MLSD", "MLST")}
     if tls:
         Handler.certfile = make_certificates(tls["names"], tls["folder"])
