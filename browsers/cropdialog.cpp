@@ -386,12 +386,9 @@ void CropDialog::changeRedEye()
         return;
     }
 
-    ui->graphicsView->setCursor(Qt::WaitCursor);
-    m_cropBox->setPicture(redEyePixmap(m_cropBox->picture()));
-    m_editorScene->update();
+    applyFilter(&CropDialog::redEyePixmap);
     m_cropBox->deleteBand();
     m_cropBox->setRedEyeMode(false);
-    ui->graphicsView->setCursor(Qt::ArrowCursor);
     showIdle();
 }
 
@@ -522,18 +519,23 @@ void CropDialog::restore()
     ui->frm_selection->hide();
 }
 
-void CropDialog::changeSepia()
+void CropDialog::applyFilter(PixmapFilter filter)
+{
+    ui->graphicsView->setCursor(Qt::WaitCursor);
+    m_cropBox->setPicture((this->*filter)(m_cropBox->picture()));
+    m_editorScene->update();
+    ui->graphicsView->setCursor(Qt::ArrowCursor);
+}
+
+void CropDialog::toggleEffect(bool on, const QString &logText, PixmapFilter filter)
 {
     if (!m_cropBox)
         return;
-    if (ui->btnSepia->isChecked()) {
-        logLine(QStringLiteral(" Editar Imagen - Sepia"));
-        ui->graphicsView->setCursor(Qt::WaitCursor);
+    if (on) {
+        logLine(logText);
         m_savedPicture = m_cropBox->picture();
         m_savedGeneration = m_generation;
-        m_cropBox->setPicture(sepiaPixmap(m_cropBox->picture()));
-        m_editorScene->update();
-        ui->graphicsView->setCursor(Qt::ArrowCursor);
+        applyFilter(filter);
         return;
     }
     if (!m_savedPicture.isNull()) {
@@ -544,26 +546,15 @@ void CropDialog::changeSepia()
     m_editorScene->update();
 }
 
+void CropDialog::changeSepia()
+{
+    toggleEffect(ui->btnSepia->isChecked(), QStringLiteral(" Editar Imagen - Sepia"), &CropDialog::sepiaPixmap);
+}
+
 void CropDialog::changeGray()
 {
-    if (!m_cropBox)
-        return;
-    if (ui->btnGray->isChecked()) {
-        logLine(QStringLiteral(" Editar Imagen - Blanco i Negro"));
-        ui->graphicsView->setCursor(Qt::WaitCursor);
-        m_savedPicture = m_cropBox->picture();
-        m_savedGeneration = m_generation;
-        m_cropBox->setPicture(grayPixmap(m_cropBox->picture()));
-        m_editorScene->update();
-        ui->graphicsView->setCursor(Qt::ArrowCursor);
-        return;
-    }
-    if (!m_savedPicture.isNull()) {
-        showPicture(m_savedPicture);
-        m_savedPicture = QPixmap();
-        m_generation = m_savedGeneration;
-    }
-    m_editorScene->update();
+    toggleEffect(ui->btnGray->isChecked(), QStringLiteral(" Editar Imagen - Blanco i Negro"),
+                 &CropDialog::grayPixmap);
 }
 
 // --- zoom ---

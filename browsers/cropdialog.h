@@ -86,6 +86,12 @@ private:
     void geometryChanged();
     // The source box's paint zone when it still describes the picture, else the centred part.
     QRect usablePaintZone() const;
+    using PixmapFilter = QPixmap (CropDialog::*)(const QPixmap &);
+    // Puts the crop box's picture through filter under a wait cursor.
+    void applyFilter(PixmapFilter filter);
+    // The sepia and black-and-white buttons: on keeps the picture and applies filter, off puts the
+    // kept picture back.
+    void toggleEffect(bool on, const QString &logText, PixmapFilter filter);
 
     std::unique_ptr<Ui_CropDialog> ui;
     CropContainer *m_cropBox = nullptr;

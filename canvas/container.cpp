@@ -99,9 +99,7 @@ QRect topLeftPart(int pw, int ph, double a)
 
 } // namespace
 
-Container::Container()
-    : QObject()
-    , QGraphicsRectItem()
+void Container::initItem()
 {
     setFlag(QGraphicsItem::ItemIsMovable, false);
     setFlag(QGraphicsItem::ItemIsSelectable, true);
@@ -109,6 +107,14 @@ Container::Container()
     m_locked = true;
     m_displayPicture = emptyPicture();
     m_sourcePicture = m_displayPicture;
+    m_record = new ContainerData;
+}
+
+Container::Container()
+    : QObject()
+    , QGraphicsRectItem()
+{
+    initItem();
 
     const int pw = m_displayPicture.width();
     const int ph = m_displayPicture.height();
@@ -119,7 +125,6 @@ Container::Container()
     if (!(m_aspectRatio > 0.0))
         m_aspectRatio = 1.0;
 
-    m_record = new ContainerData;
     m_record->rotation = 0;
     m_record->internalRotation = 0;
     m_record->cropZone = QRectF(0, 0, 200, 150);
@@ -133,17 +138,11 @@ Container::Container(Container *source)
     : QObject()
     , QGraphicsRectItem()
 {
-    setFlag(QGraphicsItem::ItemIsMovable, false);
-    setFlag(QGraphicsItem::ItemIsSelectable, true);
-    setFlag(QGraphicsItem::ItemIsFocusable, true);
-    m_locked = true;
+    initItem();
     setRect(source->rect());
     setPos(source->pos());
-    m_record = new ContainerData;
     m_record->rotation = source->m_record->rotation;
     applyRotation();
-    m_displayPicture = emptyPicture();
-    m_sourcePicture = m_displayPicture;
     if (source->m_hasBorder) {
         m_borderFile = source->m_borderFile;
         setBorderPicture(source->m_borderPicture.copy(), true);

@@ -184,6 +184,8 @@ protected:
 
 private:
     struct Placement;
+    // What both constructors start with: a locked, selectable box without a picture, with a new record.
+    void initItem();
     void createHandles();
     // Finds, reads and stores the picture without touching the box; false leaves all as it was.
     bool preparePlacement(Placement &placement) const;

@@ -30,6 +30,18 @@ bool writeBytes(const QString &path, const QByteArray &bytes)
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
+// What AlbumFile::read makes of a file holding document; a file that cannot be written fails the test.
+std::unique_ptr<AlbumData> readDocument(const QByteArray &document, bool *truncated = nullptr)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("album.pmx"));
+    if (!writeBytes(path, document)) {
+        QTest::qFail("the document could not be written", __FILE__, __LINE__);
+        return nullptr;
+    }
+    return std::unique_ptr<AlbumData>(AlbumFile::read(path, truncated));
+}
+
 // The value of attr on the index-th element called name; nullopt when that element or attribute
 // is absent.
 std::optional<QString> attributeOf(const QByteArray &xml, const QString &name, const QString &attr, int index = 0)
@@ -656,10 +668,7 @@ void TstAlbumFile::readerRules()
 {
     QFETCH(QByteArray, document);
     QFETCH(QString, key);
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("doc.pmp"));
-    QVERIFY(writeBytes(path, document));
-    std::unique_ptr<AlbumData> album(AlbumFile::read(path));
+    const std::unique_ptr<AlbumData> album = readDocument(document);
     QVERIFY(album);
     QTEST(probe(album.get(), key), "expected");
 }
@@ -706,16 +715,15 @@ void TstAlbumFile::brokenDocuments()
 {
     QFETCH(QByteArray, document);
     QFETCH(bool, truncated);
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("album.pmx"));
-    QVERIFY(writeBytes(path, document));
     const bool expectedTruncated = truncated;
     truncated = !expectedTruncated; // read must set it either way
-    std::unique_ptr<AlbumData> album(AlbumFile::read(path, &truncated));
+    const std::unique_ptr<AlbumData> album = readDocument(document, &truncated);
+    if (QTest::currentTestFailed())
+        return;
     QTEST(shape(album.get()), "expectedShape");
     QCOMPARE(truncated, expectedTruncated);
     // Without the flag the same result.
-    std::unique_ptr<AlbumData> again(AlbumFile::read(path));
+    const std::unique_ptr<AlbumData> again = readDocument(document);
     QTEST(shape(again.get()), "expectedShape");
 }
 

@@ -6,7 +6,6 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
@@ -14,17 +13,18 @@
 
 #include "ftpclient.h"
 #include "ftppeer.h"
+#include "nettestsupport.h"
+
+using namespace NetTestSupport;
 
 namespace {
-
-constexpr int Wait = 20000; // bounded waits only; nothing depends on how fast the peer is
 
 // Everything a client reports, in the order it came.
 struct Journal
 {
     QStringList events;
     QList<int> states;
-    QList<QPair<int, bool>> finished;
+    FinishedList finished;
     QList<FtpUrlInfo> entries;
     QList<QPair<qint64, qint64>> progress;
 
@@ -45,22 +45,8 @@ struct Journal
         QObject::connect(client, &FtpClient::dataTransferProgress, client,
                          [this](qint64 done, qint64 total) { progress.append({done, total}); });
     }
-    bool hasFinished(int id) const
-    {
-        for (const auto &f : finished) {
-            if (f.first == id)
-                return true;
-        }
-        return false;
-    }
-    bool errorOf(int id) const
-    {
-        for (const auto &f : finished) {
-            if (f.first == id)
-                return f.second;
-        }
-        return false;
-    }
+    bool hasFinished(int id) const { return NetTestSupport::hasFinished(finished, id); }
+    bool errorOf(int id) const { return NetTestSupport::errorOf(finished, id); }
 };
 
 QByteArray randomBytes(int size)
@@ -76,16 +62,6 @@ QByteArray randomBytes(int size)
 QStringList verbs(const QStringList &received, const QString &verb)
 {
     return received.filter(QRegularExpression(QStringLiteral("^(tls|plain) %1$").arg(verb)));
-}
-
-quint16 closedPort()
-{
-    // A port that was free a moment ago and has no listener now.
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = server.serverPort();
-    server.close();
-    return port;
 }
 
 } // namespace
@@ -122,6 +98,9 @@ private:
     bool startPeer();
     // Connects and logs in; false when it did not reach LoggedIn.
     bool logIn(FtpClient &client, Journal &journal, const QString &password = QStringLiteral("secreto"));
+    // Uploads data from a local file, as the order uploader does, waits for the end and checks what
+    // the peer stored.
+    void putFromFile(FtpClient &client, Journal &journal, const QByteArray &data, const QString &remoteName);
 
     QTemporaryDir *m_home = nullptr;
     FtpPeer *m_peer = nullptr;
@@ -167,6 +146,20 @@ bool TestFtpClient::logIn(FtpClient &client, Journal &journal, const QString &pa
             return false;
     }
     return client.state() == FtpClient::LoggedIn;
+}
+
+void TestFtpClient::putFromFile(FtpClient &client, Journal &journal, const QByteArray &data,
+                                const QString &remoteName)
+{
+    QTemporaryDir local;
+    const QString path = local.filePath(QStringLiteral("package.zip"));
+    QVERIFY(writeFile(path, data));
+    QFile source(path);
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    const int id = client.put(&source, remoteName);
+    QTRY_VERIFY_WITH_TIMEOUT(journal.hasFinished(id), 60000);
+    QVERIFY2(!journal.errorOf(id), qPrintable(client.errorString()));
+    QVERIFY(fileContents(m_home->filePath(remoteName)) == data);
 }
 
 void TestFtpClient::connectAndLoginStates()
@@ -272,16 +265,9 @@ void TestFtpClient::binaryPutAndGetAreByteIdentical()
 
     // Several megabytes with every byte value, CR and LF included: no line-end conversion.
     const QByteArray data = randomBytes(6 * 1024 * 1024 + 17);
-    QTemporaryDir local;
-    QFile source(local.filePath(QStringLiteral("package.zip")));
-    QVERIFY(source.open(QIODevice::WriteOnly));
-    source.write(data);
-    source.close();
-    QVERIFY(source.open(QIODevice::ReadOnly));
-
-    const int putDevice = client.put(&source, QStringLiteral("12_00000345_a b.zip"));
-    QTRY_VERIFY_WITH_TIMEOUT(journal.hasFinished(putDevice), 60000);
-    QVERIFY(!journal.errorOf(putDevice));
+    putFromFile(client, journal, data, QStringLiteral("12_00000345_a b.zip"));
+    if (QTest::currentTestFailed())
+        return;
     // Upload progress: rising, ending at the whole size.
     QVERIFY(!journal.progress.isEmpty());
     QCOMPARE(journal.progress.last(), (QPair<qint64, qint64>(data.size(), data.size())));
@@ -293,22 +279,17 @@ void TestFtpClient::binaryPutAndGetAreByteIdentical()
     QTRY_VERIFY_WITH_TIMEOUT(journal.hasFinished(putBytes), 60000);
     QVERIFY(!journal.errorOf(putBytes));
     QCOMPARE(journal.progress.last(), (QPair<qint64, qint64>(data.size(), data.size())));
-    QFile stored(m_home->filePath(QStringLiteral("12_00000345_a b.zip")));
-    QVERIFY(stored.open(QIODevice::ReadOnly));
-    QVERIFY(stored.readAll() == data);
-    QFile storedBytes(m_home->filePath(QStringLiteral("bytes.bin")));
-    QVERIFY(storedBytes.open(QIODevice::ReadOnly));
-    QVERIFY(storedBytes.readAll() == data);
+    QVERIFY(fileContents(m_home->filePath(QStringLiteral("bytes.bin"))) == data);
 
     journal.progress.clear();
+    QTemporaryDir local;
     QFile target(local.filePath(QStringLiteral("back.zip")));
     QVERIFY(target.open(QIODevice::WriteOnly));
     const int getId = client.get(QStringLiteral("12_00000345_a b.zip"), &target);
     QTRY_VERIFY_WITH_TIMEOUT(journal.hasFinished(getId), 60000);
     QVERIFY(!journal.errorOf(getId));
     target.close();
-    QVERIFY(target.open(QIODevice::ReadOnly));
-    QVERIFY(target.readAll() == data);
+    QVERIFY(fileContents(target.fileName()) == data);
     QVERIFY(!journal.progress.isEmpty());
     QCOMPARE(journal.progress.last(), (QPair<qint64, qint64>(data.size(), data.size())));
 
@@ -335,10 +316,7 @@ void TestFtpClient::transferFailures()
     QFETCH(QString, operation);
     QFETCH(QString, errorStart);
     QVERIFY(QDir(m_home->path()).mkdir(QStringLiteral("carpeta")));
-    QFile present(m_home->filePath(QStringLiteral("present.bin")));
-    QVERIFY(present.open(QIODevice::WriteOnly));
-    present.write(randomBytes(4096));
-    present.close();
+    QVERIFY(writeFile(m_home->filePath(QStringLiteral("present.bin")), randomBytes(4096)));
     QVERIFY(startPeer());
     FtpClient client;
     Journal journal;
@@ -584,18 +562,9 @@ void TestFtpClient::tlsSessionTransfersAndLists()
 
     // The peer refuses plain data connections, so each transfer below runs under TLS too.
     const QByteArray data = randomBytes(2 * 1024 * 1024 + 3);
-    QTemporaryDir local;
-    QFile source(local.filePath(QStringLiteral("package.zip")));
-    QVERIFY(source.open(QIODevice::WriteOnly));
-    source.write(data);
-    source.close();
-    QVERIFY(source.open(QIODevice::ReadOnly));
-    const int putId = client.put(&source, QStringLiteral("12_00000345.zip"));
-    QTRY_VERIFY_WITH_TIMEOUT(journal.hasFinished(putId), 60000);
-    QVERIFY2(!journal.errorOf(putId), qPrintable(client.errorString()));
-    QFile stored(m_home->filePath(QStringLiteral("12_00000345.zip")));
-    QVERIFY(stored.open(QIODevice::ReadOnly));
-    QVERIFY(stored.readAll() == data);
+    putFromFile(client, journal, data, QStringLiteral("12_00000345.zip"));
+    if (QTest::currentTestFailed())
+        return;
 
     const int listId = client.list();
     QTRY_VERIFY_WITH_TIMEOUT(journal.hasFinished(listId), Wait);

@@ -27,9 +27,8 @@ QDateTime utc(int y, int mo, int d, int h = 0, int mi = 0, int s = 0)
 
 const QDateTime now = utc(2024, 6, 15, 12, 0, 0);
 
-} // namespace
-
-void TestFtpListParser::mlsdLine_data()
+// A line, whether it is reported, and the entry it gives when it is.
+void addLineColumns()
 {
     QTest::addColumn<QByteArray>("line");
     QTest::addColumn<bool>("reported");
@@ -37,6 +36,21 @@ void TestFtpListParser::mlsdLine_data()
     QTest::addColumn<FtpUrlInfo::Kind>("kind");
     QTest::addColumn<qint64>("size");
     QTest::addColumn<QDateTime>("modified");
+}
+
+void compareEntry(const FtpUrlInfo &info)
+{
+    QTEST(info.name(), "name");
+    QTEST(info.kind(), "kind");
+    QTEST(info.size(), "size");
+    QTEST(info.lastModified(), "modified");
+}
+
+} // namespace
+
+void TestFtpListParser::mlsdLine_data()
+{
+    addLineColumns();
 
     QTest::newRow("file") << QByteArray("modify=20240102030405;perm=r;size=6;type=file;unique=1; a.txt") << true
                           << "a.txt" << FtpUrlInfo::File << qint64(6) << utc(2024, 1, 2, 3, 4, 5);
@@ -72,22 +86,14 @@ void TestFtpListParser::mlsdLine()
     QCOMPARE(FtpListParser::parseMlsdLine(line, &info), reported);
     if (!reported)
         return;
-    QTEST(info.name(), "name");
-    QTEST(info.kind(), "kind");
-    QTEST(info.size(), "size");
-    QTEST(info.lastModified(), "modified");
+    compareEntry(info);
     if (info.lastModified().isValid())
         QCOMPARE(info.lastModified().timeSpec(), Qt::UTC);
 }
 
 void TestFtpListParser::listLine_data()
 {
-    QTest::addColumn<QByteArray>("line");
-    QTest::addColumn<bool>("reported");
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<FtpUrlInfo::Kind>("kind");
-    QTest::addColumn<qint64>("size");
-    QTest::addColumn<QDateTime>("modified");
+    addLineColumns();
 
     QTest::newRow("recent file") << QByteArray("-rw-r--r--   1 owner    group        1234 Jun 14 09:30 a b.txt")
                                  << true << "a b.txt" << FtpUrlInfo::File << qint64(1234) << utc(2024, 6, 14, 9, 30);
@@ -123,10 +129,7 @@ void TestFtpListParser::listLine()
     QCOMPARE(FtpListParser::parseListLine(line, now, &info), reported);
     if (!reported)
         return;
-    QTEST(info.name(), "name");
-    QTEST(info.kind(), "kind");
-    QTEST(info.size(), "size");
-    QTEST(info.lastModified(), "modified");
+    compareEntry(info);
 }
 
 void TestFtpListParser::dotEntriesNeverReported()

@@ -2,20 +2,20 @@
 #include <QFile>
 #include <QSet>
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "httpclient.h"
 #include "httppeer.h"
+#include "nettestsupport.h"
+
+using namespace NetTestSupport;
 
 namespace {
 
-constexpr int Wait = 20000;
-
 struct Finished
 {
-    QList<QPair<int, bool>> list;
+    FinishedList list;
     QList<QPair<int, int>> ready;
 
     void attach(HttpClient *client)
@@ -25,32 +25,9 @@ struct Finished
         QObject::connect(client, &HttpClient::responseReady, client,
                          [this](int id, int status) { ready.append({id, status}); });
     }
-    bool has(int id) const
-    {
-        for (const auto &f : list) {
-            if (f.first == id)
-                return true;
-        }
-        return false;
-    }
-    bool errorOf(int id) const
-    {
-        for (const auto &f : list) {
-            if (f.first == id)
-                return f.second;
-        }
-        return false;
-    }
+    bool has(int id) const { return hasFinished(list, id); }
+    bool errorOf(int id) const { return NetTestSupport::errorOf(list, id); }
 };
-
-quint16 closedPort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = server.serverPort();
-    server.close();
-    return port;
-}
 
 } // namespace
 
@@ -246,10 +223,7 @@ void TestHttpClient::bodyIntoDeviceWithProgress()
     QByteArray data(3 * 1024 * 1024, Qt::Uninitialized);
     for (int i = 0; i < data.size(); ++i)
         data[i] = static_cast<char>((quint32(i) * 7919u) >> 3);
-    QFile source(dir.filePath(QStringLiteral("pelmora_1.2.zip")));
-    QVERIFY(source.open(QIODevice::WriteOnly));
-    source.write(data);
-    source.close();
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("pelmora_1.2.zip")), data));
 
     HttpPeer peer;
     peer.serveFolder(QStringLiteral("/update/versions/"), dir.path());
@@ -286,9 +260,7 @@ void TestHttpClient::postsBytesAndFile()
     QTemporaryDir dir;
     const QByteArray log = QByteArray("INFO - arranque\nINFO - ñandú\n").repeated(1000);
     QFile file(dir.filePath(QStringLiteral("pelmora.log")));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(log);
-    file.close();
+    QVERIFY(writeFile(file.fileName(), log));
 
     HttpClient client(peer.host(), peer.port());
     Finished finished;
