@@ -31,6 +31,38 @@ QString colour(const QColor &c)
     return c.isValid() ? c.name(QColor::HexRgb) : QStringLiteral("#000000");
 }
 
+// XML 1.0 cannot carry C0 controls other than tab, line feed and carriage return, U+FFFE, U+FFFF
+// or an unpaired surrogate; the writer would drop the value or, for a surrogate, break the rest of
+// the document. A text pasted into a box can hold such characters: they are left out.
+QString xmlSafe(const QString &text)
+{
+    auto allowed = [](char32_t c) {
+        return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)
+            || (c >= 0x10000 && c <= 0x10FFFF);
+    };
+    QString safe;
+    bool changed = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            if (changed)
+                safe += QStringView(text).mid(i, 2);
+            ++i;
+            continue;
+        }
+        if (allowed(c.unicode()) && !c.isSurrogate()) {
+            if (changed)
+                safe += c;
+            continue;
+        }
+        if (!changed) {
+            safe = text.left(i);
+            changed = true;
+        }
+    }
+    return changed ? safe : text;
+}
+
 QString boolText(bool b)
 {
     return b ? QStringLiteral("true") : QStringLiteral("false");
@@ -39,7 +71,7 @@ QString boolText(bool b)
 void writeText(QXmlStreamWriter &xml, const ContainerData *box, bool specialPage)
 {
     xml.writeEmptyElement(QStringLiteral("text"));
-    xml.writeAttribute(QStringLiteral("textstring"), box->textstring);
+    xml.writeAttribute(QStringLiteral("textstring"), xmlSafe(box->textstring));
     xml.writeAttribute(QStringLiteral("bold"), boolText(box->bold));
     xml.writeAttribute(QStringLiteral("underline"), boolText(box->underline));
     xml.writeAttribute(QStringLiteral("italic"), boolText(box->italic));
@@ -56,7 +88,7 @@ void writeText(QXmlStreamWriter &xml, const ContainerData *box, bool specialPage
     if (box->backgroundcolor.isValid())
         xml.writeAttribute(QStringLiteral("backgroundcolor"), colour(box->backgroundcolor));
     xml.writeAttribute(QStringLiteral("size"), number(box->size));
-    xml.writeAttribute(QStringLiteral("font"), box->font.family());
+    xml.writeAttribute(QStringLiteral("font"), xmlSafe(box->font.family()));
 }
 
 void writeContainer(QXmlStreamWriter &xml, const ContainerData *box, bool specialPage)
@@ -84,15 +116,15 @@ void writeContainer(QXmlStreamWriter &xml, const ContainerData *box, bool specia
     xml.writeAttribute(QStringLiteral("height"), QString::number(box->paintZone.height()));
 
     if (!box->image.isEmpty()) {
-        xml.writeTextElement(QStringLiteral("image"), box->image);
-        xml.writeTextElement(QStringLiteral("imageOriginalName"), box->imageOriginalName);
+        xml.writeTextElement(QStringLiteral("image"), xmlSafe(box->image));
+        xml.writeTextElement(QStringLiteral("imageOriginalName"), xmlSafe(box->imageOriginalName));
     }
     if (box->isClipart)
         xml.writeEmptyElement(QStringLiteral("clipart"));
     if (box->isText)
         writeText(xml, box, specialPage);
     if (!box->border.isEmpty())
-        xml.writeTextElement(QStringLiteral("border"), box->border);
+        xml.writeTextElement(QStringLiteral("border"), xmlSafe(box->border));
     xml.writeEndElement();
 }
 
@@ -100,7 +132,7 @@ void writePage(QXmlStreamWriter &xml, const PageData *page, bool specialPage)
 {
     xml.writeStartElement(specialPage ? QStringLiteral("specialPage") : QStringLiteral("page"));
     if (!page->backgroundImageFileName.isEmpty()) {
-        xml.writeAttribute(QStringLiteral("backgroundImageFileName"), page->backgroundImageFileName);
+        xml.writeAttribute(QStringLiteral("backgroundImageFileName"), xmlSafe(page->backgroundImageFileName));
         xml.writeAttribute(QStringLiteral("backgroundMode"), number(page->backgroundMode));
     }
     xml.writeAttribute(QStringLiteral("backgroundColor"), colour(page->backgroundColor));
@@ -122,12 +154,18 @@ void copyBackground(const AlbumData *album, const QString &name)
         qWarning("Album background skipped, not a plain file name: %s", qUtf8Printable(name));
         return;
     }
+    // A link in the style folder could hand over any file of the machine.
+    const QString source = Platform::childPath(album->sourceFolder, name);
+    if (source.isEmpty()) {
+        qWarning("Album background skipped, it lies outside its folder: %s", qUtf8Printable(name));
+        return;
+    }
     const QString target = album->albumFolder + QLatin1Char('/') + name;
     const QFileInfo targetInfo(target);
     if (targetInfo.exists() || targetInfo.isSymLink())
         return;
     // A failed copy leaves the album without that picture; the album file itself is still good.
-    QFile::copy(album->sourceFolder + QLatin1Char('/') + name, target);
+    QFile::copy(source, target);
 }
 
 QByteArray serialise(const AlbumData *album)
@@ -139,7 +177,7 @@ QByteArray serialise(const AlbumData *album)
     xml.writeStartDocument();
 
     xml.writeStartElement(QStringLiteral("album"));
-    xml.writeAttribute(QStringLiteral("albumName"), album->albumName);
+    xml.writeAttribute(QStringLiteral("albumName"), xmlSafe(album->albumName));
     xml.writeAttribute(QStringLiteral("pageWidth"), QString::number(album->pageWidth));
     xml.writeAttribute(QStringLiteral("pageHeight"), QString::number(album->pageHeight));
     xml.writeAttribute(QStringLiteral("coverWidth"), QString::number(album->coverWidth));
@@ -164,7 +202,7 @@ QByteArray serialise(const AlbumData *album)
             if (tp->backgroundcolor.isValid())
                 xml.writeAttribute(QStringLiteral("backgroundcolor"), colour(tp->backgroundcolor));
             if (!tp->backgroundfileName.isEmpty()) {
-                xml.writeAttribute(QStringLiteral("backgroundfileName"), tp->backgroundfileName);
+                xml.writeAttribute(QStringLiteral("backgroundfileName"), xmlSafe(tp->backgroundfileName));
                 xml.writeAttribute(QStringLiteral("backgroundMode"), number(tp->backgroundMode));
             }
         }
@@ -175,12 +213,15 @@ QByteArray serialise(const AlbumData *album)
     for (const QString &name : album->backgrounds) {
         copyBackground(album, name);
         xml.writeEmptyElement(QStringLiteral("background"));
-        xml.writeAttribute(QStringLiteral("backgroundFile"), name);
+        xml.writeAttribute(QStringLiteral("backgroundFile"), xmlSafe(name));
     }
     xml.writeEndElement();
 
     xml.writeEndElement();
     xml.writeEndDocument();
+    // A document the writer could not make whole must not replace the old album.
+    if (xml.hasError())
+        return QByteArray();
     return bytes;
 }
 
@@ -354,6 +395,10 @@ bool write(const QString &path, const AlbumData *album)
         return false;
 
     const QByteArray bytes = serialise(album);
+    if (bytes.isEmpty()) {
+        file.cancelWriting();
+        return false;
+    }
     // Every step is checked: a short write or a failed last flush must not be committed over
     // the old album.
     if (file.write(bytes) != bytes.size() || !file.flush()) {

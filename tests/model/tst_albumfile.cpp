@@ -363,6 +363,8 @@ private slots:
     void interruptedOverwriteKeepsOldFile();
     void backgroundCopies_data();
     void backgroundCopies();
+    void charactersXmlCannotCarry_data();
+    void charactersXmlCannotCarry();
 };
 
 void TstAlbumFile::initTestCase()
@@ -836,17 +838,19 @@ void TstAlbumFile::backgroundCopies_data()
     QTest::addColumn<bool>("withSource");
     QTest::addColumn<bool>("existing");
     QTest::addColumn<QByteArray>("result"); // content at the album folder's name afterwards; empty: none
+    QTest::addColumn<bool>("linkOutside");  // the source's entry is a link to a file outside it
 
-    QTest::newRow("copied from the source") << "a.jpg" << true << false << QByteArray("new");
-    QTest::newRow("hidden name copied") << ".b.png" << true << false << QByteArray("new");
-    QTest::newRow("not over an existing file") << "a.jpg" << true << true << QByteArray("old");
-    QTest::newRow("no source folder: not copied") << "a.jpg" << false << false << QByteArray();
-    QTest::newRow("parent reference refused") << "../evil.jpg" << true << false << QByteArray();
-    QTest::newRow("subfolder refused") << "sub/a.jpg" << true << false << QByteArray();
-    QTest::newRow("backslash refused") << "sub\\a.jpg" << true << false << QByteArray();
-    QTest::newRow("colon refused") << "c:a.jpg" << true << false << QByteArray();
-    QTest::newRow("control character refused") << "a\nb.jpg" << true << false << QByteArray();
-    QTest::newRow("absolute path refused") << "/tmp/a.jpg" << true << false << QByteArray();
+    QTest::newRow("copied from the source") << "a.jpg" << true << false << QByteArray("new") << false;
+    QTest::newRow("hidden name copied") << ".b.png" << true << false << QByteArray("new") << false;
+    QTest::newRow("not over an existing file") << "a.jpg" << true << true << QByteArray("old") << false;
+    QTest::newRow("no source folder: not copied") << "a.jpg" << false << false << QByteArray() << false;
+    QTest::newRow("parent reference refused") << "../evil.jpg" << true << false << QByteArray() << false;
+    QTest::newRow("subfolder refused") << "sub/a.jpg" << true << false << QByteArray() << false;
+    QTest::newRow("backslash refused") << "sub\\a.jpg" << true << false << QByteArray() << false;
+    QTest::newRow("colon refused") << "c:a.jpg" << true << false << QByteArray() << false;
+    QTest::newRow("control character refused") << "a\nb.jpg" << true << false << QByteArray() << false;
+    QTest::newRow("absolute path refused") << "/tmp/a.jpg" << true << false << QByteArray() << false;
+    QTest::newRow("link out of the source refused") << "a.jpg" << true << false << QByteArray() << true;
 }
 
 void TstAlbumFile::backgroundCopies()
@@ -855,6 +859,7 @@ void TstAlbumFile::backgroundCopies()
     QFETCH(bool, withSource);
     QFETCH(bool, existing);
     QFETCH(QByteArray, result);
+    QFETCH(bool, linkOutside);
 
     QTemporaryDir dir;
     const QString source = dir.filePath(QStringLiteral("style/src"));
@@ -866,7 +871,12 @@ void TstAlbumFile::backgroundCopies()
     const QString target = QDir::cleanPath(albumFolder + "/" + name);
     QVERIFY(QDir().mkpath(QFileInfo(sourceFile).path()));
     QVERIFY(QDir().mkpath(QFileInfo(target).path()));
-    QVERIFY(writeBytes(sourceFile, "new"));
+    if (linkOutside) {
+        QVERIFY(writeBytes(dir.filePath(QStringLiteral("private.txt")), "secret"));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("private.txt")), sourceFile));
+    } else {
+        QVERIFY(writeBytes(sourceFile, "new"));
+    }
     if (existing)
         QVERIFY(writeBytes(target, "old"));
 
@@ -886,6 +896,47 @@ void TstAlbumFile::backgroundCopies()
     std::unique_ptr<AlbumData> back(AlbumFile::read(path));
     QVERIFY(back);
     QCOMPARE(back->backgrounds, QStringList{name});
+}
+
+void TstAlbumFile::charactersXmlCannotCarry_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("readBack");
+
+    const QChar high(0xD83D), low(0xDE00); // U+1F600 as a pair
+    QTest::newRow("control character") << QStringLiteral("a\x01" "b") << QStringLiteral("ab");
+    QTest::newRow("vertical tab from a pasted text") << QStringLiteral("a\x0b" "b") << QStringLiteral("ab");
+    QTest::newRow("noncharacter U+FFFE") << (QStringLiteral("a") + QChar(0xFFFE) + QStringLiteral("b")) << QStringLiteral("ab");
+    QTest::newRow("lone high surrogate") << (QStringLiteral("a") + high + QStringLiteral("b")) << QStringLiteral("ab");
+    QTest::newRow("lone low surrogate at the end") << (QStringLiteral("ab") + low) << QStringLiteral("ab");
+    QTest::newRow("pair kept") << (QStringLiteral("a") + high + low) << (QStringLiteral("a") + high + low);
+    QTest::newRow("tab and line feed kept") << QStringLiteral("a\tb\nc") << QStringLiteral("a\tb\nc");
+}
+
+// Such characters must cost only themselves, never the value or the rest of the album.
+void TstAlbumFile::charactersXmlCannotCarry()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, readBack);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("album.pmx"));
+    auto album = fixtureAlbum();
+    album->albumName = text;
+    ContainerData *box = album->pages[0]->containers[1];
+    box->textstring = text;
+    album->pages[0]->containers[0]->imageOriginalName = text;
+    QVERIFY(AlbumFile::write(path, album.get()));
+
+    bool truncated = true;
+    std::unique_ptr<AlbumData> back(AlbumFile::read(path, &truncated));
+    QVERIFY(back);
+    QVERIFY(!truncated);
+    QCOMPARE(shape(back.get()), QStringLiteral("p[2,1] s[1] t2 b2"));
+    QCOMPARE(back->albumName, readBack);
+    QCOMPARE(back->pages[0]->containers[1]->textstring, readBack);
+    QCOMPARE(back->pages[0]->containers[0]->imageOriginalName, readBack);
+    QCOMPARE(back->pages[0]->containers[1]->font.family(), QStringLiteral("Verdana"));
 }
 
 int main(int argc, char **argv)
