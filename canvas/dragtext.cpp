@@ -69,9 +69,18 @@ QString DragText::localPath(const QString &text)
 {
     if (!text.startsWith(QStringLiteral("file:"), Qt::CaseInsensitive))
         return text;
-    QString path = QUrl(text).toLocalFile();
-    if (path.isEmpty()) // not a URL QUrl can read: take the scheme off by hand
+    const QUrl url(text);
+    QString path = url.toLocalFile();
+    if (path.isEmpty()) { // not a URL QUrl can read: take the scheme off by hand
         path = text.mid(FilePrefix.size());
+    } else {
+        // the texts are built from bare paths, so a "#" or "?" in a file name reads as a
+        // fragment or query: they belong to the name
+        if (url.hasQuery())
+            path += QLatin1Char('?') + url.query(QUrl::FullyDecoded);
+        if (url.hasFragment())
+            path += QLatin1Char('#') + url.fragment(QUrl::FullyDecoded);
+    }
     // "file:///C:/a" reads as "/C:/a" off Windows: keep the drive form
     static const QRegularExpression drive(QStringLiteral("^/[A-Za-z]:[/\\\\]"));
     if (drive.match(path).hasMatch())

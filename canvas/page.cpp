@@ -250,7 +250,7 @@ void Page::loadPageData(PageData *record, MainWindowInterface *mainWindow)
         m_backgroundMode = record->backgroundMode;
     }
     for (ContainerData *data : std::as_const(record->containers)) {
-                Container *box = data->isText ? new TextContainer() : new Container();
+        Container *box = data->isText ? new TextContainer() : new Container();
         if (data->isClipart)
             box->record()->isClipart = true;
         box->setAlbumFolder(m_boxFolder);
@@ -352,6 +352,9 @@ bool Page::copyPageTo(int destination)
         emit target->signalChangeInfo();
         copy->moveBy(dx, 0);
     }
+    // the target lost its boxes even when none came in: the project information changed
+    if (m_boxes.isEmpty())
+        emit target->signalChangeInfo();
     target->update();
     return true;
 }

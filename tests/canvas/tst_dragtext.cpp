@@ -47,6 +47,7 @@ void TstDragText::readsPaths_data()
     QTest::newRow("clipart") << "clipart:file:///c/x.png" << "clipart:" << "/c/x.png";
     QTest::newRow("explorer listing") << "/pics/holiday/a b.jpg" << "" << "/pics/holiday/a b.jpg";
     QTest::newRow("encoded space") << "file:///pics/a%20b.jpg" << "" << "/pics/a b.jpg";
+    QTest::newRow("encoded hash") << "file:///pics/Foto%20%231.jpg" << "" << "/pics/Foto #1.jpg";
 }
 
 void TstDragText::readsPaths()
@@ -59,9 +60,12 @@ void TstDragText::readsPaths()
 }
 
 // What a drop delivers is the URL's text form, after QUrl has parsed the built text.
+// Fault: a "#" or "?" in a file name was read as a fragment or query and cut off.
 void TstDragText::readsTextsThatWentThroughQUrl()
 {
-    const QStringList paths = {QStringLiteral("/home/u/My Pictures/a.jpg"), QStringLiteral("C:/a/b c.pmp")};
+    const QStringList paths = {QStringLiteral("/home/u/My Pictures/a.jpg"), QStringLiteral("C:/a/b c.pmp"),
+                               QStringLiteral("/home/u/Foto #1.jpg"), QStringLiteral("/home/u/why?.jpg"),
+                               QStringLiteral("/home/u/100%.jpg"), QStringLiteral("/home/u/Año ñ.jpg")};
     for (const QString &path : paths) {
         for (const QString &prefix : {QString(), DragText::Background, DragText::Layout, DragText::Clipart}) {
             const QUrl url(prefix + DragText::fileText(path));

@@ -547,6 +547,7 @@ void TstPage::copiesOntoAnotherPage()
     QVERIFY(other->copyPageTo(2));
     QVERIFY(!target->hasCachedBackground());
     QVERIFY(target->containers().isEmpty());
+    QCOMPARE(spy.count(), 3); // emptied: the information is refreshed all the same
 }
 
 void TstPage::refusesCopiesOntoItselfOrNowhere_data()
