@@ -77,6 +77,15 @@ QString windowAlbumFolder(MainWindowInterface *window)
     return window->pageSequence()->album()->albumFolder;
 }
 
+// folder/sub/name, or empty when there is no folder or the name is not one plain component:
+// names read from an album are never joined to a folder otherwise.
+QString inAlbum(const QString &folder, const QString &sub, const QString &name)
+{
+    if (folder.isEmpty() || !Platform::isPlainPathComponent(name))
+        return QString();
+    return Container::albumPath(folder, sub, name);
+}
+
 QPixmap emptyPicture()
 {
     return QPixmap(Container::EmptyImage);
@@ -258,7 +267,10 @@ void Container::copyCommonInto(Container *copy) const
 Container *Container::clone()
 {
     auto *copy = new Container;
-    QPixmap picture(m_imageFile);
+    // A stored name is relative to the album folder (the current folder); other paths stay unread.
+    QPixmap picture;
+    if (isEmpty() || Platform::isPlainPathComponent(m_imageFile))
+        picture.load(m_imageFile);
     copy->m_displayPicture = picture.isNull() ? m_displayPicture : picture;
     ContainerData *record = copy->m_record;
     record->paintZone = m_record->paintZone;
@@ -356,7 +368,7 @@ void Container::computeQuality()
     int px = 0;
     const QString folder = openAlbumFolder();
     if (!folder.isEmpty() && !isEmpty()) {
-        QImageReader reader(albumPath(folder, QStringLiteral("containers"), m_imageFile));
+        QImageReader reader(inAlbum(folder, QStringLiteral("containers"), m_imageFile));
         QSize size = reader.canRead() ? reader.size() : QSize();
         if (!size.isValid() && reader.canRead())
             size = reader.read().size();
@@ -413,7 +425,7 @@ void Container::drawBorder(QPainter *painter, const QRectF &target, bool fullRes
         const QString folder = openAlbumFolder();
         if (folder.isEmpty())
             return;
-        QImage border(albumPath(folder, QStringLiteral("borders"), m_borderFile));
+        QImage border(inAlbum(folder, QStringLiteral("borders"), m_borderFile));
         if (border.isNull())
             return;
         // 45 scene units around the box at any scale; scene scale is 3 pixels per millimetre.
@@ -459,11 +471,11 @@ void Container::drawContents(QPainter *painter, const QStyleOptionGraphicsItem *
             const QString folder = openAlbumFolder();
             QImage picture;
             if (!folder.isEmpty() && !isEmpty()) {
-                const QString inContainers = albumPath(folder, QStringLiteral("containers"), m_imageFile);
-                const QString inCliparts = albumPath(folder, QStringLiteral("cliparts"), m_imageFile);
-                if (QFileInfo::exists(inContainers))
+                const QString inContainers = inAlbum(folder, QStringLiteral("containers"), m_imageFile);
+                const QString inCliparts = inAlbum(folder, QStringLiteral("cliparts"), m_imageFile);
+                if (!inContainers.isEmpty() && QFileInfo::exists(inContainers))
                     picture.load(inContainers);
-                else if (QFileInfo::exists(inCliparts))
+                else if (!inCliparts.isEmpty() && QFileInfo::exists(inCliparts))
                     picture.load(inCliparts);
             }
             if (!picture.isNull()) {
@@ -825,14 +837,6 @@ bool samePath(const QString &a, const QString &b)
 bool isFile(const QString &path)
 {
     return !path.isEmpty() && QFileInfo(path).isFile();
-}
-
-// folder/sub/name, or empty when there is no folder or the name is not one plain component.
-QString inAlbum(const QString &folder, const QString &sub, const QString &name)
-{
-    if (folder.isEmpty() || !Platform::isPlainPathComponent(name))
-        return QString();
-    return Container::albumPath(folder, sub, name);
 }
 
 QByteArray readAll(const QString &path, bool *ok)

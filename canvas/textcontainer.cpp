@@ -1,6 +1,7 @@
 #include "textcontainer.h"
 
 #include "dialogs.h"
+#include "dragtext.h"
 #include "inserttextdialog.h"
 #include "mainwindowinterface.h"
 #include "page.h"
@@ -153,8 +154,7 @@ void TextContainer::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *)
 
 void TextContainer::dropEvent(QGraphicsSceneDragDropEvent *event)
 {
-    const QString text = dropText(event->mimeData());
-    if (!text.startsWith(QStringLiteral("layout:")))
+    if (!DragText::hasPrefix(dropText(event->mimeData()), DragText::Layout))
         return;
     MainWindowInterface *window = mainWindow();
     if (!window || !window->currentPage())

@@ -88,6 +88,7 @@ private slots:
     void deleteKey_data();
     void deleteKey();
     void recordPathsRelativeToAlbum();
+    void recordNamesLeavingTheAlbumAreNotRead();
     void deleteFromOwnSlotIsDeferred();
     void massDeletionRefreshesOnce();
     void massDeletionAfterWindowGoneRefreshesNothing();
@@ -374,6 +375,32 @@ void TestContainer::recordPathsRelativeToAlbum()
     QCOMPARE(placed->width, 96.0);
     QCOMPARE(placed->zIndex, 7.0);
     QCOMPARE(placed->cropZone, QRectF(-100, -75, 200, 150));
+}
+
+void TestContainer::recordNamesLeavingTheAlbumAreNotRead()
+{
+    // An album file naming pictures beside or above the album: printing and rating read none of them.
+    QTemporaryDir root;
+    const QString album = root.filePath(QStringLiteral("album"));
+    QVERIFY(QDir().mkpath(album + QStringLiteral("/containers")));
+    QVERIFY(QDir().mkpath(album + QStringLiteral("/borders")));
+    writePicture(root.filePath(QStringLiteral("outside.png")), 400, 400);
+    writePicture(album + QStringLiteral("/b.png"), 200, 200, Qt::red);
+    ContainerData record;
+    record.width = 96;
+    record.height = 96;
+    record.image = QStringLiteral("../../outside.png");
+    record.border = QStringLiteral("../b.png");
+    Gui::Container box;
+    box.setAlbumFolder(album);
+    box.loadContainerData(&record);
+    QCOMPARE(box.imageFile(), record.image); // kept for the next save
+    QVERIFY(draw(box, true, true, 10).pictures.isEmpty());
+    box.setQuality(-1);
+    box.computeQuality();
+    QCOMPARE(box.quality(), 0);
+    std::unique_ptr<Gui::Container> copy(box.clone());
+    QCOMPARE(copy->displayPicture().size(), box.displayPicture().size());
 }
 
 void TestContainer::deleteFromOwnSlotIsDeferred()

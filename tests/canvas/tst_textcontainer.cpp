@@ -10,7 +10,10 @@
 #include <containerdata.h>
 #include <pelmoraresources.h>
 
+#include <QGraphicsScene>
+#include <QGraphicsSceneDragDropEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QPainter>
 #include <QtTest>
 
@@ -48,6 +51,7 @@ private slots:
     void dialogWritesStyleAndWeights();
     void swatchStyleText();
     void cloneKeepsTextAttributes();
+    void dropsOnlyPassLayoutsToCurrentPage();
 };
 
 void TestTextContainer::drawsAtOutputScale()
@@ -200,6 +204,9 @@ void TestTextContainer::swatchStyleText()
     QCOMPARE(Gui::InsertTextDialog::swatchStyle(QColor(255, 0, 0)),
              QStringLiteral("background-color: #ff0000;\nborder: 1px solid  #CCCCCC;\n"));
     Gui::InsertTextDialog dialog;
+    // At first a black swatch with a rounded grey border.
+    QCOMPARE(dialog.form()->frameFontColor->styleSheet(),
+             QStringLiteral("background-color: #000000;\nborder: 1px solid  #CCCCCC;\nborder-radius: 5px;\n"));
     Gui::Dialogs::setColorHook([](const QColor &initial, QWidget *) {
         return initial == QColor(Qt::white) ? QColor(0, 128, 255) : QColor();
     });
@@ -233,6 +240,40 @@ void TestTextContainer::cloneKeepsTextAttributes()
     QCOMPARE(copy->rect(), QRectF(-30, -20, 60, 40));
     QCOMPARE(copy->pos(), QPointF(5, 6));
     QCOMPARE(copy->zValue(), 4.0);
+}
+
+void TestTextContainer::dropsOnlyPassLayoutsToCurrentPage()
+{
+    FakeMainWindow window;
+    Gui::setMainWindowForTesting(&window);
+    QGraphicsScene scene;
+    auto *composed = new Gui::Page(0, 0, 600, 400);
+    composed->setIndex(4);
+    scene.addItem(composed);
+    auto *box = new Gui::TextContainer;
+    composed->addContainer(box);
+    box->record()->textstring = QStringLiteral("Texto");
+    auto send = [&](const QString &text) {
+        QMimeData data;
+        data.setUrls({QUrl(text)});
+        QGraphicsSceneDragDropEvent event(QEvent::GraphicsSceneDrop);
+        event.setMimeData(&data);
+        scene.sendEvent(box, &event);
+    };
+
+    send(QStringLiteral("file:///C:/Albums/Mio/galleries/IMG_01.JPG"));
+    send(QStringLiteral("clipart:file:///C:/a.png"));
+    QVERIFY(window.loadedLayouts.isEmpty()); // no current page yet
+    send(QStringLiteral("layout:file:///C:/styles/l1.pmd"));
+    QVERIFY(window.loadedLayouts.isEmpty());
+
+    window.page = composed;
+    send(QStringLiteral("LAYOUT:file:///C:/styles/l2.pmd"));
+    QCOMPARE(window.loadedLayouts.size(), 1);
+    QCOMPARE(window.loadedLayouts.first().second, 4);
+    QVERIFY(window.loadedLayouts.first().first.endsWith(QStringLiteral("l2.pmd")));
+    QVERIFY(box->isEmpty());
+    QCOMPARE(box->record()->textstring, QStringLiteral("Texto"));
 }
 
 QTEST_MAIN(TestTextContainer)
