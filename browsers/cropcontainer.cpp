@@ -162,6 +162,9 @@ void CropContainer::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
         b->setRect(b->rect().normalized());
         b->setFlag(QGraphicsItem::ItemIsMovable, true);
     }
+    // A band moved through this box keeps its start in the scene until a release ends the move;
+    // without that, the band's next own drag would start from where the earlier one began.
+    QGraphicsItem::mouseReleaseEvent(event);
 }
 
 void CropContainer::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event)

@@ -132,10 +132,26 @@ void PhotoEditorEntry::openCropFromDisk(Container *box, bool position, MainWindo
     if (original.isNull())
         return;
 
+    // The copy never counts as a placement: deleting it leaves the list of placed photos as it is.
+    const auto deleteCopy = [window](Container *copy) {
+        QStringList placed;
+        if (window)
+            placed = window->usedPhotos();
+        delete copy;
+        if (window)
+            window->usedPhotos() = placed;
+    };
+
     box->setEditing(true);
     Container *copy = box->clone();
     copy->setPage(box->page());
-    copy->setImage(imageFile, true, false, false, window, false, QString(), true, false);
+    // Without the full-size photo the editor would work on the box-size picture, and accepting
+    // would write that over the stored photo.
+    if (!copy->setImage(imageFile, true, false, false, window, false, QString(), true, false)) {
+        deleteCopy(copy);
+        box->setEditing(false);
+        return;
+    }
     const QRectF shape = box->rect();
     copy->setAspectRatio(shape.height() > 0 ? shape.width() / shape.height() : 1.0);
 
@@ -170,14 +186,7 @@ void PhotoEditorEntry::openCropFromDisk(Container *box, bool position, MainWindo
         }
     }
 
-    // The copy never counted as a placement: deleting it must leave the list of placed photos
-    // as it is.
-    QStringList placed;
-    if (window)
-        placed = window->usedPhotos();
-    delete copy;
-    if (window)
-        window->usedPhotos() = placed;
+    deleteCopy(copy);
 
     box->setImage(shownFile, false, false, false, window, false, box->photoPath(), false, keepPaintZone);
     box->setEditing(false);

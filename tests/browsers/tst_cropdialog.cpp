@@ -12,12 +12,15 @@
 #include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsView>
+#include <QDialogButtonBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
 #include <QTest>
+#include <QTextBrowser>
 
 #include <memory>
 
@@ -107,6 +110,100 @@ private slots:
 
         Editor p(gradient(QSize(800, 600)), true, QRect(), 1.5);
         QCOMPARE(p.button("btnCut")->text(), QStringLiteral("Posicionar"));
+    }
+
+    // The widgets the code and the users' habits rely on: kind, text and whether they toggle.
+    void formWidgets_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("checkable"); // -1: not a button
+        const auto row = [](const char *name, const char *kind, const char *text, int checkable) {
+            QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(kind) << QString::fromUtf8(text)
+                                << checkable;
+        };
+        row("label_3", "QLabel", "Arreglos básicos", -1);
+        row("btnCut", "QPushButton", "Recortar imágen", 1);
+        row("btnRotate", "QPushButton", "Enderezar imágen", 1);
+        row("btnRedEye", "QPushButton", "Quitar ojos rojos", 1);
+        row("label_2", "QLabel", "Efectos de color", -1);
+        row("btnSepia", "QPushButton", "Sepia", 1);
+        row("btnGray", "QPushButton", "Blanco y negro", 1);
+        for (const char *picture : {"btnCut_2", "btnRotate_2", "btnRedEye_2", "btnSepia_2", "btnGray_2"})
+            row(picture, "QPushButton", "", 1);
+        row("label_4", "QLabel", "Otras Opciones", -1);
+        row("btnRotateLeft", "QPushButton", "", 0);
+        row("label", "QLabel", "Girar imágen", -1);
+        row("btnRotateRight", "QPushButton", "", 0);
+        row("btnRestore", "QPushButton", "Deshacer Cambios", 0);
+        row("helpTitle", "QLabel", "Recortar imágen", -1);
+        row("helpText", "QTextBrowser",
+            "Selecciona la parte de la imagen que deseas recortar haciendo clic y arrastrando.", -1);
+        row("btnEnderezarL", "QPushButton", "", 0);
+        row("btnEnderezarR", "QPushButton", "", 0);
+        row("enderezarLabel", "QLabel", "Mueve el circulo hacia los lados para enderezar", -1);
+        row("sel_small", "QPushButton", "-", 0);
+        row("sel_label", "QLabel", "Tamaño de la Selección", -1);
+        row("sel_big", "QPushButton", "+", 0);
+        row("pushButton_5", "QPushButton", "Deshacer selección", 0);
+        row("btnAplicar", "QPushButton", "Aplicar", 0);
+        row("btnCancel", "QPushButton", "Cancelar", 0);
+        row("label_33", "QLabel", "Zoom", -1);
+        row("frmMenu", "QFrame", "", -1);
+        row("frmDescrip", "QFrame", "", -1);
+        row("frm_selection", "QFrame", "", -1);
+        row("helpImage", "QPushButton", "", 0);
+        row("pushButton", "QPushButton", "", 0);
+        row("pushButton_2", "QPushButton", "", 0);
+    }
+    void formWidgets()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, kind);
+        QFETCH(QString, text);
+        QFETCH(int, checkable);
+        Gui::CropDialog dialog(nullptr, false);
+        QWidget *widget = dialog.findChild<QWidget *>(name);
+        QVERIFY(widget);
+        QCOMPARE(QString::fromLatin1(widget->metaObject()->className()), kind);
+        if (auto *button = qobject_cast<QPushButton *>(widget)) {
+            QCOMPARE(button->text(), text);
+            QCOMPARE(int(button->isCheckable()), checkable);
+        } else if (auto *label = qobject_cast<QLabel *>(widget)) {
+            QCOMPARE(label->text(), text);
+        } else if (auto *browser = qobject_cast<QTextBrowser *>(widget)) {
+            QCOMPARE(browser->toPlainText(), text);
+        }
+    }
+
+    void formSettings()
+    {
+        Gui::CropDialog dialog(nullptr, false);
+        QCOMPARE(dialog.objectName(), QStringLiteral("CropDialog"));
+        QCOMPARE(dialog.size(), QSize(789, 669));
+        QCOMPARE(dialog.windowModality(), Qt::ApplicationModal);
+        auto *box = dialog.findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+        QCOMPARE(box->button(QDialogButtonBox::Ok)->text(), QStringLiteral("Aceptar"));
+        QCOMPARE(box->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Cancelar"));
+        QVERIFY(box->centerButtons());
+        auto *straighten = dialog.findChild<QSlider *>(QStringLiteral("enderezarSlider"));
+        QCOMPARE(straighten->minimum(), -10);
+        QCOMPARE(straighten->maximum(), 10);
+        QCOMPARE(straighten->singleStep(), 1);
+        auto *zoom = dialog.findChild<QSlider *>(QStringLiteral("sliderZoom"));
+        QCOMPARE(zoom->minimum(), 50);
+        QCOMPARE(zoom->maximum(), 500);
+        QCOMPARE(zoom->value(), 100);
+        auto *menu = dialog.findChild<QWidget *>(QStringLiteral("frmMenu"));
+        QCOMPARE(menu->maximumWidth(), 250);
+        QCOMPARE(menu->maximumHeight(), 320);
+        auto *view = dialog.findChild<QGraphicsView *>(QStringLiteral("graphicsView"));
+        QCOMPARE(view->minimumSize(), QSize(500, 400));
+        QVERIFY(dialog.findChild<QPushButton *>(QStringLiteral("pushButton"))->autoRepeat());
+        QVERIFY(dialog.findChild<QPushButton *>(QStringLiteral("pushButton_2"))->autoRepeat());
+        for (const char *hidden : {"frmDescrip", "enderezarLabel", "pushButton_5", "frm_selection"})
+            QVERIFY2(dialog.findChild<QWidget *>(QLatin1String(hidden))->isHidden(), hidden);
     }
 
     void positionApplyKeepsPictureAndSetsZoneThenUndoPutsZoneBack()
@@ -451,6 +548,38 @@ private slots:
                     || view->verticalScrollBar()->maximum() > view->verticalScrollBar()->minimum());
         }
         QCOMPARE(e.crop()->viewWidth(), view->width());
+    }
+
+    // Through the scene, as the view delivers them: a drag that starts beside the band and runs
+    // into it moves the band; a later drag on the band itself moves it from where it stands.
+    void bandMovedFromBesideItThenFollowsItsOwnDrag()
+    {
+        Editor e(gradient(QSize(800, 600)), true, QRect(100, 50, 400, 300), 4.0 / 3.0);
+        e.button("btnCut")->click();
+        QGraphicsScene *scene = e.dialog->editorScene();
+        QPointF down;
+        const auto send = [&](QEvent::Type type, const QPointF &at) {
+            if (type == QEvent::GraphicsSceneMousePress)
+                down = at;
+            QGraphicsSceneMouseEvent event(type);
+            event.setScenePos(at);
+            event.setButton(Qt::LeftButton);
+            event.setButtons(type == QEvent::GraphicsSceneMouseRelease ? Qt::NoButton : Qt::LeftButton);
+            event.setButtonDownScenePos(Qt::LeftButton, down);
+            QApplication::sendEvent(scene, &event);
+        };
+        QCOMPARE(e.crop()->bandInScene(), QRectF(-300, -250, 400, 300));
+        send(QEvent::GraphicsSceneMousePress, QPointF(250, 200));
+        send(QEvent::GraphicsSceneMouseMove, QPointF(-200, -200));
+        send(QEvent::GraphicsSceneMouseRelease, QPointF(-200, -200));
+        const QRectF moved = e.crop()->bandInScene();
+        QVERIFY(moved != QRectF(-300, -250, 400, 300));
+
+        const QPointF centre = moved.center();
+        send(QEvent::GraphicsSceneMousePress, centre);
+        send(QEvent::GraphicsSceneMouseMove, centre + QPointF(10, 10));
+        send(QEvent::GraphicsSceneMouseRelease, centre + QPointF(10, 10));
+        QCOMPARE(e.crop()->bandInScene(), moved.translated(10, 10));
     }
 
     void cropBoxIgnoresKeysAndDoubleClicks()

@@ -256,14 +256,33 @@ private slots:
         QCOMPARE(album.editorRuns, 0);
     }
 
-    void missingStoredPhotoOpensNoEditor()
+    void fullSizePhotoOutOfReachOpensNoEditor_data()
     {
+        QTest::addColumn<bool>("removeStored");
+        QTest::newRow("stored photo missing") << true;
+        // The album still has the photo, but a copy on no page cannot load it at full size:
+        // accepting would have written the box-size picture over it.
+        QTest::newRow("box off its page") << false;
+    }
+    void fullSizePhotoOutOfReachOpensNoEditor()
+    {
+        QFETCH(bool, removeStored);
         Album album;
         Gui::Container *box = album.placePhoto();
-        QFile::remove(album.stored(box));
-        Gui::PhotoEditorEntry::openCropFromDisk(box, true, &album.window);
+        const QByteArray bytes = bytesOf(album.stored(box));
+        if (removeStored)
+            QFile::remove(album.stored(box));
+        else
+            box->setPage(nullptr);
+        album.user = [](Gui::CropDialog *editor) {
+            button(editor, "btnGray")->click();
+            return int(QDialog::Accepted);
+        };
+        Gui::PhotoEditorEntry::openCropFromDisk(box, false, &album.window);
         QCOMPARE(album.editorRuns, 0);
         QVERIFY(!box->isEditing());
+        if (!removeStored)
+            QCOMPARE(bytesOf(album.stored(box)), bytes);
     }
 
     void openCropDialogReportsAcceptance()
