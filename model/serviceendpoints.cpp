@@ -114,8 +114,13 @@ ServiceEndpoints::Server ServiceEndpoints::readServer(const QString &group, cons
 
 ServiceEndpoints::Account ServiceEndpoints::readAccount(const QString &group) const
 {
-    return Account{m_settings.value(group, QStringLiteral("user")),
-                   m_settings.value(group, QStringLiteral("password"))};
+    Account account;
+    account.user = m_settings.value(group, QStringLiteral("user"));
+    account.password = m_settings.value(group, QStringLiteral("password"));
+    const QString tls = m_settings.value(group, QStringLiteral("tls")).trimmed().toLower();
+    account.requireTls = tls == QLatin1String("true") || tls == QLatin1String("1") || tls == QLatin1String("yes");
+    account.caFile = m_settings.value(group, QStringLiteral("ca_file")).trimmed();
+    return account;
 }
 
 QString ServiceEndpoints::httpAddress(const Server &server, const QString &path) const

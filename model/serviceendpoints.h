@@ -13,6 +13,7 @@
 //   software/host                    software download server
 //   updateftp/host, updateftp/user, updateftp/password
 //   smtp/host, smtp/user, smtp/password, smtp/sender
+//   orderftp/tls, orderftp/ca_file, updateftp/tls, updateftp/ca_file   optional FTPS
 // A host may carry ":port" (IPv6 in brackets: "[::1]:8080"), which replaces the service's
 // default port. A host that is missing or malformed gives an invalid server and empty addresses,
 // so nothing is sent to a made-up place.
@@ -31,6 +32,10 @@ public:
     {
         QString user;
         QString password;
+        // "<group>/tls": the connection must be encrypted, with the server's certificate checked
+        // against "<group>/ca_file" when one is given (else the system's trust store).
+        bool requireTls = false;
+        QString caFile;
     };
 
     // Default ports.

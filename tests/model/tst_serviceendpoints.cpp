@@ -36,6 +36,8 @@ private slots:
     void pagesOnTheWebBase();
     void styleDownloadPage();
     void accounts();
+    void ftpTls_data();
+    void ftpTls();
     void modeDecidedWhenBuilt();
     void malformedHostNamesOnlyTheKey();
     void parseHost_data();
@@ -286,6 +288,34 @@ void TestServiceEndpoints::accounts()
     QCOMPARE(endpoints.smtpAccount().user, QStringLiteral("mailer"));
     QCOMPARE(endpoints.smtpAccount().password, QStringLiteral("mail-pw"));
     QCOMPARE(endpoints.smtpSender(), QStringLiteral("test@example.invalid"));
+    // TLS is off unless a deployment asks for it.
+    QVERIFY(!endpoints.orderFtpAccount().requireTls);
+    QVERIFY(endpoints.updateFtpAccount().caFile.isEmpty());
+}
+
+void TestServiceEndpoints::ftpTls_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("required");
+    QTest::newRow("true") << "true" << true;
+    QTest::newRow("upper case") << "TRUE" << true;
+    QTest::newRow("digit") << "1" << true;
+    QTest::newRow("yes") << "yes" << true;
+    QTest::newRow("false") << "false" << false;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("other text") << "sometimes" << false;
+}
+
+void TestServiceEndpoints::ftpTls()
+{
+    QFETCH(QString, value);
+    QFETCH(bool, required);
+    setEnvironment({"PELMORA_ORDERFTP_TLS=" + value, "PELMORA_ORDERFTP_CA_FILE= /etc/pelmora/ca.pem ",
+                    "PELMORA_UPDATEFTP_TLS=" + value});
+    const ServiceEndpoints endpoints(settings(), false);
+    QCOMPARE(endpoints.orderFtpAccount().requireTls, required);
+    QCOMPARE(endpoints.orderFtpAccount().caFile, QStringLiteral("/etc/pelmora/ca.pem"));
+    QCOMPARE(endpoints.updateFtpAccount().requireTls, required);
 }
 
 void TestServiceEndpoints::modeDecidedWhenBuilt()
