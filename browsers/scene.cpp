@@ -3,8 +3,11 @@
 #include "sceneitem.h"
 #include "thumbermodel.h"
 
+#include <albumdata.h>
 #include <mainwindowinterface.h>
 #include <menu.h>
+#include <pagesequence.h>
+#include <platform.h>
 
 #include <QCursor>
 #include <QFile>
@@ -23,6 +26,7 @@ Scene::Scene(qreal x, qreal y, qreal width, qreal height, int itemWidth, int ite
     : QGraphicsScene(x, y, width, height, nullptr)
     , m_ownModel(new ThumberModel(nullptr))
     , m_model(m_ownModel)
+    , m_handedKind(m_ownModel->Kind)
     , m_ownMenu(new Menu())
     , m_menu(m_ownMenu)
     , m_itemWidth(itemWidth)
@@ -60,7 +64,7 @@ void Scene::setSelectionStyle(int width, const QColor &colour, int radius, int i
 
 void Scene::setMenu(Menu *menu) { m_menu = menu; }
 Menu *Scene::menu() const { return m_menu; }
-ThumberModel *Scene::model() const { return m_model; }
+ThumberModel *Scene::model() const { return m_model ? m_model.data() : m_ownModel; }
 QList<SceneItem *> Scene::sceneItems() const { return m_items; }
 QPointF Scene::contextPosition() const { return m_contextPosition; }
 QPoint Scene::cursor() const { return QPoint(m_cursorX, m_cursorY); }
@@ -138,12 +142,28 @@ void Scene::clearAll()
     m_cursorY = m_margin;
 }
 
+void Scene::handedModelDestroyed()
+{
+    if (m_model && m_model.data() != sender())
+        return;
+    m_ownModel->Kind = m_handedKind;
+    m_model = m_ownModel;
+}
+
 void Scene::rebuildFromModel(ThumberModel *model, int)
 {
     clearAll();
-    if (model)
+    if (model && model != m_model) {
+        if (m_model && m_model != m_ownModel)
+            disconnect(m_model, &QObject::destroyed, this, nullptr);
         m_model = model;
+        if (model != m_ownModel)
+            connect(model, &QObject::destroyed, this, &Scene::handedModelDestroyed);
+    }
+    if (!m_model)
+        m_model = m_ownModel;
     const int kind = m_model->Kind;
+    m_handedKind = kind;
     const int rows = std::min({m_model->urls.size(), m_model->names.size(), m_model->pixmaps.size()});
     for (int i = 0; i < rows; ++i) {
         int captionMode = 0, offset = 0, selectionMode = 1;
@@ -307,7 +327,13 @@ void Scene::handleDrop(const QMimeData *data, Qt::DropAction action, const QPoin
         ThumberModel *photos = window->albumPhotoModel();
         const int row = photos && !urls.isEmpty() ? photos->urls.indexOf(urls.first()) : -1;
         if (row >= 0) {
-            QFile::remove(ThumberModel::localPathFromText(photos->urls.at(row).toString()));
+            // Only the album's own copies are removed from disk; the row goes in every case.
+            const QString path = ThumberModel::localPathFromText(photos->urls.at(row).toString());
+            const PageSequence *sequence = window->pageSequence();
+            if (sequence && sequence->album() && !sequence->album()->albumFolder.isEmpty()
+                && Platform::isInsideFolder(sequence->album()->albumFolder + QStringLiteral("/galleries"),
+                                            path))
+                QFile::remove(path);
             photos->urls.removeAt(row);
             if (row < photos->names.size())
                 photos->names.removeAt(row);

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPoint>
 #include <QPointF>
+#include <QPointer>
 
 class QMimeData;
 
@@ -64,11 +65,15 @@ protected:
 
 private:
     void advanceCursor();
+    void handedModelDestroyed();
     void handleDrop(const QMimeData *data, Qt::DropAction action, const QPointF &position);
 
     QList<SceneItem *> m_items;
     ThumberModel *m_ownModel;
-    ThumberModel *m_model;
+    // Handed models belong to the main window, which replaces the explorer's on every folder
+    // change: a model deleted while shown leaves the gallery on its own one, of the same kind.
+    QPointer<ThumberModel> m_model;
+    int m_handedKind;
     Menu *m_ownMenu;
     Menu *m_menu;
     int m_itemWidth;

@@ -279,6 +279,8 @@ bool ThumberModel::importPicture(const QString &sourcePath, const QString &album
     if (thumbnail.isNull())
         return true; // unreadable pictures are passed over silently
 
+    if (albumFolder.isEmpty())
+        return false; // an album without a folder has nowhere to copy to (never "/galleries")
     const QString galleries = albumFolder + QStringLiteral("/galleries");
     if (!QFileInfo(galleries).isDir() && !QDir().mkpath(galleries)) {
         QDir().mkdir(albumFolder);
@@ -365,6 +367,12 @@ QPixmap ThumberModel::renderPage(Page *page, double sx, double sy, bool preview,
                                  bool hideEmpty, bool fullResolution)
 {
     return PageRenderer::render(page, sx, sy, preview, reserved, hideEmpty, fullResolution);
+}
+
+QPixmap ThumberModel::renderPage(Page *page, double sx, double sy, bool decorations, bool skipEmpty,
+                                 bool fullResolution)
+{
+    return PageRenderer::render(page, sx, sy, decorations, false, skipEmpty, fullResolution);
 }
 
 } // namespace Gui

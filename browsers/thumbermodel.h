@@ -63,6 +63,9 @@ public:
     // Draws a page and its boxes into a new picture of int(width * sx) x int(height * sy).
     static QPixmap renderPage(Page *page, double sx, double sy, bool preview, bool reserved,
                               bool hideEmpty, bool fullResolution);
+    // The same without the ignored argument: renderPage(page, 0.1, 0.1) is a strip thumbnail.
+    static QPixmap renderPage(Page *page, double sx, double sy, bool decorations = true,
+                              bool skipEmpty = false, bool fullResolution = false);
 
     // "file:///" + path as the drag texts carry it, and the local path back from such a text
     // (with any of the known prefixes).

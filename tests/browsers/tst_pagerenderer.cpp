@@ -70,6 +70,8 @@ private slots:
     void previewHideEmptyLeavesOutEmptyBoxes();
     void outputLookShowsEmptyBoxPicture();
     void reservedChangesNothing();
+    void sixArgumentFormMatches();
+    void outputHideEmptyLeavesOutUnusedText();
     void pictureIsClearedFirst();
 };
 
@@ -170,6 +172,30 @@ void TestPageRenderer::reservedChangesNothing()
         const QImage b = ThumberModel::renderPage(page.get(), 0.5, 0.5, preview, false, false, false).toImage();
         QCOMPARE(a, b);
     }
+}
+
+void TestPageRenderer::sixArgumentFormMatches()
+{
+    // renderPage(page, sx, sy, decorations, skipEmpty, fullResolution), defaults giving a strip thumbnail.
+    auto page = makePage(578, 805, {{QRectF(10, 10, 200, 200), 1}, {QRectF(300, 300, 200, 200), 2}});
+    QCOMPARE(ThumberModel::renderPage(page.get(), 0.1, 0.1).toImage(),
+             ThumberModel::renderPage(page.get(), 0.1, 0.1, true, true, false, false).toImage());
+    QCOMPARE(ThumberModel::renderPage(page.get(), 1.0, 1.0, false, true, false).toImage(),
+             ThumberModel::renderPage(page.get(), 1.0, 1.0, false, false, true, false).toImage());
+    QCOMPARE(ThumberModel::renderPage(page.get(), 0.4, 0.4, true, true, false).toImage(),
+             ThumberModel::renderPage(page.get(), 0.4, 0.4, true, false, true, false).toImage());
+}
+
+void TestPageRenderer::outputHideEmptyLeavesOutUnusedText()
+{
+    auto page = makePage(578, 805, {{QRectF(100, 100, 300, 200), 1, true}});
+    const QImage bare = ThumberModel::renderPage(makePage(578, 805, {}).get(), 1.0, 1.0, false, false,
+                                                 true, false).toImage();
+    QVERIFY(!page->containers().first()->record()->used);
+    QCOMPARE(ThumberModel::renderPage(page.get(), 1.0, 1.0, false, false, true, false).toImage(), bare);
+    QVERIFY(ThumberModel::renderPage(page.get(), 1.0, 1.0, false, false, false, false).toImage() != bare);
+    page->containers().first()->record()->used = true;
+    QVERIFY(ThumberModel::renderPage(page.get(), 1.0, 1.0, false, false, true, false).toImage() != bare);
 }
 
 void TestPageRenderer::pictureIsClearedFirst()

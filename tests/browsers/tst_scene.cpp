@@ -46,6 +46,8 @@ private slots:
     void layoutDropOnPageItem();
     void layoutDropOnCoverItemGoesToImport();
     void trashDropDeletesAlbumPhotoOnly();
+    void handedModelDeletedKeepsKind_data();
+    void handedModelDeletedKeepsKind();
     void pageStripOrderSurvivesDrop();
     void picturesDroppedOnAlbumPhotosAreSorted();
 };
@@ -369,6 +371,52 @@ void TestScene::trashDropDeletesAlbumPhotoOnly()
     QCOMPARE(window.photosGallery->sceneItems().size(), 1);
     QCOMPARE(window.fake.count("slotRefreshInfo"), 2);
     QVERIFY(trash->sceneItems().isEmpty());
+
+    // A row that names a file outside the album's "galleries" folder loses its row, not its file.
+    window.photosModel->pixmaps.append(QPixmap(10, 10));
+    window.photosModel->names.append(QStringLiteral("c.png"));
+    window.photosModel->urls.append(QUrl(ThumberModel::fileUrlText(outside)));
+    drop(*trash, {QUrl(ThumberModel::fileUrlText(outside))}, QPointF(10, 10));
+    QVERIFY(QFileInfo::exists(outside));
+    QCOMPARE(window.photosModel->names, QStringList{"a.png"});
+}
+
+void TestScene::handedModelDeletedKeepsKind_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("explorer") << int(ThumberModel::Explorer) << true;
+    QTest::newRow("layouts") << int(ThumberModel::Layouts) << false;
+}
+
+void TestScene::handedModelDeletedKeepsKind()
+{
+    // The main window deletes the explorer's model on every folder change while the gallery lives.
+    QFETCH(int, kind);
+    QFETCH(bool, accepted);
+    struct ProbeScene : Scene
+    {
+        using Scene::Scene;
+        using Scene::dragMoveEvent;
+    } scene(0, 0, 300, 600, 100, 80, 10, 1, 1, false);
+    auto *model = new ThumberModel;
+    model->Kind = kind;
+    scene.rebuildFromModel(model, 0);
+    QCOMPARE(scene.model(), model);
+    delete model;
+    QVERIFY(scene.model() != nullptr);
+    QCOMPARE(scene.model()->Kind, kind);
+    QMimeData data;
+    data.setUrls({QUrl("file:///a.jpg")});
+    QGraphicsSceneDragDropEvent move(QEvent::GraphicsSceneDragMove);
+    move.setMimeData(&data);
+    move.setProposedAction(Qt::CopyAction);
+    move.setPossibleActions(Qt::CopyAction);
+    move.setAccepted(false);
+    scene.dragMoveEvent(&move);
+    QCOMPARE(move.isAccepted(), accepted);
+    drop(scene, {QUrl("file:///a.jpg")}, QPointF(20, 20)); // no main window: nothing to import into
+    QVERIFY(scene.sceneItems().isEmpty());
 }
 
 void TestScene::pageStripOrderSurvivesDrop()

@@ -477,6 +477,13 @@ void TestThumberModel::importFailedCopyAddsNoRowReportedOnce()
     QVERIFY(window.warnings.first().contains("a.png"));
     QVERIFY(window.warnings.first().contains("b.png"));
     QVERIFY(QFileInfo(window.albumFolder() + "/galleries").isFile());
+
+    // An album without a folder copies nothing anywhere (not into "/galleries") and says so once.
+    window.warnings.clear();
+    window.sequence->album()->albumFolder.clear();
+    QCOMPARE(window.photosModel->importUrls(data.get(), Qt::CopyAction), 0);
+    QCOMPARE(window.photosModel->rowCount(), 0);
+    QCOMPARE(window.warnings.size(), 1);
 }
 
 void TestThumberModel::importIgnoredDrops_data()
