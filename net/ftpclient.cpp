@@ -30,6 +30,7 @@ FtpClient::FtpClient(QObject *parent) : QObject(parent)
 {
     initCurlOnce();
     qRegisterMetaType<FtpUrlInfo>();
+    m_errorString = tr("Unknown error");
 
     m_thread = new QThread;
     m_thread->setObjectName(QStringLiteral("FtpClient"));
@@ -175,6 +176,8 @@ void FtpClient::startNext()
 
 void FtpClient::onStarted(int id)
 {
+    m_error = NoError;
+    m_errorString = tr("Unknown error");
     emit commandStarted(id);
 }
 

@@ -17,9 +17,16 @@ class QThread;
 // after the ones before it and ends with commandFinished(id, error). Ids are unique in the
 // process. No signal is emitted inside the call that asked for a command; all of them come
 // through the event loop, nested modal loops included. A failed command drops the commands
-// still queued behind it. The transfers run on a thread of the client's own, so the event
+// still queued behind it; commands asked for by a handler of its commandFinished are kept.
+// Order: a command's own state changes (HostLookup, Connecting, Connected; LoggedIn) and its
+// listInfo entries come before its commandFinished; a connection that fails, or is lost
+// during a command, falls to Unconnected after that commandFinished, so a reconnection asked
+// for in either handler is never dropped with the failure; done(error) follows the last
+// commandFinished of the queue. The transfers run on a thread of the client's own, so the event
 // loop is never blocked; a device given to put or get is read or written on that thread while
-// its command runs and must not be used elsewhere until the command has finished.
+// its command runs and must not be used elsewhere until the command has finished. A device
+// that is not open yet is opened (for reading by put, for writing by get) when its command
+// starts; one that cannot be opened fails the command.
 class FtpClient : public QObject
 {
     Q_OBJECT
@@ -58,6 +65,7 @@ public:
     void setCaCertificatesFile(const QString &path);
 
     State state() const { return m_state; }
+    // Of the latest command: NoError and "Unknown error" from its start until it fails.
     Error error() const { return m_error; }
     QString errorString() const { return m_errorString; }
     int currentId() const { return m_current.id; }

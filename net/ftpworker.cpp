@@ -295,6 +295,8 @@ FtpWorker::Outcome FtpWorker::put(const FtpCommand &command)
         m_sourcePos = 0;
         total = m_source.size();
     } else {
+        if (command.device && !command.device->isOpen())
+            command.device->open(QIODevice::ReadOnly);
         if (!command.device || !command.device->isReadable()) {
             const QString why = command.device && !command.device->errorString().isEmpty()
                 ? command.device->errorString()
@@ -349,6 +351,8 @@ FtpWorker::Outcome FtpWorker::get(const FtpCommand &command, QByteArray *data)
     prepare(url);
     curl_easy_setopt(handle(m_curl), CURLOPT_TRANSFERTEXT, command.ascii ? 1L : 0L);
     if (command.device) {
+        if (!command.device->isOpen())
+            command.device->open(QIODevice::WriteOnly);
         if (!command.device->isWritable()) {
             const QString why = !command.device->errorString().isEmpty() ? command.device->errorString()
                                                                          : ftpText("The target is not open for writing");

@@ -36,6 +36,8 @@ HttpClient::HttpClient(QObject *parent) : QObject(parent)
     m_manager = new QNetworkAccessManager(this);
     m_manager->setProxy(QNetworkProxy::NoProxy);
     m_manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    qRegisterMetaType<HttpResponseHeader>();
+    m_errorString = tr("Unknown error");
 }
 
 HttpClient::HttpClient(const QString &host, quint16 port, QObject *parent) : HttpClient(parent)
@@ -138,6 +140,11 @@ QByteArray HttpClient::responseHeader(const QByteArray &name) const
     return {};
 }
 
+HttpResponseHeader HttpClient::lastResponse() const
+{
+    return HttpResponseHeader(m_statusCode, m_reasonPhrase, m_responseHeaders);
+}
+
 QByteArray HttpClient::readAll()
 {
     QByteArray data;
@@ -190,6 +197,8 @@ void HttpClient::startNext()
         finishCurrent(UnknownError, tr("Invalid address %1").arg(m_current->path));
         return;
     }
+    if (m_current->hasTarget && m_current->target && !m_current->target->isOpen())
+        m_current->target->open(QIODevice::WriteOnly);
     if (m_current->hasTarget && (!m_current->target || !m_current->target->isWritable())) {
         finishCurrent(DeviceError, tr("The target of the reply is not open for writing"));
         return;
@@ -236,11 +245,21 @@ QNetworkRequest HttpClient::buildRequest(const Request &request) const
             url = given;
         }
     } else {
+        // The path is plain text: names from file lists may hold blanks, "#" or "%", and each
+        // must reach the server as the character it is. Only a "?" starts a query.
         QString path = request.path;
+        QString query;
+        const qsizetype mark = path.indexOf(QLatin1Char('?'));
+        if (mark >= 0) {
+            query = path.mid(mark + 1);
+            path.truncate(mark);
+        }
         if (!path.startsWith(QLatin1Char('/')))
             path.prepend(QLatin1Char('/'));
-        url = QUrl(QStringLiteral("http://%1:%2%3").arg(hostForUrl(m_host)).arg(m_port).arg(path),
-                   QUrl::TolerantMode);
+        url = QUrl(QStringLiteral("http://%1:%2").arg(hostForUrl(m_host)).arg(m_port));
+        url.setPath(path, QUrl::DecodedMode);
+        if (mark >= 0)
+            url.setQuery(query, QUrl::TolerantMode);
     }
 
     QNetworkRequest networkRequest(url);
@@ -315,6 +334,8 @@ void HttpClient::onReplyFinished()
     const QNetworkReply::NetworkError code = reply->error();
     if (code == QNetworkReply::NoError || (m_statusCode > 0 && isStatusError(code))) {
         emit responseReady(m_current->id, m_statusCode);
+        if (m_current && !m_current->hasTarget)
+            emit readyRead(lastResponse());
         finishCurrent(NoError, QString());
         return;
     }
@@ -348,7 +369,7 @@ void HttpClient::finishCurrent(Error error, const QString &text)
     const int id = request->id;
     delete request;
     m_error = error;
-    m_errorString = text;
+    m_errorString = error == NoError ? tr("Unknown error") : text;
     if (error != NoError) {
         // As with the old client, a failure drops the requests queued behind it.
         qDeleteAll(m_pending);

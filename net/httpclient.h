@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QString>
 
+#include "httpresponseheader.h"
+
 class QIODevice;
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -17,7 +19,8 @@ class QNetworkReply;
 // (404, 500, ...) is a finished request without error, its status and body at hand. Callers
 // that store a download check for a 2xx status themselves. Redirects are not followed and no
 // proxy is used. setHost is a request of its own and finishes like the others. No signal is
-// emitted inside the call that asked for a request.
+// emitted inside the call that asked for a request. A target device that is not open yet is
+// opened for writing when its request starts; one that cannot be fails the request.
 class HttpClient : public QObject
 {
     Q_OBJECT
@@ -42,6 +45,8 @@ public:
     int setHost(const QString &host, quint16 port = 80);
     // `path` is a path on the host set ("/a/b?c=d"), or a whole "http://" address, of which
     // the path and query go to the host set (when none is set, to the address's own host).
+    // A plain path is not percent-encoded: its characters ("#", "%", blanks) are encoded by the
+    // client; only its first "?" starts a query.
     // With a device the body is written into it, else it waits for readAll().
     int get(const QString &path, QIODevice *to = nullptr);
     // A closed device is opened for reading by the client.
@@ -64,8 +69,11 @@ public:
     int statusCode() const { return m_statusCode; }
     QString reasonPhrase() const { return m_reasonPhrase; }
     QByteArray responseHeader(const QByteArray &name) const;
+    // The same as one record; not valid when no reply came.
+    HttpResponseHeader lastResponse() const;
 
     Error error() const { return m_error; }
+    // "Unknown error" while the latest request has not failed.
     QString errorString() const { return m_errorString; }
 
     qint64 bytesAvailable() const { return m_body.size(); }
@@ -75,6 +83,9 @@ signals:
     void requestStarted(int id);
     // The whole reply has arrived (any status); comes before requestFinished.
     void responseReady(int id, int statusCode);
+    // The whole reply to a request without a target device has arrived and waits for
+    // readAll(); once per reply, after responseReady and before requestFinished.
+    void readyRead(const HttpResponseHeader &response);
     void requestFinished(int id, bool error);
     // After the last queued request has finished.
     void done(bool error);

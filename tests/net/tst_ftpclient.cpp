@@ -1,4 +1,5 @@
 #include <QBuffer>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QHostInfo>
@@ -81,12 +82,14 @@ private slots:
     void binaryPutAndGetAreByteIdentical();
     void transferFailures_data();
     void transferFailures();
+    void closedDevicesAreOpenedByTheirCommand();
     void listReportsNamesKindsAndUtcTimes_data();
     void listReportsNamesKindsAndUtcTimes();
     void craftedListingNeverReportsDotEntries();
     void failedCdDropsTheQueue();
     void idleDropIsSeen();
     void closeEndsTheSession();
+    void doubleReconnectAfterDropLogsInAndLists();
     void requiredTlsRefusesAPlainServer();
     void tlsSessionTransfersAndLists();
     void requiredTlsChecksTheCertificate_data();
@@ -306,7 +309,8 @@ void TestFtpClient::transferFailures_data()
     QTest::addColumn<QString>("errorStart");
     QTest::newRow("get of a missing file") << "get missing" << "Downloading file failed:\n";
     QTest::newRow("put onto a folder") << "put folder" << "Uploading file failed:\n";
-    QTest::newRow("put of a closed device") << "put closed" << "Uploading file failed:\n";
+    QTest::newRow("put of a file that cannot be opened") << "put unopenable" << "Uploading file failed:\n";
+    QTest::newRow("get into a file that cannot be opened") << "get unopenable" << "Downloading file failed:\n";
     QTest::newRow("get into a full target") << "get unwritable" << "Downloading file failed:\n";
     QTest::newRow("list of a missing folder") << "list missing" << "Listing directory failed:\n";
 }
@@ -322,7 +326,9 @@ void TestFtpClient::transferFailures()
     Journal journal;
     QVERIFY(logIn(client, journal));
 
-    QFile closed(m_home->filePath(QStringLiteral("present.bin")));
+    // A folder where a file is expected: opening it fails.
+    QTemporaryDir local;
+    QFile unopenable(local.path());
     QBuffer readOnly;
     readOnly.open(QIODevice::ReadOnly); // a target that takes no bytes
     int id = 0;
@@ -330,8 +336,10 @@ void TestFtpClient::transferFailures()
         id = client.get(QStringLiteral("missing.bin"), nullptr);
     else if (operation == QLatin1String("put folder"))
         id = client.put(QByteArray("x"), QStringLiteral("carpeta"));
-    else if (operation == QLatin1String("put closed"))
-        id = client.put(&closed, QStringLiteral("copy.bin"));
+    else if (operation == QLatin1String("put unopenable"))
+        id = client.put(&unopenable, QStringLiteral("copy.bin"));
+    else if (operation == QLatin1String("get unopenable"))
+        id = client.get(QStringLiteral("present.bin"), &unopenable);
     else if (operation == QLatin1String("get unwritable"))
         id = client.get(QStringLiteral("present.bin"), &readOnly);
     else
@@ -340,11 +348,37 @@ void TestFtpClient::transferFailures()
     QVERIFY(journal.errorOf(id));
     QVERIFY2(client.errorString().startsWith(errorStart), qPrintable(client.errorString()));
     QVERIFY(client.errorString().size() > errorStart.size());
-    // The session survives the failure.
+    // The session survives the failure, and the next command starts with a clean error.
     QCOMPARE(client.state(), FtpClient::LoggedIn);
     const int listId = client.list();
     QTRY_VERIFY_WITH_TIMEOUT(journal.hasFinished(listId), Wait);
     QVERIFY(!journal.errorOf(listId));
+    QCOMPARE(client.error(), FtpClient::NoError);
+    QCOMPARE(client.errorString(), QStringLiteral("Unknown error"));
+}
+
+void TestFtpClient::closedDevicesAreOpenedByTheirCommand()
+{
+    QVERIFY(startPeer());
+    FtpClient client;
+    QCOMPARE(client.errorString(), QStringLiteral("Unknown error"));
+    Journal journal;
+    QVERIFY(logIn(client, journal));
+
+    // As the order uploader and the update download hand them over: files not yet open.
+    const QByteArray data = randomBytes(300 * 1024);
+    QTemporaryDir local;
+    QFile package(local.filePath(QStringLiteral("12_00000345.zip")));
+    QVERIFY(writeFile(package.fileName(), data));
+    const int putId = client.put(&package, QStringLiteral("12_00000345.zip"), FtpClient::Binary);
+    QFile target(local.filePath(QStringLiteral("back.zip")));
+    QVERIFY(writeFile(target.fileName(), QByteArray("old contents, longer than nothing")));
+    const int getId = client.get(QStringLiteral("12_00000345.zip"), &target, FtpClient::Binary);
+    QTRY_VERIFY_WITH_TIMEOUT(journal.hasFinished(getId), 60000);
+    QVERIFY2(!journal.errorOf(putId) && !journal.errorOf(getId), qPrintable(client.errorString()));
+    QVERIFY(fileContents(m_home->filePath(QStringLiteral("12_00000345.zip"))) == data);
+    target.close();
+    QVERIFY(fileContents(target.fileName()) == data);
 }
 
 void TestFtpClient::listReportsNamesKindsAndUtcTimes_data()
@@ -513,6 +547,36 @@ void TestFtpClient::idleDropIsSeen()
     const int again = client.connectToHost(m_peer->host(), m_peer->port());
     QTRY_VERIFY_WITH_TIMEOUT(client.state() == FtpClient::LoggedIn || journal.errorOf(again), Wait);
     QVERIFY(!journal.errorOf(again));
+}
+
+void TestFtpClient::doubleReconnectAfterDropLogsInAndLists()
+{
+    QVERIFY(QDir(m_home->path()).mkdir(QStringLiteral("styles")));
+    // Long enough that the commands after the reconnection never leave the session idle so long.
+    m_peer->setIdleTimeout(2);
+    QVERIFY(startPeer());
+    FtpClient client;
+    Journal journal;
+    QVERIFY(logIn(client, journal));
+    journal.entries.clear();
+    // The update check's handlers: every state 0 asks for the connection twice; Connected
+    // logs in (logIn's handler); LoggedIn changes to "/" and lists the current folder.
+    int drops = 0;
+    int listId = 0;
+    connect(&client, &FtpClient::stateChanged, this, [&](int s) {
+        if (s == FtpClient::Unconnected && drops++ == 0) {
+            client.connectToHost(m_peer->host(), m_peer->port());
+            client.connectToHost(m_peer->host(), m_peer->port());
+        } else if (s == FtpClient::LoggedIn && listId == 0) {
+            client.cd(QStringLiteral("/"));
+            listId = client.list();
+        }
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(listId != 0 && journal.hasFinished(listId), Wait);
+    QVERIFY2(!journal.errorOf(listId), qPrintable(client.errorString()));
+    QCOMPARE(journal.entries.size(), 1);
+    QCOMPARE(journal.entries.first().name(), QStringLiteral("styles"));
+    QVERIFY(journal.entries.first().isDir());
 }
 
 void TestFtpClient::closeEndsTheSession()

@@ -1,4 +1,5 @@
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QSet>
 #include <QSignalSpy>
@@ -45,6 +46,8 @@ private slots:
     void absoluteAddressGoesToTheHostSet();
     void bodyIntoDeviceWithProgress();
     void postsBytesAndFile();
+    void readyReadCarriesTheWholeReply();
+    void namesWithHashAndSpaces();
 };
 
 void TestHttpClient::idsAndOrder()
@@ -170,10 +173,10 @@ void TestHttpClient::pollingSequence()
 
     QStringList answers;
     for (int i = 0; i < 4; ++i) {
-        // A new client per request, as the order uploader makes them.
+        // A new client and a new buffer per request, as the order uploader makes them; the
+        // client opens the buffer itself.
         HttpClient client(peer.host(), peer.port());
         QBuffer buffer;
-        buffer.open(QIODevice::WriteOnly);
         Finished finished;
         finished.attach(&client);
         const int id = client.get(path, &buffer);
@@ -290,6 +293,81 @@ void TestHttpClient::postsBytesAndFile()
     QVERIFY(finished.errorOf(broken));
     QCOMPARE(client.error(), HttpClient::DeviceError);
     QCOMPARE(peer.requests().size(), 2);
+}
+
+void TestHttpClient::readyReadCarriesTheWholeReply()
+{
+    QByteArray list = "<?xml version=\"1.0\"?>\n<filelist>";
+    for (int i = 0; i < 20000; ++i)
+        list += "<file name=\"f" + QByteArray::number(i) + ".png\" weight=\"12\"/>";
+    list += "</filelist>\n";
+    HttpPeer peer;
+    HttpPeer::Answer answer = HttpPeer::Answer::text(list);
+    answer.headers.append(qMakePair(QByteArray("X-Pelmora"), QByteArray("lista")));
+    peer.setAnswer(QStringLiteral("/update/filelist.xml"), answer);
+    peer.setAnswer(QStringLiteral("/update/missing.xml"), HttpPeer::Answer::text("<html>404</html>", 404));
+    QVERIFY2(peer.start(), qPrintable(peer.errorText()));
+
+    HttpClient client;
+    QCOMPARE(client.errorString(), QStringLiteral("Unknown error"));
+    QVERIFY(!client.lastResponse().isValid());
+    Finished finished;
+    finished.attach(&client);
+    QStringList events;
+    QList<QByteArray> bodies;
+    connect(&client, &HttpClient::readyRead, this, [&](const HttpResponseHeader &response) {
+        events.append(QStringLiteral("ready %1 %2").arg(client.currentId()).arg(response.statusCode()));
+        bodies.append(client.readAll());
+        QCOMPARE(response.value("x-pelmora"), response.statusCode() == 200 ? QStringLiteral("lista") : QString());
+        QVERIFY(response.hasKey("Content-Length"));
+    });
+    connect(&client, &HttpClient::requestFinished, this,
+            [&](int id, bool error) { events.append(QStringLiteral("finished %1 %2").arg(id).arg(error)); });
+
+    const int hostId = client.setHost(peer.host(), peer.port());
+    const int listId = client.get(QStringLiteral("/update/filelist.xml"));
+    const int missingId = client.get(QStringLiteral("/update/missing.xml"));
+    QBuffer target;
+    const int intoDevice = client.get(QStringLiteral("/update/filelist.xml"), &target);
+    QTRY_VERIFY_WITH_TIMEOUT(finished.has(intoDevice), Wait);
+
+    // Once per reply, the whole body at hand, before the request's end; none for the host
+    // request and none when a device takes the body.
+    QCOMPARE(events, (QStringList{QStringLiteral("finished %1 0").arg(hostId),
+                                  QStringLiteral("ready %1 200").arg(listId),
+                                  QStringLiteral("finished %1 0").arg(listId),
+                                  QStringLiteral("ready %1 404").arg(missingId),
+                                  QStringLiteral("finished %1 0").arg(missingId),
+                                  QStringLiteral("finished %1 0").arg(intoDevice)}));
+    QCOMPARE(bodies.size(), 2);
+    QVERIFY(bodies.at(0) == list);
+    QCOMPARE(bodies.at(1), QByteArray("<html>404</html>"));
+    QVERIFY(target.data() == list);
+    QCOMPARE(client.lastResponse().statusCode(), 200);
+    QCOMPARE(client.lastResponse().value("X-Pelmora"), QStringLiteral("lista"));
+    QCOMPARE(client.errorString(), QStringLiteral("Unknown error"));
+}
+
+void TestHttpClient::namesWithHashAndSpaces()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("cliparts")));
+    const QString name = QString::fromUtf8("foto #1 de ñandú%.png");
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("cliparts/") + name), "png bytes"));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("cliparts/foto ")), "wrong file"));
+    HttpPeer peer;
+    peer.serveFolder(QStringLiteral("/update/"), dir.path());
+    QVERIFY2(peer.start(), qPrintable(peer.errorText()));
+
+    HttpClient client(peer.host(), peer.port());
+    Finished finished;
+    finished.attach(&client);
+    // As the asset downloader builds it: "/update/", the folder and the name, unencoded.
+    const int id = client.get(QStringLiteral("/update/cliparts/") + name);
+    QTRY_VERIFY_WITH_TIMEOUT(finished.has(id), Wait);
+    QVERIFY(!finished.errorOf(id));
+    QVERIFY2(client.statusCode() == 200, qPrintable(peer.requests().value(0).path));
+    QCOMPARE(client.readAll(), QByteArray("png bytes"));
 }
 
 QTEST_GUILESS_MAIN(TestHttpClient)
