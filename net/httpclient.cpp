@@ -208,15 +208,17 @@ void HttpClient::startNext()
         m_reply = m_manager->get(request);
     } else if (m_current->hasSourceDevice) {
         QIODevice *source = m_current->source;
-        if (!source || (!source->isOpen() && !source->open(QIODevice::ReadOnly)) || !source->isReadable()) {
-            finishCurrent(DeviceError, tr("Unable to open the data to send: %1")
-                                           .arg(source ? source->errorString() : QString()));
-            return;
+        const bool readable = source && (source->isOpen() || source->open(QIODevice::ReadOnly)) && source->isReadable();
+        if (!readable) {
+            // As QHttp did: a source that cannot be read goes as an empty body, so a missing
+            // log still reaches the log endpoint.
+            m_reply = m_manager->post(request, QByteArray());
+        } else {
+            QNetworkRequest withLength = request;
+            if (!source->isSequential())
+                withLength.setHeader(QNetworkRequest::ContentLengthHeader, source->size() - source->pos());
+            m_reply = m_manager->post(withLength, source);
         }
-        QNetworkRequest withLength = request;
-        if (!source->isSequential())
-            withLength.setHeader(QNetworkRequest::ContentLengthHeader, source->size() - source->pos());
-        m_reply = m_manager->post(withLength, source);
     } else {
         m_reply = m_manager->post(request, m_current->sourceBytes);
     }

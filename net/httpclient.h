@@ -49,7 +49,8 @@ public:
     // client; only its first "?" starts a query.
     // With a device the body is written into it, else it waits for readAll().
     int get(const QString &path, QIODevice *to = nullptr);
-    // A closed device is opened for reading by the client.
+    // A closed device is opened for reading by the client; one that cannot be read is sent
+    // as an empty body, as QHttp did.
     int post(const QString &path, QIODevice *data, QIODevice *to = nullptr);
     int post(const QString &path, const QByteArray &data, QIODevice *to = nullptr);
     // Headers sent with the requests asked for afterwards (e.g. "Content-Type").

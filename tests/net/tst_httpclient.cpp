@@ -286,13 +286,14 @@ void TestHttpClient::postsBytesAndFile()
     QCOMPARE(requests.at(0).header("Content-Length"), QByteArray::number(log.size()));
     QCOMPARE(requests.at(1).body, QByteArray("a=b"));
 
-    // A source that cannot be opened fails the request instead of sending nothing.
-    QFile folderAsFile(dir.path());
-    const int broken = client.post(QStringLiteral("/public/send_log/"), &folderAsFile);
-    QTRY_VERIFY_WITH_TIMEOUT(finished.has(broken), Wait);
-    QVERIFY(finished.errorOf(broken));
-    QCOMPARE(client.error(), HttpClient::DeviceError);
-    QCOMPARE(peer.requests().size(), 2);
+    // A source that cannot be read (a missing log) is still posted, with an empty body.
+    QFile missing(dir.filePath(QStringLiteral("missing.log")));
+    const int empty = client.post(QStringLiteral("/public/send_log/"), &missing);
+    QTRY_VERIFY_WITH_TIMEOUT(finished.has(empty), Wait);
+    QVERIFY(!finished.errorOf(empty));
+    QCOMPARE(peer.requests().size(), 3);
+    QCOMPARE(peer.requests().at(2).method, QStringLiteral("POST"));
+    QVERIFY(peer.requests().at(2).body.isEmpty());
 }
 
 void TestHttpClient::readyReadCarriesTheWholeReply()
