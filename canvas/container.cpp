@@ -165,6 +165,12 @@ Container::Container(Container *source)
 
 Container::~Container()
 {
+    // A box deleted directly must not stay in its page's list or selection. The page unlinks
+    // its boxes before deleting them itself, so this never reaches a page being destroyed.
+    if (Page *page = m_page) {
+        m_page = nullptr;
+        page->removeContainer(this);
+    }
     if (m_countsInUsedPhotos) {
         if (MainWindowInterface *window = mainWindow()) {
             if (!m_usedPhotoRemoved)

@@ -90,10 +90,14 @@ Page::~Page()
     delete m_duplicateDialog;
     delete m_mask;
     m_mask = nullptr;
-    m_selectedBox = nullptr;
-    const QList<Container *> boxes = m_boxes;
-    m_boxes.clear();
-    qDeleteAll(boxes);
+    deleteContainers();
+    // Child boxes that are not listed go with the item base, after this page's members: they
+    // must not call back into it.
+    const QList<QGraphicsItem *> children = childItems();
+    for (QGraphicsItem *child : children) {
+        if (auto *box = dynamic_cast<Container *>(child); box && box->page() == this)
+            box->setPage(nullptr);
+    }
 }
 
 // --- boxes ---
@@ -102,6 +106,9 @@ void Page::addContainer(Container *box)
 {
     if (!box)
         return;
+    // a box moved here from another page leaves that page's list, or that page would delete it
+    if (Page *previous = box->page(); previous && previous != this)
+        previous->removeContainer(box);
     box->setParentItem(this);
     box->setPage(this);
     if (!m_boxes.contains(box))
@@ -149,6 +156,8 @@ void Page::removeContainer(Container *box)
     m_boxes.removeAll(box);
     if (m_selectedBox == box)
         m_selectedBox = nullptr;
+    if (box && box->page() == this)
+        box->setPage(nullptr);
 }
 
 void Page::deleteContainers()
@@ -156,6 +165,11 @@ void Page::deleteContainers()
     m_selectedBox = nullptr;
     const QList<Container *> boxes = m_boxes;
     m_boxes.clear();
+    // unlinked first, so their destructors do not come back to this list
+    for (Container *box : boxes) {
+        if (box->page() == this)
+            box->setPage(nullptr);
+    }
     qDeleteAll(boxes);
 }
 

@@ -35,7 +35,8 @@ public:
     ~Page() override;
 
     // --- boxes ---
-    // Takes the box (parent item, page link); a box already listed is not listed twice.
+    // Takes the box (parent item, page link); a box already listed is not listed twice. A box
+    // of another page leaves that page's list: iterate over a copy when moving a page's boxes.
     void addContainer(Container *box);
     // The last listed box at exactly z, or null.
     Container *containerAtZ(int z) const;
@@ -43,9 +44,10 @@ public:
     void clearSelectedContainer();
     Container *selectedContainer() const { return m_selectedBox; }
     const QList<Container *> &containers() const { return m_boxes; }
-    // Takes the box out of the list (it is not deleted); clears the selection when it was it.
+    // Takes the box out of the list (it is not deleted) and clears its page link; clears the
+    // selection when it was it. A box's destructor calls it.
     void removeContainer(Container *box);
-    // Deletes every box and empties the list and the selection.
+    // Deletes every box and empties the list and the selection; the boxes are unlinked first.
     void deleteContainers();
 
     // --- records ---

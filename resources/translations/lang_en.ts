@@ -99,4 +99,38 @@
         <translation>Loading</translation>
     </message>
 </context>
+<context>
+    <name>SetSize</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Dialog</translation>
+    </message>
+    <message>
+        <source>mm</source>
+        <translation>mm</translation>
+    </message>
+    <message>
+        <source>Eje X</source>
+        <translation>X-axis</translation>
+    </message>
+    <message>
+        <source>Eje Y</source>
+        <translation>Y-axis</translation>
+    </message>
+    <message>
+        <source>Rotar</source>
+        <translation>Rotate</translation>
+    </message>
+    <message>
+        <source>º</source>
+        <translation>º</translation>
+    </message>
+</context>
+<context>
+    <name>DuplicatePageDialog</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Dialog</translation>
+    </message>
+</context>
 </TS>

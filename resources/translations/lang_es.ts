@@ -104,4 +104,69 @@
         <translation>La imagen no es correcta.</translation>
     </message>
 </context>
+<context>
+    <name>FontChooser</name>
+    <message>
+        <source>Insert text container</source>
+        <translation>Insertar contenedor de texto</translation>
+    </message>
+    <message>
+        <source>Write text here</source>
+        <translation>Escribir texto aquí</translation>
+    </message>
+</context>
+<context>
+    <name>SetSize</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Diálogo</translation>
+    </message>
+    <message>
+        <source>Please enter the desired size of the container</source>
+        <translation>Por favor, introduzca el tamaño deseado</translation>
+    </message>
+    <message>
+        <source>Height</source>
+        <translation>Altura</translation>
+    </message>
+    <message>
+        <source>Width</source>
+        <translation>Anchura</translation>
+    </message>
+    <message>
+        <source>mm</source>
+        <translation>mm</translation>
+    </message>
+    <message>
+        <source>Please enter the desired position of the container</source>
+        <translation>Por favor, introduce la posicion deseada para el contenedor</translation>
+    </message>
+    <message>
+        <source>Rotation</source>
+        <translation>Rotación</translation>
+    </message>
+    <message>
+        <source>º</source>
+        <translation>º</translation>
+    </message>
+    <message>
+        <source>Block container</source>
+        <translation>Bloquear contenedor</translation>
+    </message>
+    <message>
+        <source>Locked container</source>
+        <translation>Contenedor bloqueado</translation>
+    </message>
+</context>
+<context>
+    <name>DuplicatePageDialog</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Diálogo</translation>
+    </message>
+    <message>
+        <source>Please select the destination page where you would like to copy the contents:</source>
+        <translation>Por favor, seleccione la página donde desea copiar el contenido:</translation>
+    </message>
+</context>
 </TS>

@@ -93,6 +93,9 @@ private slots:
     void massDeletionRefreshesOnce();
     void massDeletionAfterWindowGoneRefreshesNothing();
     void cloneDoesNotBorrowBorderPicture();
+    void plainDeleteLeavesThePage_data();
+    void plainDeleteLeavesThePage();
+    void deletingAPageWithBoxesIsClean();
     void sizeDialogValuesAndMinimum();
     void sizeDialogUnchangedKeepsGeometry();
 
@@ -527,6 +530,85 @@ void TestContainer::cloneDoesNotBorrowBorderPicture()
     QCOMPARE(duplicate.borderPicture().size(), QSize(190, 190));
     QVERIFY(duplicate.isEmpty());
     QCOMPARE(duplicate.cropRect(), QRectF(0, 0, 0, 0));
+}
+
+void TestContainer::plainDeleteLeavesThePage_data()
+{
+    QTest::addColumn<bool>("text");
+    QTest::addColumn<bool>("selected");
+    QTest::addColumn<bool>("inScene");
+    QTest::newRow("selected photo box") << false << true << false;
+    QTest::newRow("unselected photo box") << false << false << false;
+    QTest::newRow("selected text box in a scene") << true << true << true;
+    QTest::newRow("unselected text box in a scene") << true << false << true;
+}
+
+void TestContainer::plainDeleteLeavesThePage()
+{
+    QFETCH(bool, text);
+    QFETCH(bool, selected);
+    QFETCH(bool, inScene);
+    QGraphicsScene scene;
+    auto *page = new Gui::Page(0, 0, 600, 400);
+    if (inScene)
+        scene.addItem(page);
+    auto *first = new Gui::Container;
+    Gui::Container *doomed = text ? new Gui::TextContainer : new Gui::Container;
+    auto *last = new Gui::Container;
+    for (Gui::Container *box : {first, doomed, last})
+        page->addContainer(box);
+    page->setSelectedContainer(selected ? doomed : last);
+
+    delete doomed;
+    QCOMPARE(page->containers(), QList<Gui::Container *>({first, last}));
+    QCOMPARE(page->selectedContainer(), selected ? nullptr : last);
+    QVERIFY(!page->childItems().contains(doomed));
+    // the page still walks its list (all at z 0: the last listed is found) and frees the rest once
+    page->setSelectedContainer(first);
+    QCOMPARE(page->containerAtZ(0), last);
+    delete page;
+    QVERIFY(scene.items().isEmpty());
+}
+
+void TestContainer::deletingAPageWithBoxesIsClean()
+{
+    m_window = new FakeMainWindow;
+    Gui::setMainWindowForTesting(m_window);
+    QGraphicsScene scene;
+    auto *page = new Gui::Page(0, 0, 600, 400);
+    auto *other = new Gui::Page(700, 0, 600, 400);
+    scene.addItem(page);
+    scene.addItem(other);
+    page->InsertContainer();
+    page->InsertContainer();
+    page->addContainer(new Gui::TextContainer);
+    QVERIFY(page->selectedContainer());
+    // a child box linked to the page but not listed: it goes with the item base
+    auto *loose = new Gui::Container;
+    loose->setParentItem(page);
+    loose->setPage(page);
+    // a box moved to another page leaves this page's list and survives it
+    auto *moved = new Gui::Container;
+    page->addContainer(moved);
+    other->addContainer(moved);
+    QCOMPARE(page->containers().size(), 3);
+    QVERIFY(!page->containers().contains(moved));
+    QCOMPARE(moved->page(), other);
+
+    QPointer<Gui::Container> guardLoose(loose);
+    delete page;
+    QVERIFY(!guardLoose);
+    QCOMPARE(other->containers(), QList<Gui::Container *>({moved}));
+    QCOMPARE(moved->parentItem(), other);
+    QVERIFY(scene.items().contains(moved));
+
+    // emptying a page unlinks its boxes before deleting them
+    other->setSelectedContainer(moved);
+    other->deleteContainers();
+    QVERIFY(other->containers().isEmpty());
+    QVERIFY(!other->selectedContainer());
+    delete other;
+    QVERIFY(scene.items().isEmpty());
 }
 
 void TestContainer::sizeDialogValuesAndMinimum()

@@ -95,6 +95,8 @@ private slots:
     void twinsDifferFromTheirPlainPicture();
     void designerAliasesAndAbsentPictures();
     void translationsLoad();
+    void formTexts_data();
+    void formTexts();
     void translationSourcesAreValid_data();
     void translationSourcesAreValid();
     void generatorIsDeterministic();
@@ -218,6 +220,62 @@ void TestResources::translationsLoad()
     // the catalogues know classes by their name without namespace, so Gui classes get nothing
     QVERIFY(es.translate("Gui::Menu", "Delete image").isEmpty());
     QVERIFY(!es.translate("Menu", "Delete image").isEmpty());
+}
+
+void TestResources::formTexts_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QByteArray>("context");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("expected");
+    if (kProgram != assets::P)
+        QSKIP("only the designer has translations");
+    // the forms' texts under the form's class name, as the generated forms look them up
+    QTest::newRow("es FontChooser title") << "es" << QByteArray("FontChooser") << "Insert text container"
+                                          << QStringLiteral("Insertar contenedor de texto");
+    QTest::newRow("es FontChooser label") << "es" << QByteArray("FontChooser") << "Write text here"
+                                          << QStringLiteral("Escribir texto aquí");
+    QTest::newRow("es SetSize title") << "es" << QByteArray("SetSize") << "Dialog" << QStringLiteral("Diálogo");
+    QTest::newRow("es SetSize size group")
+        << "es" << QByteArray("SetSize") << "Please enter the desired size of the container"
+        << QStringLiteral("Por favor, introduzca el tamaño deseado");
+    QTest::newRow("es SetSize position group")
+        << "es" << QByteArray("SetSize") << "Please enter the desired position of the container"
+        << QStringLiteral("Por favor, introduce la posicion deseada para el contenedor");
+    QTest::newRow("es SetSize rotation") << "es" << QByteArray("SetSize") << "Rotation"
+                                         << QStringLiteral("Rotación");
+    QTest::newRow("es SetSize lock") << "es" << QByteArray("SetSize") << "Locked container"
+                                     << QStringLiteral("Contenedor bloqueado");
+    QTest::newRow("es duplication title") << "es" << QByteArray("DuplicatePageDialog") << "Dialog"
+                                          << QStringLiteral("Diálogo");
+    QTest::newRow("es duplication label")
+        << "es" << QByteArray("DuplicatePageDialog")
+        << "Please select the destination page where you would like to copy the contents:"
+        << QStringLiteral("Por favor, seleccione la página donde desea copiar el contenido:");
+    QTest::newRow("en SetSize X") << "en" << QByteArray("SetSize") << "Eje X" << QStringLiteral("X-axis");
+    QTest::newRow("en SetSize Y") << "en" << QByteArray("SetSize") << "Eje Y" << QStringLiteral("Y-axis");
+    QTest::newRow("en SetSize rotate") << "en" << QByteArray("SetSize") << "Rotar" << QStringLiteral("Rotate");
+    // texts shown as written: no entry, or the text itself
+    QTest::newRow("es SetSize X as written") << "es" << QByteArray("SetSize") << "Eje X" << QString();
+    QTest::newRow("en SetSize title") << "en" << QByteArray("SetSize") << "Dialog" << QStringLiteral("Dialog");
+    QTest::newRow("es suffix") << "es" << QByteArray("SetSize") << QStringLiteral("º") << QStringLiteral("º");
+    QTest::newRow("en FontChooser as written") << "en" << QByteArray("FontChooser") << "Write text here"
+                                               << QString();
+    // a form text belongs to its form: the same source under another context gets nothing
+    QTest::newRow("es rotation elsewhere") << "es" << QByteArray("DuplicatePageDialog") << "Rotation"
+                                           << QString();
+}
+
+void TestResources::formTexts()
+{
+    QFETCH(QString, language);
+    QFETCH(QByteArray, context);
+    QFETCH(QString, source);
+    QFETCH(QString, expected);
+    QTranslator translator;
+    QVERIFY(translator.load(QStringLiteral(":/translations/lang_") + language));
+    const QByteArray utf8 = source.toUtf8();
+    QCOMPARE(translator.translate(context.constData(), utf8.constData()), expected);
 }
 
 void TestResources::translationSourcesAreValid_data()
