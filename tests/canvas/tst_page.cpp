@@ -91,10 +91,12 @@ private slots:
     void rightClickSetsTheInsertPoint();
     void keyIInsertsABox();
     void cancelledFileDialogsInsertNothing();
+    void chosenFilesInsertPlacedBoxes();
     void insertsTextBoxesOnlyWhenAccepted();
     void reportsChangesToTheMainWindow();
     void takesDrops_data();
     void takesDrops();
+    void ignoresDropsWithoutUrls();
     void coverSheets_data();
     void coverSheets();
     void coverSheetsOnAPageWithoutSize();
@@ -108,6 +110,7 @@ private slots:
 
     void backgroundComesFromTheOwnAlbum();
     void backgroundWithoutAlbumFolderCreatesNothing();
+    void albumBackgroundCache();
     void backgroundFromOutsideIsCopiedIntoTheAlbum();
     void backgroundWithATakenNameGetsItsOwn();
     void droppedOutsideBackgroundIsCopiedToo();
@@ -261,6 +264,32 @@ void TstPage::cancelledFileDialogsInsertNothing()
     QCOMPARE(asked.at(5), QStringLiteral("Image Files with alpha channel (*.png)"));
 }
 
+// A chosen file inserts one box placed like every inserted box, whether or not the picture
+// could be taken into an album (here none is open).
+void TstPage::chosenFilesInsertPlacedBoxes()
+{
+    QTemporaryDir dir;
+    const QString picture = dir.filePath(QStringLiteral("p.png"));
+    QVERIFY(writePicture(picture, Qt::red));
+    Gui::Dialogs::setOpenFileHook([&](QWidget *, const QString &, const QString &, const QString &) { return picture; });
+    Gui::Page page(0, 0, 1320, 930);
+    page.setHighestZ(6);
+    page.setInsertPoint(QPointF(120, 80));
+    page.InsertContainerFromDisk();
+    page.InsertContainerWidthMask();
+    QCOMPARE(page.containers().size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        Gui::Container *box = page.containers().at(i);
+        QCOMPARE(box->zValue(), 7.0 + i);
+        QCOMPARE(box->pos(), QPointF(120, 80));
+        QVERIFY(box->isLocked());
+        QCOMPARE(box->page(), &page);
+    }
+    QCOMPARE(page.highestZ(), 8);
+    QCOMPARE(page.selectedContainer(), page.containers().last());
+    QVERIFY(!page.containers().first()->isBoxSelected());
+}
+
 void TstPage::insertsTextBoxesOnlyWhenAccepted()
 {
     Gui::Page page(0, 0, 1320, 930);
@@ -305,10 +334,13 @@ void TstPage::takesDrops_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("withWindow");
     QTest::addColumn<QString>("layout");
-    QTest::newRow("layout") << "layout:file:///C:/a/b.pmp" << true << "C:/a/b.pmp";
-    QTest::newRow("layout unix path") << "layout:file:///home/u/l.pmp" << true << "/home/u/l.pmp";
-    QTest::newRow("layout without main window") << "layout:file:///C:/a/b.pmp" << false << "";
-    QTest::newRow("photo") << "file:///C:/a/photo.jpg" << true << "";
+    QTest::addColumn<QString>("background");
+    QTest::newRow("layout") << "layout:file:///C:/a/b.pmp" << true << "C:/a/b.pmp" << "";
+    QTest::newRow("layout unix path") << "layout:file:///home/u/l.pmp" << true << "/home/u/l.pmp" << "";
+    QTest::newRow("layout without main window") << "layout:file:///C:/a/b.pmp" << false << "" << "";
+    QTest::newRow("photo") << "file:///C:/a/photo.jpg" << true << "" << "";
+    QTest::newRow("background") << "background:file:///C:/a/bg.jpg" << true << "" << "bg.jpg";
+    QTest::newRow("background without main window") << "background:file:///C:/a/bg.jpg" << false << "" << "bg.jpg";
 }
 
 void TstPage::takesDrops()
@@ -316,6 +348,7 @@ void TstPage::takesDrops()
     QFETCH(QString, text);
     QFETCH(bool, withWindow);
     QFETCH(QString, layout);
+    QFETCH(QString, background);
     FakeMainWindow window;
     if (withWindow)
         Gui::setMainWindowForTesting(&window);
@@ -331,9 +364,34 @@ void TstPage::takesDrops()
         QCOMPARE(window.loadedLayouts.size(), 1);
         QCOMPARE(window.loadedLayouts.first(), qMakePair(layout, 5));
     }
-    QVERIFY(page->backgroundName().isEmpty());
+    QCOMPARE(page->backgroundName(), background);
+    // a background picture turns the initial white into black; nothing else touches the colour
+    QCOMPARE(page->backgroundColor(), background.isEmpty() ? QColor(Qt::white) : QColor(Qt::black));
+    QCOMPARE(page->backgroundMode(), 0);
     QCOMPARE(page->number(), 3);
     QCOMPARE(page->kind(), 0);
+}
+
+// Only the drop's URL list counts: a bare text, even one that names a layout, is ignored.
+void TstPage::ignoresDropsWithoutUrls()
+{
+    FakeMainWindow window;
+    Gui::setMainWindowForTesting(&window);
+    QGraphicsScene scene;
+    auto *page = new Gui::Page(0, 0, 1320, 930);
+    scene.addItem(page);
+    for (const QString &text : {QStringLiteral("layout:file:///C:/a/b.pmp"), QStringLiteral("background:file:///C:/a/bg.jpg"),
+                                QString()}) {
+        QMimeData data;
+        if (!text.isEmpty())
+            data.setText(text);
+        QGraphicsSceneDragDropEvent event(QEvent::GraphicsSceneDrop);
+        event.setMimeData(&data);
+        scene.sendEvent(page, &event);
+    }
+    QVERIFY(window.loadedLayouts.isEmpty());
+    QVERIFY(page->backgroundName().isEmpty());
+    QCOMPARE(page->backgroundColor(), QColor(Qt::white));
 }
 
 void TstPage::coverSheets_data()
@@ -664,6 +722,47 @@ void TstPage::backgroundWithoutAlbumFolderCreatesNothing()
     QVERIFY(!loose.hasCachedBackground());
     QVERIFY(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
     QVERIFY(!QFileInfo::exists(QStringLiteral("/backgrounds")));
+}
+
+// The album's cache: an existing cache file wins over the full-size picture; a missing or
+// unreadable picture leaves no cache, and no broken cache file that a later opening would take.
+void TstPage::albumBackgroundCache()
+{
+    QTemporaryDir albumDir;
+    QVERIFY(writePicture(albumDir.filePath(QStringLiteral("backgrounds/cached.png")), Qt::red));
+    QVERIFY(writePicture(albumDir.filePath(QStringLiteral("backgrounds/snapshoot/cached.png")), Qt::yellow, 12, 8));
+    QFile broken(albumDir.filePath(QStringLiteral("backgrounds/broken.png")));
+    QVERIFY(broken.open(QIODevice::WriteOnly));
+    broken.write("not a picture");
+    broken.close();
+
+    const auto load = [&](const QString &name) {
+        auto page = std::make_unique<Gui::Page>(0, 0, 300, 200);
+        page->setBoxFolder(albumDir.path());
+        std::unique_ptr<PageData> record(recordWithBackground(name));
+        page->loadPageData(record.get(), nullptr);
+        return page;
+    };
+
+    const auto cached = load(QStringLiteral("cached.png"));
+    QCOMPARE(cached->cachedBackground().size(), QSize(12, 8));
+    QCOMPARE(centreColour(cached->cachedBackground()), QColor(Qt::yellow));
+
+    for (const QString &name : {QStringLiteral("missing.png"), QStringLiteral("broken.png")}) {
+        const auto page = load(name);
+        QCOMPARE(page->backgroundName(), name);
+        QCOMPARE(page->backgroundMode(), 2);
+        QCOMPARE(page->backgroundColor(), QColor(Qt::gray));
+        QVERIFY(!page->hasCachedBackground());
+        QVERIFY(!QFileInfo::exists(albumDir.filePath(QStringLiteral("backgrounds/snapshoot/") + name)));
+    }
+
+    // the picture arrives later: the next opening scales and caches it
+    QVERIFY(writePicture(albumDir.filePath(QStringLiteral("backgrounds/missing.png")), Qt::blue, 30, 20));
+    const auto found = load(QStringLiteral("missing.png"));
+    QCOMPARE(found->cachedBackground().size(), QSize(300, 200));
+    QCOMPARE(centreColour(found->cachedBackground()), QColor(Qt::blue));
+    QVERIFY(QFileInfo::exists(albumDir.filePath(QStringLiteral("backgrounds/snapshoot/missing.png"))));
 }
 
 // Fault: a background from outside was known by its bare name only, so a reopened or printed

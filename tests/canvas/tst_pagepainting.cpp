@@ -65,6 +65,7 @@ private slots:
     void backgroundModes_data();
     void backgroundModes();
     void outputWithoutAlbumDrawsNoPicture();
+    void screenWithoutCachedPictureDrawsNone();
     void labels();
     void labelsAndShadowAreDrawn();
     void foldStrip_data();
@@ -180,6 +181,20 @@ void TstPagePainting::outputWithoutAlbumDrawsNoPicture()
     page.setCachedBackground(halves(60, 30, Qt::green, Qt::yellow));
     const QImage image = paintInto(page, 600, 300, false, true, 6);
     QVERIFY(!anyInk(image, image.rect()));
+}
+
+// A page that names a picture but holds no cached copy (it could not be read) draws no
+// background on the screen: no picture, and not its colour either.
+void TstPagePainting::screenWithoutCachedPictureDrawsNone()
+{
+    for (int mode : {0, 1, 2}) {
+        Gui::Page page(0, 0, 300, 150);
+        page.setBackgroundColor(Qt::red);
+        page.setBackgroundName(QStringLiteral("bg.png"));
+        page.setBackgroundMode(mode);
+        const QImage image = paintInto(page, 300, 150, false, true, 0);
+        QVERIFY2(!anyInk(image, image.rect()), qPrintable(QStringLiteral("mode %1").arg(mode)));
+    }
 }
 
 void TstPagePainting::labels()

@@ -256,10 +256,15 @@ void TstPageSequence::movesByListPosition()
 
     // a fresh load: the last page (index 9) moves left
     sequence.loadAlbum(reopenedAlbum({0, 5, 9}), nullptr);
+    Gui::Page *before = sequence.pages().at(1);
     Gui::Page *last = sequence.pages().at(2);
     QVERIFY(sequence.movePageLeft(last));
     QCOMPARE(sequence.pages().at(1), last);
     QCOMPARE(last->index(), 1);
+    QCOMPARE(last->number(), 2);
+    QCOMPARE(sequence.pages().at(2), before);
+    QCOMPARE(before->index(), 2);
+    QCOMPARE(before->number(), 3);
 }
 
 void TstPageSequence::refusesMovesOfPagesNotListed()
