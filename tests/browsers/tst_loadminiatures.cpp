@@ -71,6 +71,7 @@ private slots:
     void largePicturesStayWithinBounds_data();
     void largePicturesStayWithinBounds();
     void emptyFolderOnlyFinishes();
+    void uncreatableCacheStillDelivers();
 };
 
 void TestLoadMiniatures::listsPicturesInNameOrder()
@@ -286,6 +287,30 @@ void TestLoadMiniatures::emptyFolderOnlyFinishes()
     run.go(worker);
     QVERIFY(run.delivered.isEmpty());
     QCOMPARE(run.finished, 1);
+}
+
+void TestLoadMiniatures::uncreatableCacheStillDelivers()
+{
+    // A file stands where the programs' folder should be: nothing is cached, every picture
+    // still gets its thumbnail, and a second visit does the same.
+    QTemporaryDir dir;
+    const QString folder = dir.path() + "/photos";
+    QDir().mkpath(folder);
+    BrowsersTest::writePicture(folder + "/a.png", QSize(400, 300), Qt::blue);
+    BrowsersTest::writePicture(folder + "/b.jpg", QSize(300, 400), Qt::blue);
+    const QString cacheBase = BrowsersTest::writeText(dir.path() + "/programs", "in the way");
+    ThumberModel model;
+    model.Kind = ThumberModel::Explorer;
+    for (int visit = 0; visit < 2; ++visit) {
+        LoadMiniatures worker(nullptr, &model, folder, cacheBase, 133, 100);
+        Run run;
+        run.go(worker);
+        QCOMPARE(run.names(), (QStringList{"a.png", "b.jpg"}));
+        QCOMPARE(run.delivered.at(0).image.size(), QSize(133, 100));
+        QCOMPARE(run.delivered.at(1).image.size(), QSize(75, 100));
+        QCOMPARE(run.finished, 1);
+    }
+    QVERIFY(QFileInfo(cacheBase).isFile());
 }
 
 QTEST_MAIN(TestLoadMiniatures)

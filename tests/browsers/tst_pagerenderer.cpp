@@ -73,6 +73,10 @@ private slots:
     void sixArgumentFormMatches();
     void outputHideEmptyLeavesOutUnusedText();
     void pictureIsClearedFirst();
+    void pictureBoxAdvancesGreyUnused();
+    void previewHideEmptyKeepsUnusedText();
+    void outputLookBlackWhereNoBackground();
+    void outputHideEmptyPaintsMaskOnBarePage();
 };
 
 void TestPageRenderer::size_data()
@@ -207,6 +211,59 @@ void TestPageRenderer::pictureIsClearedFirst()
         QCOMPARE(picture.pixelColor(10, 10), QColor(Qt::white));
         QCOMPARE(picture.pixelColor(280, 400), QColor(Qt::white));
     }
+}
+
+void TestPageRenderer::pictureBoxAdvancesGreyUnused()
+{
+    // Drawn order: empty, picture, empty. The picture keeps its own look but takes the 51.
+    const QRectF first(10, 10, 100, 100), photo(200, 10, 100, 100), last(400, 10, 100, 100);
+    auto page = makePage(578, 805, {{first, 1}, {photo, 2}, {last, 3}});
+    Gui::Container *box = page->containers().at(1);
+    QPixmap red(50, 50);
+    red.fill(Qt::red);
+    box->setImageFile(QStringLiteral("photo.png"));
+    box->setDisplayPicture(red);
+    const QImage picture =
+        ThumberModel::renderPage(page.get(), 1.0, 1.0, true, true, false, false).toImage();
+    QCOMPARE(picture.pixelColor(first.center().toPoint()).red(), 26);
+    QCOMPARE(picture.pixelColor(photo.center().toPoint()), QColor(Qt::red));
+    QCOMPARE(picture.pixelColor(last.center().toPoint()).red(), 101);
+}
+
+void TestPageRenderer::previewHideEmptyKeepsUnusedText()
+{
+    // The preview look leaves out empty picture boxes only; a text box shows, used or not.
+    auto page = makePage(578, 805, {{QRectF(100, 100, 300, 200), 1, true}});
+    QVERIFY(!page->containers().first()->record()->used);
+    const QImage bare =
+        ThumberModel::renderPage(makePage(578, 805, {}).get(), 1.0, 1.0, true, true, true, false).toImage();
+    QVERIFY(ThumberModel::renderPage(page.get(), 1.0, 1.0, true, true, true, false).toImage() != bare);
+}
+
+void TestPageRenderer::outputLookBlackWhereNoBackground()
+{
+    // A see-through background: the output look's black underlay shows there.
+    auto page = makePage(578, 805, {}, QColor(0, 0, 0, 0));
+    for (bool hideEmpty : {false, true}) {
+        const QImage picture =
+            ThumberModel::renderPage(page.get(), 0.5, 0.5, false, false, hideEmpty, false).toImage();
+        QCOMPARE(picture.pixelColor(10, 10), QColor(Qt::black));
+        QCOMPARE(picture.pixelColor(280, 400), QColor(Qt::black));
+    }
+}
+
+void TestPageRenderer::outputHideEmptyPaintsMaskOnBarePage()
+{
+    // No boxes at all: with hideEmpty the mask (the fold line) still lies over the page.
+    auto page = makePage(578, 805, {});
+    QVERIFY(page->pageMask());
+    const QImage plain =
+        ThumberModel::renderPage(page.get(), 1.0, 1.0, false, false, false, false).toImage();
+    const QImage masked =
+        ThumberModel::renderPage(page.get(), 1.0, 1.0, false, false, true, false).toImage();
+    QCOMPARE(plain.pixelColor(10, 400), QColor(Qt::white));
+    QVERIFY(masked != plain);
+    QCOMPARE(masked.pixelColor(10, 400), QColor(Qt::white)); // only the middle changes
 }
 
 QTEST_MAIN(TestPageRenderer)

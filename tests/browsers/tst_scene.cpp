@@ -4,6 +4,8 @@
 
 #include "testsupport.h"
 
+#include <menu.h>
+
 #include <QGraphicsSceneContextMenuEvent>
 #include <QGraphicsSceneDragDropEvent>
 #include <QGraphicsSceneMouseEvent>
@@ -41,6 +43,8 @@ private slots:
     void indexOfFile();
     void doubleClickReportsItem();
     void contextPositionStored();
+    void contextMenuOnExplorerItemsOnly_data();
+    void contextMenuOnExplorerItemsOnly();
     void dragAcceptance_data();
     void dragAcceptance();
     void layoutDropOnPageItem();
@@ -255,6 +259,41 @@ void TestScene::contextPositionStored()
     QApplication::sendEvent(scene.get(), &request);
     QCOMPARE(scene->contextPosition(), QPointF(20, 20));
     QCOMPARE(scene->itemAtContextPos(), scene->sceneItems().first());
+}
+
+void TestScene::contextMenuOnExplorerItemsOnly_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QPointF>("at");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("explorer item") << int(ThumberModel::Explorer) << QPointF(20, 20) << true;
+    QTest::newRow("explorer empty spot") << int(ThumberModel::Explorer) << QPointF(250, 250) << false;
+    QTest::newRow("album photo item") << int(ThumberModel::AlbumPhotos) << QPointF(20, 20) << false;
+    QTest::newRow("page strip item") << int(ThumberModel::PageStrip) << QPointF(20, 20) << false;
+    QTest::newRow("trash keeps no kind") << int(ThumberModel::NoKind) << QPointF(20, 20) << false;
+}
+
+void TestScene::contextMenuOnExplorerItemsOnly()
+{
+    QFETCH(int, kind);
+    QFETCH(QPointF, at);
+    QFETCH(bool, shown);
+    ThumberModel model;
+    model.Kind = kind;
+    std::unique_ptr<Scene> scene(makeScene(300, 600, 100, 80, 10, 1, 1));
+    scene->rebuildFromModel(&model, 0);
+    place(*scene, 1);
+    Gui::Menu menu;
+    scene->setMenu(&menu);
+    QGraphicsSceneContextMenuEvent request(QEvent::GraphicsSceneContextMenu);
+    request.setScenePos(at);
+    QApplication::sendEvent(scene.get(), &request);
+    QCOMPARE(scene->contextPosition(), at);
+    QCOMPARE(menu.contextMenu() != nullptr, shown);
+    if (QMenu *popup = menu.contextMenu()) {
+        QVERIFY(popup->actions().contains(menu.actionEdit));
+        popup->close();
+    }
 }
 
 void TestScene::dragAcceptance_data()

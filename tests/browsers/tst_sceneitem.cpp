@@ -30,6 +30,7 @@ private slots:
     void captionClickSelectsItem();
     void usedMarkOnWidePicture();
     void doubleClickAsksForTheEditor();
+    void mouseMovesNeverMoveTheItem();
 };
 
 void TestSceneItem::caption_data()
@@ -201,6 +202,33 @@ void TestSceneItem::doubleClickAsksForTheEditor()
     click.setButton(Qt::LeftButton);
     scene.sendEvent(item, &click);
     QCOMPARE(window.fake.count("slotEditImage"), 1);
+}
+
+void TestSceneItem::mouseMovesNeverMoveTheItem()
+{
+    // The items carry the movable flag, yet a held-button move on a page-strip item (not
+    // draggable) neither moves it nor starts anything.
+    Scene strip(0, 0, 400, 100, 100, 80, 10, 1, 1, false);
+    auto *item = new SceneItem(QPixmap(60, 40), "1", QStringLiteral("albumPage:1"), 1, -10, 1, nullptr, false);
+    strip.addItem(item);
+    QVERIFY(item->flags() & QGraphicsItem::ItemIsMovable);
+    QVERIFY(!item->isDraggable());
+    const QPointF before = item->pos();
+    QGraphicsSceneMouseEvent press(QEvent::GraphicsSceneMousePress);
+    press.setButton(Qt::LeftButton);
+    press.setButtons(Qt::LeftButton);
+    press.setScenePos(QPointF(30, 30));
+    press.setButtonDownScenePos(Qt::LeftButton, QPointF(30, 30));
+    QApplication::sendEvent(&strip, &press);
+    QGraphicsSceneMouseEvent move(QEvent::GraphicsSceneMouseMove);
+    move.setButtons(Qt::LeftButton);
+    move.setButtonDownScenePos(Qt::LeftButton, QPointF(30, 30));
+    move.setButtonDownPos(Qt::LeftButton, QPointF(20, 20));
+    move.setLastScenePos(QPointF(30, 30));
+    move.setScenePos(QPointF(130, 60));
+    move.setPos(QPointF(120, 50));
+    QApplication::sendEvent(&strip, &move);
+    QCOMPARE(item->pos(), before);
 }
 
 QTEST_MAIN(TestSceneItem)

@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QSplashScreen>
 #include <QtTest>
 
 using Gui::ThumberModel;
@@ -67,6 +68,30 @@ QString writeLayout(const QString &path)
     return path;
 }
 
+// Collects the progress texts of every splash screen shown while it lives.
+class SplashWatcher : public QObject
+{
+public:
+    SplashWatcher() { qApp->installEventFilter(this); }
+    ~SplashWatcher() override { qApp->removeEventFilter(this); }
+
+    QStringList messages;
+    int shown = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            if (auto *splash = qobject_cast<QSplashScreen *>(watched)) {
+                ++shown;
+                connect(splash, &QSplashScreen::messageChanged, this,
+                        [this](const QString &text) { messages << text; });
+            }
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 class TestThumberModel : public QObject
@@ -104,6 +129,7 @@ private slots:
     void importOtherKindsStopAtOnce();
     void importBackgroundsOnlyWarns();
     void importLayoutOnPageStripAddsNoRow();
+    void importFourWithOneWrongCountsAll();
 };
 
 void TestThumberModel::listModelInterface()
@@ -558,6 +584,34 @@ void TestThumberModel::importLayoutOnPageStripAddsNoRow()
     QCOMPARE(changed.size(), 1);
     QVERIFY(Gui::LayoutPreview::buildOnce(layout, &window.fake));
     QVERIFY(!Gui::LayoutPreview::buildOnce(window.dir.path() + "/missing.pmp", &window.fake));
+}
+
+void TestThumberModel::importFourWithOneWrongCountsAll()
+{
+    BrowsersTest::Window window;
+    Gui::setMainWindowForTesting(&window.fake);
+    const QString d = window.dir.path();
+    const QStringList drop{BrowsersTest::writePicture(d + "/a.JPG", QSize(40, 30)),
+                           BrowsersTest::writeText(d + "/notes.doc", "text"),
+                           BrowsersTest::writePicture(d + "/b.png", QSize(40, 30)),
+                           BrowsersTest::writePicture(d + "/c.bmp", QSize(40, 30))};
+    std::unique_ptr<QMimeData> data(urlData(drop));
+    SplashWatcher watcher;
+    QCOMPARE(window.photosModel->importUrls(data.get(), Qt::CopyAction), 3);
+    QCOMPARE(window.warnings, QStringList{"Incorrect image / The image is not correct."});
+    QCOMPARE(window.photosModel->names, (QStringList{"a.JPG", "b.png", "c.bmp"}));
+    QCOMPARE(watcher.shown, 1);
+    QStringList expected;
+    const QStringList files{"a.JPG", "notes.doc", "b.png", "c.bmp"};
+    for (int n = 1; n <= 4; ++n)
+        expected << ThumberModel::importProgressMessage(n, 4, files.at(n - 1));
+    QCOMPARE(watcher.messages, expected);
+    QVERIFY(watcher.messages.first().startsWith("\n\n\n" + QString(51, ' ') + "Imagen 1 de 4 ...\n"));
+    // The suffix keeps its case in the copy's name.
+    const QString copy = ThumberModel::importedFileName(drop.first());
+    QVERIFY2(QRegularExpression("^a\\.-[0-9a-f]{5}\\.JPG$").match(copy).hasMatch(), qPrintable(copy));
+    QVERIFY(QFileInfo(window.albumFolder() + "/galleries/" + copy).isFile());
+    QCOMPARE(QDir(window.albumFolder() + "/galleries").entryList(QDir::Files).size(), 3);
 }
 
 QTEST_MAIN(TestThumberModel)
