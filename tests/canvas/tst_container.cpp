@@ -7,13 +7,16 @@
 #include "setsize.h"
 #include "dialogs.h"
 #include "textcontainer.h"
+#include "inserttextdialog.h"
 
 #include <containerdata.h>
 #include <pelmoraresources.h>
 
 #include <QCheckBox>
 #include <QDir>
+#include <QApplication>
 #include <QGraphicsScene>
+#include <QGraphicsSceneMouseEvent>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMenu>
@@ -32,12 +35,16 @@ class TestBox : public Gui::Container
 {
 public:
     using Gui::Container::keyPressEvent;
+    using Gui::Container::mouseDoubleClickEvent;
+    using Gui::Container::mousePressEvent;
 };
 
 class TestTextBox : public Gui::TextContainer
 {
 public:
     using Gui::TextContainer::keyPressEvent;
+    using Gui::TextContainer::mouseDoubleClickEvent;
+    using Gui::TextContainer::mousePressEvent;
 };
 
 void writePicture(const QString &path, int width, int height, Qt::GlobalColor colour = Qt::darkGreen)
@@ -83,10 +90,12 @@ private slots:
     void quality();
     void outputGeometryOfBoxAndBorder();
     void emptyBoxes();
+    void fullResolutionDrawsWhatIsThere();
     void stackingAtItsBounds();
     void quarterTurns();
     void deleteKey_data();
     void deleteKey();
+    void mouseActsOnlyOnAPage();
     void recordPathsRelativeToAlbum();
     void recordNamesLeavingTheAlbumAreNotRead();
     void deleteFromOwnSlotIsDeferred();
@@ -242,6 +251,38 @@ void TestContainer::emptyBoxes()
     QVERIFY(bare.rects.isEmpty());
 }
 
+void TestContainer::fullResolutionDrawsWhatIsThere()
+{
+    // The album holds the border but not the photo the record names.
+    QTemporaryDir album;
+    writePicture(album.filePath(QStringLiteral("borders/b.png")), 400, 400, Qt::red);
+    ContainerData record;
+    record.width = 96;
+    record.height = 96;
+    record.image = QStringLiteral("missing.png");
+    record.border = QStringLiteral("b.png");
+    Gui::Container lost;
+    lost.setAlbumFolder(album.path());
+    lost.loadContainerData(&record);
+    QVERIFY(lost.hasBorder());
+    const PaintLog missing = draw(lost, true, true, 10);
+    QCOMPARE(missing.pictures.size(), 1);
+    QCOMPARE(missing.pictures.first().target, QRectF(-310, -310, 620, 620));
+    QVERIFY(missing.rects.isEmpty());
+
+    // An empty box with a border: only the border, no grey and no logo.
+    record.image.clear();
+    Gui::Container empty;
+    empty.setAlbumFolder(album.path());
+    empty.loadContainerData(&record);
+    QVERIFY(empty.isEmpty());
+    const PaintLog bare = draw(empty, true, true, 10);
+    QCOMPARE(bare.pictures.size(), 1);
+    QCOMPARE(bare.pictures.first().target, QRectF(-310, -310, 620, 620));
+    QCOMPARE(bare.pictures.first().size, QSize(400, 400));
+    QVERIFY(bare.rects.isEmpty());
+}
+
 void TestContainer::stackingAtItsBounds()
 {
     Gui::Page page(0, 0, 600, 400);
@@ -300,15 +341,21 @@ void TestContainer::deleteKey_data()
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("withWindow");
     QTest::addColumn<bool>("emptied");
-    QTest::newRow("Delete on a photo") << int(Qt::Key_Delete) << int(Qt::NoModifier) << "photo" << true;
-    QTest::newRow("keypad Delete") << int(Qt::Key_Delete) << int(Qt::KeypadModifier) << "photo" << true;
-    QTest::newRow("Shift+Delete") << int(Qt::Key_Delete) << int(Qt::ShiftModifier) << "photo" << false;
+    QTest::newRow("Delete on a photo") << int(Qt::Key_Delete) << int(Qt::NoModifier) << "photo" << true << true;
+    QTest::newRow("keypad Delete") << int(Qt::Key_Delete) << int(Qt::KeypadModifier) << "photo" << true << true;
+    QTest::newRow("Shift+Delete") << int(Qt::Key_Delete) << int(Qt::ShiftModifier) << "photo" << true << false;
     QTest::newRow("Ctrl+keypad Delete") << int(Qt::Key_Delete) << int(Qt::ControlModifier | Qt::KeypadModifier)
-                                        << "photo" << false;
-    QTest::newRow("Backspace") << int(Qt::Key_Backspace) << int(Qt::NoModifier) << "photo" << false;
-    QTest::newRow("Delete on clipart") << int(Qt::Key_Delete) << int(Qt::NoModifier) << "clipart" << false;
-    QTest::newRow("Delete on text") << int(Qt::Key_Delete) << int(Qt::NoModifier) << "text" << false;
+                                        << "photo" << true << false;
+    QTest::newRow("Backspace") << int(Qt::Key_Backspace) << int(Qt::NoModifier) << "photo" << true << false;
+    QTest::newRow("Delete on clipart") << int(Qt::Key_Delete) << int(Qt::NoModifier) << "clipart" << true << false;
+    QTest::newRow("Delete on text") << int(Qt::Key_Delete) << int(Qt::NoModifier) << "text" << true << false;
+    // an empty box stays empty, and the window still refreshes
+    QTest::newRow("Delete on an empty box") << int(Qt::Key_Delete) << int(Qt::NoModifier) << "empty" << true << true;
+    // without the main window the box is emptied all the same
+    QTest::newRow("Delete without a main window") << int(Qt::Key_Delete) << int(Qt::NoModifier) << "photo" << false
+                                                  << true;
 }
 
 void TestContainer::deleteKey()
@@ -316,17 +363,22 @@ void TestContainer::deleteKey()
     QFETCH(int, key);
     QFETCH(int, modifiers);
     QFETCH(QString, kind);
+    QFETCH(bool, withWindow);
     QFETCH(bool, emptied);
     m_window = new FakeMainWindow;
-    m_window->photos = {QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("a.jpg")};
-    Gui::setMainWindowForTesting(m_window);
+    const QStringList placed = {QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("a.jpg")};
+    m_window->photos = placed;
+    if (withWindow)
+        Gui::setMainWindowForTesting(m_window);
 
     std::unique_ptr<Gui::Container> box(kind == QLatin1String("text") ? static_cast<Gui::Container *>(new TestTextBox)
                                                                       : new TestBox);
     box->record()->isClipart = kind == QLatin1String("clipart");
-    box->setImageFile(QStringLiteral("0123.jpg"));
-    box->setPhotoPath(QStringLiteral("a.jpg"));
-    box->setDisplayPicture(QPixmap(20, 20));
+    if (kind != QLatin1String("empty")) {
+        box->setImageFile(QStringLiteral("0123.jpg"));
+        box->setPhotoPath(QStringLiteral("a.jpg"));
+        box->setDisplayPicture(QPixmap(20, 20));
+    }
 
     QKeyEvent event(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers));
     if (kind == QLatin1String("text"))
@@ -338,7 +390,15 @@ void TestContainer::deleteKey()
         QCOMPARE(box->imageFile(), Gui::Container::EmptyImage);
         QVERIFY(box->photoPath().isEmpty());
         QCOMPARE(box->displayPicture().size(), QPixmap(Gui::Container::EmptyImage).size());
-        QCOMPARE(m_window->photos, QStringList({QStringLiteral("b.jpg"), QStringLiteral("a.jpg")}));
+        if (!withWindow) {
+            QCOMPARE(m_window->photos, placed);
+            QVERIFY(m_window->calls.isEmpty());
+            return;
+        }
+        if (kind == QLatin1String("photo"))
+            QCOMPARE(m_window->photos, QStringList({QStringLiteral("b.jpg"), QStringLiteral("a.jpg")}));
+        else
+            QCOMPARE(m_window->photos, placed);
         QCOMPARE(m_window->calls, QStringList({QStringLiteral("rebuildAlbumPhotoGallery"),
                                                QStringLiteral("refreshUsedPhotos"), QStringLiteral("slotRefreshInfo"),
                                                QStringLiteral("slotRefreshList")}));
@@ -348,6 +408,72 @@ void TestContainer::deleteKey()
         QCOMPARE(m_window->photos.size(), 3);
         QVERIFY(m_window->calls.isEmpty());
     }
+}
+
+void TestContainer::mouseActsOnlyOnAPage()
+{
+    m_window = new FakeMainWindow;
+    Gui::setMainWindowForTesting(m_window);
+    auto press = [](Gui::Container *box, Qt::MouseButton button) {
+        QGraphicsSceneMouseEvent event(QEvent::GraphicsSceneMousePress);
+        event.setButton(button);
+        event.setButtons(button);
+        event.setScreenPos(QPoint(120, 90));
+        if (auto *text = dynamic_cast<TestTextBox *>(box))
+            text->mousePressEvent(&event);
+        else
+            static_cast<TestBox *>(box)->mousePressEvent(&event);
+    };
+    auto doubleClick = [](Gui::Container *box) {
+        QGraphicsSceneMouseEvent event(QEvent::GraphicsSceneMouseDoubleClick);
+        event.setButton(Qt::LeftButton);
+        static_cast<TestBox *>(box)->mouseDoubleClickEvent(&event);
+    };
+
+    // off any page: no selection, no editor, no menu
+    TestBox loose;
+    press(&loose, Qt::LeftButton);
+    press(&loose, Qt::RightButton);
+    doubleClick(&loose);
+    QVERIFY(m_window->editedBoxes.isEmpty());
+    QVERIFY(!QApplication::activePopupWidget());
+
+    Gui::Page page(0, 0, 600, 400);
+    auto *photo = new TestBox;
+    auto *text = new TestTextBox;
+    page.addContainer(photo);
+    page.addContainer(text);
+    page.setSelectedContainer(text);
+    press(photo, Qt::LeftButton);
+    QCOMPARE(page.selectedContainer(), photo);
+    doubleClick(photo);
+    QCOMPARE(m_window->editedBoxes.size(), 1);
+    QCOMPARE(m_window->editedBoxes.first().first, photo);
+    QVERIFY(m_window->editedBoxes.first().second); // position mode
+    press(photo, Qt::MiddleButton);
+    QCOMPARE(page.selectedContainer(), photo);
+
+    // a right click shows a menu on a text box only
+    press(photo, Qt::RightButton);
+    QVERIFY(!QApplication::activePopupWidget());
+    press(text, Qt::RightButton);
+    QPointer<QWidget> menu = QApplication::activePopupWidget();
+    QVERIFY(qobject_cast<QMenu *>(menu.data()));
+    QCOMPARE(static_cast<QMenu *>(menu.data())->actions().first()->text(), QStringLiteral("Delete container"));
+    menu->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!menu); // discarded once closed
+
+    // a double click on a text box opens the text dialog, not the photo editor
+    int dialogs = 0;
+    Gui::Dialogs::setExecHook([&](QDialog *dialog) {
+        dialogs += qobject_cast<Gui::InsertTextDialog *>(dialog) ? 1 : 0;
+        return int(QDialog::Rejected);
+    });
+    QGraphicsSceneMouseEvent event(QEvent::GraphicsSceneMouseDoubleClick);
+    text->mouseDoubleClickEvent(&event);
+    QCOMPARE(dialogs, 1);
+    QCOMPARE(m_window->editedBoxes.size(), 1);
 }
 
 void TestContainer::recordPathsRelativeToAlbum()

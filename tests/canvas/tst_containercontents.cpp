@@ -191,6 +191,8 @@ private slots:
     void photoDropIsPlacedStoredAndReopened();
     void placedPart_data();
     void placedPart();
+    void replacingRemovesOneUsedEntry();
+    void editorModeTakesThePictureShape();
     void storedSuffix_data();
     void storedSuffix();
     void suffixFromOutsideTextStaysInContainers();
@@ -290,6 +292,55 @@ void TestContainerContents::placedPart()
     QCOMPARE(target->quality(), quality);
     QCOMPARE(target->displayPicture().size(), box.toSize());
     QCOMPARE(target->aspectRatio(), box.width() / box.height());
+}
+
+void TestContainerContents::replacingRemovesOneUsedEntry()
+{
+    Album album;
+    QVERIFY(savePhoto(makePhoto(200, 200, Qt::red), album.gallery(QStringLiteral("a.png"))));
+    QVERIFY(savePhoto(makePhoto(200, 200, Qt::blue), album.gallery(QStringLiteral("b.png"))));
+    TestBox *box = album.addBox(200, 200);
+    dropUrls(box, {QUrl::fromLocalFile(album.gallery(QStringLiteral("a.png")))});
+    // the photo is placed in another box as well
+    album.window.photos = {QStringLiteral("a.png"), QStringLiteral("x.png"), QStringLiteral("a.png")};
+
+    dropUrls(box, {QUrl::fromLocalFile(album.gallery(QStringLiteral("b.png")))});
+
+    QCOMPARE(album.window.photos,
+             (QStringList{QStringLiteral("x.png"), QStringLiteral("a.png"), QStringLiteral("b.png")}));
+    QCOMPARE(box->photoPath(), QStringLiteral("b.png"));
+}
+
+void TestContainerContents::editorModeTakesThePictureShape()
+{
+    Album album;
+    const QString photo = album.gallery(QStringLiteral("big.png"));
+    QVERIFY(savePhoto(makePhoto(1600, 1200, Qt::darkGreen), photo));
+    TestBox *box = album.addBox(300, 200);
+    box->setPhotoPath(QStringLiteral("old.png"));
+    album.window.photos = {QStringLiteral("old.png")};
+    album.window.calls.clear();
+    const QStringList before = album.storedFiles();
+
+    QVERIFY(box->setImage(photo, true, false, false, nullptr, false, QString(), true));
+
+    QCOMPARE(box->cropRect(), QRectF(-400, -300, 800, 600));
+    QCOMPARE(box->rect(), QRectF(-150, -112.5, 300, 225));
+    QVERIFY(qFuzzyCompare(box->aspectRatio(), 4.0 / 3.0));
+    QCOMPARE(box->displayPicture().size(), QSize(1600, 1200));
+    QCOMPARE(box->sourcePicture().size(), QSize(1600, 1200));
+    QCOMPARE(box->imageFile(), photo);
+    // nothing written, the used-photo list and the gallery left alone
+    QCOMPARE(album.storedFiles(), before);
+    QCOMPARE(box->photoPath(), QStringLiteral("old.png"));
+    QCOMPARE(album.window.photos, QStringList{QStringLiteral("old.png")});
+    QVERIFY(album.window.calls.isEmpty());
+
+    // a box on no page reads the file itself
+    TestBox loose;
+    QVERIFY(loose.setImage(photo, true, false, false, nullptr, false, QString(), true));
+    QCOMPARE(loose.cropRect(), QRectF(-400, -300, 800, 600));
+    QCOMPARE(loose.rect(), QRectF(-48, -36, 96, 72));
 }
 
 void TestContainerContents::storedSuffix_data()
@@ -600,6 +651,7 @@ void TestContainerContents::outsideFilesAreNotAMove()
     const QStringList used = album.window.photos;
 
     // two outside files, as the explorer drags them, also as bare names
+    dropUrls(y, {QUrl::fromLocalFile(one)});
     dropUrls(y, {QUrl::fromLocalFile(one), QUrl::fromLocalFile(two)});
     dropUrls(y, {QUrl(QStringLiteral("one.png")), QUrl(QStringLiteral("one.png"))});
     QVERIFY(BoxState(x) == xBefore);
@@ -704,6 +756,13 @@ void TestContainerContents::recordWithClipartOnlyIsAClipart()
     empty.loadContainerData(&record, &album.window);
     QVERIFY(empty.isEmpty());
     QVERIFY(empty.photoPath().isEmpty());
+    record.image.clear();
+    Gui::Container none;
+    none.setAlbumFolder(album.folder);
+    none.loadContainerData(&record, &album.window);
+    QVERIFY(none.isEmpty());
+    QVERIFY(none.photoPath().isEmpty());
+    QVERIFY(!none.isClipart());
 }
 
 QTEST_MAIN(TestContainerContents)

@@ -3,6 +3,8 @@
 #include <pelmoraresources.h>
 
 #include <QAction>
+#include <QCursor>
+#include <QTranslator>
 #include <QMenu>
 #include <QPointer>
 #include <QtTest>
@@ -17,6 +19,7 @@ private slots:
     void contextMenus_data();
     void contextMenus();
     void secondMenuReplacesFirst();
+    void textsShowAsWrittenInSpanish();
 };
 
 void TestMenu::actionTexts()
@@ -49,25 +52,32 @@ void TestMenu::contextMenus_data()
 {
     QTest::addColumn<QString>("slot");
     QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<bool>("atPointer");
     QTest::newRow("backgrounds") << "slotSetupContextMenuBackgrounds"
-                                 << QStringList({"Import background", "Refresh backgrounds gallery"});
+                                 << QStringList({"Import background", "Refresh backgrounds gallery"}) << true;
     QTest::newRow("cliparts") << "slotSetupContextMenuCliparts"
-                              << QStringList({"Import clipart", "Refresh cliparts gallery"});
+                              << QStringList({"Import clipart", "Refresh cliparts gallery"}) << true;
     QTest::newRow("borders") << "slotSetupContextMenuBorders"
-                             << QStringList({"Import border", "Refresh borders gallery"});
-    QTest::newRow("layouts") << "slotSetupContextMenuTemplateLayouts" << QStringList({"Delete layout"});
-    QTest::newRow("page strip") << "slotSetupContextMenuLayoutSequence" << QStringList({"Delete layout"});
-    QTest::newRow("photos") << "slotSetupContextMenuFotos" << QStringList({"Delete image"});
-    QTest::newRow("explorer") << "slotSetupContextMenuExplorador" << QStringList({"Edit"});
+                             << QStringList({"Import border", "Refresh borders gallery"}) << true;
+    QTest::newRow("layouts") << "slotSetupContextMenuTemplateLayouts" << QStringList({"Delete layout"}) << false;
+    QTest::newRow("page strip") << "slotSetupContextMenuLayoutSequence" << QStringList({"Delete layout"}) << false;
+    QTest::newRow("photos") << "slotSetupContextMenuFotos" << QStringList({"Delete image"}) << false;
+    QTest::newRow("explorer") << "slotSetupContextMenuExplorador" << QStringList({"Edit"}) << false;
 }
 
 void TestMenu::contextMenus()
 {
     QFETCH(QString, slot);
     QFETCH(QStringList, entries);
+    QFETCH(bool, atPointer);
+    const QPoint pointer(300, 200);
+    QCursor::setPos(pointer);
+    if (QCursor::pos() != pointer)
+        QSKIP("this platform cannot place the pointer");
     Gui::Menu menu;
     QVERIFY(QMetaObject::invokeMethod(&menu, slot.toLatin1().constData(), Q_ARG(QPoint, QPoint(40, 50))));
     QVERIFY(menu.contextMenu());
+    QCOMPARE(menu.contextMenu()->pos(), atPointer ? pointer : QPoint(40, 50));
     QStringList texts;
     for (QAction *action : menu.contextMenu()->actions())
         texts << action->text();
@@ -93,6 +103,20 @@ void TestMenu::secondMenuReplacesFirst()
     QVERIFY(!first);
     QVERIFY(second);
     QCOMPARE(second->actions().first(), menu.actionEdit);
+}
+
+void TestMenu::textsShowAsWrittenInSpanish()
+{
+    // the Spanish catalogue has these texts under the form's name; the menu's own are not served
+    QTranslator spanish;
+    QVERIFY(spanish.load(QStringLiteral(":/translations/lang_es")));
+    QVERIFY(!spanish.translate("Menu", "Edit").isEmpty());
+    QVERIFY(QCoreApplication::installTranslator(&spanish));
+    Gui::Menu menu;
+    QCoreApplication::removeTranslator(&spanish);
+    QCOMPARE(menu.actionEdit->text(), QStringLiteral("Edit"));
+    QCOMPARE(menu.actionDeleteImage->text(), QStringLiteral("Delete image"));
+    QCOMPARE(menu.actionNew->text(), QStringLiteral("New"));
 }
 
 QTEST_MAIN(TestMenu)

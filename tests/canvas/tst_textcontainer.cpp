@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QTranslator>
 #include <QtTest>
 
 namespace {
@@ -51,6 +52,7 @@ private slots:
     void dialogWritesStyleAndWeights();
     void swatchStyleText();
     void cloneKeepsTextAttributes();
+    void menuTextsShowAsWritten();
     void dropsOnlyPassLayoutsToCurrentPage();
 };
 
@@ -131,7 +133,8 @@ void TestTextContainer::dialogResultOnUnchangedOk()
     record->underline = true;
     record->fixedwidth = true;
     record->forecolor = QColor(Qt::red);
-    record->font = Gui::Container::recordFont(record);
+    // a style's font that this machine may not have: Ok without changes must not swap it
+    record->font = Gui::Container::recordFont(14, QStringLiteral("Verdana"), true, false, true, false);
     bool ran = false;
     Gui::Dialogs::setExecHook([&](QDialog *dialog) {
         auto *text = qobject_cast<Gui::InsertTextDialog *>(dialog);
@@ -152,6 +155,10 @@ void TestTextContainer::dialogResultOnUnchangedOk()
     QVERIFY(record->fixedwidth);
     QVERIFY(record->used);
     QCOMPARE(record->forecolor, QColor(Qt::red));
+    QCOMPARE(record->font.family(), QStringLiteral("Verdana"));
+    QCOMPARE(record->font.pointSize(), 14);
+    QCOMPARE(record->font.weight(), QFont::Bold);
+    QVERIFY(record->font.underline());
     QCOMPARE(page.containers().count(box), 1);
 
     // Cancel changes nothing.
@@ -230,6 +237,13 @@ void TestTextContainer::cloneKeepsTextAttributes()
     box.record()->italic = true;
     box.record()->size = 9;
     box.record()->used = true;
+    box.record()->bold = true;
+    box.record()->underline = true;
+    box.record()->overline = true;
+    box.record()->fixedwidth = true;
+    box.record()->forecolor = QColor(Qt::darkRed);
+    box.record()->backgroundcolor = QColor(10, 20, 30);
+    box.record()->font = Gui::Container::recordFont(9, QStringLiteral("Verdana"), true, true, true, true);
     std::unique_ptr<Gui::Container> copy(box.clone());
     QVERIFY(qobject_cast<Gui::TextContainer *>(copy.get()));
     QVERIFY(copy->isText());
@@ -240,6 +254,40 @@ void TestTextContainer::cloneKeepsTextAttributes()
     QCOMPARE(copy->rect(), QRectF(-30, -20, 60, 40));
     QCOMPARE(copy->pos(), QPointF(5, 6));
     QCOMPARE(copy->zValue(), 4.0);
+    QVERIFY(copy->record()->bold && copy->record()->underline && copy->record()->overline);
+    QVERIFY(copy->record()->fixedwidth);
+    QCOMPARE(copy->record()->forecolor, QColor(Qt::darkRed));
+    QCOMPARE(copy->record()->backgroundcolor, QColor(10, 20, 30));
+    QCOMPARE(copy->record()->font, box.record()->font);
+
+    // saved and read again it is still a text box with the same attributes
+    std::unique_ptr<ContainerData> saved(copy->toContainerData());
+    QVERIFY(saved->isText);
+    QVERIFY(!saved->used);
+    QVERIFY(saved->fixedwidth);
+    QCOMPARE(saved->textstring, QStringLiteral("t"));
+    Gui::TextContainer reread;
+    reread.loadContainerData(saved.get());
+    QVERIFY(reread.isText());
+    QVERIFY(reread.record()->fixedwidth);
+    QVERIFY(reread.record()->italic && reread.record()->bold);
+    QCOMPARE(reread.record()->font.family(), box.record()->font.family());
+    QCOMPARE(reread.record()->forecolor, QColor(Qt::darkRed));
+}
+
+void TestTextContainer::menuTextsShowAsWritten()
+{
+    // the designer's Spanish catalogue is installed, and it does translate the forms
+    QTranslator spanish;
+    QVERIFY(spanish.load(QStringLiteral(":/translations/lang_es")));
+    QVERIFY(!spanish.translate("FontChooser", "Insert text container").isEmpty());
+    QVERIFY(QCoreApplication::installTranslator(&spanish));
+    Gui::TextContainer box;
+    std::unique_ptr<QMenu> menu(box.createContextMenu());
+    QCoreApplication::removeTranslator(&spanish);
+    QCOMPARE(menu->actions().at(0)->text(), QStringLiteral("Delete container"));
+    QCOMPARE(menu->actions().at(2)->text(), QStringLiteral("Modify text or style..."));
+    QCOMPARE(menu->actions().at(9)->text(), QStringLiteral("Rotate 90° Right"));
 }
 
 void TestTextContainer::dropsOnlyPassLayoutsToCurrentPage()
