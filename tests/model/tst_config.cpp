@@ -2,7 +2,11 @@
 #include "testmodemarker.h"
 
 #include <QDomDocument>
+#include <QProcess>
 #include <QtTest>
+
+#include <signal.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -39,6 +43,19 @@ QByteArray realisticConfig(const char *mode)
                       "</config>\n");
 }
 
+// A settings file with many catalogue entries, about entries * 90 bytes.
+QByteArray largeConfig(int entries)
+{
+    QByteArray doc("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<config>\n <testMode mode=\"18008\"/>\n");
+    for (int i = 0; i < entries; ++i)
+        doc += " <product idProducto=\"" + QByteArray::number(i) + "\" basePrice=\"12.5\" pagePrice=\"0.75\" name=\"Álbum\"/>\n";
+    return doc + "</config>\n";
+}
+
+// Child mode of this executable: turns test mode on in the file under a file-size limit set by
+// the parent, and exits 0 when the write reported failure.
+constexpr char limitedWriteArgument[] = "--limited-write";
+
 } // namespace
 
 class TstConfig : public QObject
@@ -54,6 +71,8 @@ private slots:
     void writeTestModeKeepsEverythingElse();
     void writeTestModeRefusals_data();
     void writeTestModeRefusals();
+    void interruptedWriteKeepsOldFile_data();
+    void interruptedWriteKeepsOldFile();
 };
 
 void TstConfig::readProviderId_data()
@@ -187,5 +206,56 @@ void TstConfig::writeTestModeRefusals()
     QVERIFY(QFileInfo(folder).isDir());
 }
 
-QTEST_MAIN(TstConfig)
+void TstConfig::interruptedWriteKeepsOldFile_data()
+{
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<int>("entries");
+    // A write past the limit, and a small file held in the write buffer until the last flush.
+    QTest::newRow("large file past the size limit") << 8192 << 1000;
+    QTest::newRow("small file failing at the last flush") << 1024 << 40;
+}
+
+// A full disk must not leave the three programs' shared settings cut short.
+void TstConfig::interruptedWriteKeepsOldFile()
+{
+    QFETCH(int, limit);
+    QFETCH(int, entries);
+    QTemporaryDir dir;
+    const QByteArray before = largeConfig(entries);
+    QVERIFY(before.size() > limit);
+    const QString path = makeFile(dir, before);
+
+    QProcess child;
+    child.setProgram(QCoreApplication::applicationFilePath());
+    child.setArguments({QString::fromLatin1(limitedWriteArgument), path});
+    child.setChildProcessModifier([limit] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit rl{rlim_t(limit), rlim_t(limit)};
+        ::setrlimit(RLIMIT_FSIZE, &rl);
+    });
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start();
+    QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0); // the write reported its failure
+
+    QCOMPARE(readAll(path), before);
+    QVERIFY(!Config::readTestMode(path));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("config.cfg")});
+
+    // Without the limit the same write succeeds.
+    QVERIFY(Config::writeTestMode(path, true));
+    QVERIFY(Config::readTestMode(path));
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], limitedWriteArgument) == 0)
+        return Config::writeTestMode(QString::fromLocal8Bit(argv[2]), true) ? 1 : 0;
+    TstConfig test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_config.moc"

@@ -6,6 +6,8 @@
 #include <functional>
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace {
@@ -79,6 +81,36 @@ struct Outside
 
 const QStringList outsideContents{"deep/", "deep/keep2.txt", "keep.txt"};
 
+// Sets or clears the immutable flag, which keeps even root from deleting a file; false where the
+// file system or the process cannot set it.
+bool setImmutable(const QString &path, bool on)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (ok) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return ok;
+}
+
+// A file that cannot be deleted while this lives; the flag goes again on every way out.
+struct UndeletableFile
+{
+    explicit UndeletableFile(const QString &p) : path(p), locked(setImmutable(p, true)) {}
+    ~UndeletableFile()
+    {
+        if (locked)
+            setImmutable(path, false);
+    }
+    QString path;
+    bool locked;
+};
+
 } // namespace
 
 class TstStorage : public QObject
@@ -99,6 +131,7 @@ private slots:
 
     void removeFolderRemovesTree();
     void removeFolderRemovesLinksNotTargets();
+    void removeFolderReportsWhatStays();
     void removeFolderRefusedPaths_data();
     void removeFolderRefusedPaths();
     void removeFolderMissing();
@@ -276,6 +309,28 @@ void TstStorage::removeFolderRemovesLinksNotTargets()
     QVERIFY(!Storage::removeFolder(QDir(dir.filePath("link"))));
     QVERIFY(!QFileInfo(dir.filePath("link")).isSymLink());
     QCOMPARE(outside.contents(), outsideContents);
+}
+
+// A file that another program holds cannot go: the rest goes, that file and the folders above it
+// stay, and the result says so.
+void TstStorage::removeFolderReportsWhatStays()
+{
+    QTemporaryDir dir;
+    const QString album = dir.filePath("album");
+    QVERIFY(QDir().mkpath(album + "/sub/deeper"));
+    QVERIFY(QDir().mkpath(album + "/sub/gone"));
+    QVERIFY(writeBytes(album + "/album.pmx", "x"));
+    QVERIFY(writeBytes(album + "/.hidden", "x"));
+    QVERIFY(writeBytes(album + "/sub/gone/x.jpg", "x"));
+    QVERIFY(writeBytes(album + "/sub/deeper/other.jpg", "x"));
+    QVERIFY(writeBytes(album + "/sub/deeper/held.jpg", "held"));
+    const UndeletableFile held(album + "/sub/deeper/held.jpg");
+    if (!held.locked)
+        QSKIP("the file system cannot make a file undeletable here");
+
+    QVERIFY(Storage::removeFolder(QDir(album)));
+    QCOMPARE(tree(dir.path()), (QStringList{"album/", "album/sub/", "album/sub/deeper/", "album/sub/deeper/held.jpg"}));
+    QCOMPARE(readAll(held.path), QByteArray("held"));
 }
 
 void TstStorage::removeFolderRefusedPaths_data()
