@@ -319,15 +319,138 @@ private slots:
         QVERIFY(!e.crop()->redEyeMode());
     }
 
+    // A tool's start while another tool runs unchecks its own button and changes nothing else.
+    void aToolDoesNotStartWhileAnotherRuns_data()
+    {
+        QTest::addColumn<QString>("running");
+        QTest::addColumn<QString>("attempted");
+        QTest::newRow("crop while red-eye") << QStringLiteral("btnRedEye") << QStringLiteral("btnCut");
+        QTest::newRow("straighten while red-eye") << QStringLiteral("btnRedEye") << QStringLiteral("btnRotate");
+        QTest::newRow("red-eye while crop") << QStringLiteral("btnCut") << QStringLiteral("btnRedEye");
+        QTest::newRow("straighten while crop") << QStringLiteral("btnCut") << QStringLiteral("btnRotate");
+        QTest::newRow("crop while straighten") << QStringLiteral("btnRotate") << QStringLiteral("btnCut");
+        QTest::newRow("red-eye while straighten") << QStringLiteral("btnRotate") << QStringLiteral("btnRedEye");
+    }
     void aToolDoesNotStartWhileAnotherRuns()
     {
+        QFETCH(QString, running);
+        QFETCH(QString, attempted);
+        Editor e(gradient(QSize(800, 600)), false, QRect(0, 0, 400, 300), 4.0 / 3.0);
+        e.button(running.toLatin1().constData())->click();
+        const auto flags = [&e] {
+            return QList<bool>{e.crop()->cutMode(), e.crop()->straightenMode(), e.crop()->redEyeMode()};
+        };
+        const QList<bool> before = flags();
+        const Gui::RubberBand *band = e.crop()->band();
+        const QImage picture = e.picture();
+        const double angle = e.crop()->record()->internalRotation;
+
+        QPushButton *other = e.button(attempted.toLatin1().constData());
+        other->setChecked(true);
+        const char *slot = attempted == QLatin1String("btnCut")      ? "changeCut"
+                           : attempted == QLatin1String("btnRotate") ? "enderezar"
+                                                                     : "changeRedEye";
+        QVERIFY(QMetaObject::invokeMethod(e.dialog.get(), slot));
+        QVERIFY(!other->isChecked());
+        QVERIFY(e.button(running.toLatin1().constData())->isChecked());
+        QCOMPARE(flags(), before);
+        QCOMPARE(e.crop()->band(), band);
+        QVERIFY(samePixels(e.picture(), picture));
+        QCOMPARE(e.crop()->record()->internalRotation, angle);
+        QVERIFY(e.widget("frmMenu")->isHidden());
+        QVERIFY(e.widget("buttonBox")->isHidden());
+    }
+
+    // Leaving a tool ("Cancelar" of the tool panel) keeps the picture and the box's part, and
+    // puts the dialog back to idle.
+    void cancellingAToolKeepsPictureAndZone_data()
+    {
+        QTest::addColumn<bool>("position");
+        QTest::addColumn<QString>("tool");
+        QTest::newRow("crop with a drawn band") << false << QStringLiteral("btnCut");
+        QTest::newRow("position with a moved band") << true << QStringLiteral("btnCut");
+        QTest::newRow("red-eye with a drawn band") << false << QStringLiteral("btnRedEye");
+    }
+    void cancellingAToolKeepsPictureAndZone()
+    {
+        QFETCH(bool, position);
+        QFETCH(QString, tool);
+        const QRect zone(100, 50, 400, 300);
+        Editor e(gradient(QSize(800, 600)), position, zone, 4.0 / 3.0);
+        e.button(tool.toLatin1().constData())->click();
+        if (position)
+            e.crop()->band()->setPos(200, 150);
+        else
+            e.drag(QPointF(150, 100), QPointF(350, 250)); // beside the band the crop starts with
+        QVERIFY(e.crop()->band());
+
+        e.button("btnCancel")->click();
+        QVERIFY(samePixels(e.picture(), e.opening));
+        QCOMPARE(e.zone(), zone);
+        QVERIFY(!e.crop()->band());
+        QVERIFY(!e.crop()->cutMode() && !e.crop()->redEyeMode() && !e.crop()->straightenMode());
+        QVERIFY(!e.button(tool.toLatin1().constData())->isChecked());
+        QVERIFY(e.widget("frmDescrip")->isHidden());
+        QVERIFY(e.widget("frm_selection")->isHidden());
+        QVERIFY(!e.widget("frmMenu")->isHidden());
+        QVERIFY(!e.widget("buttonBox")->isHidden());
+
+        // Idle again: a press draws no band, and accepting hands the unchanged picture over.
+        e.drag(QPointF(-100, -100), QPointF(50, 50));
+        QVERIFY(!e.crop()->band());
+        e.dialog->accept();
+        QVERIFY(samePixels(e.box.displayPicture().toImage(), e.opening));
+        QCOMPARE(e.zone(), zone);
+    }
+
+    // The red-eye band the tool starts with is empty, and so is one made by a click: applying
+    // either changes no pixel.
+    void redEyeWithoutADrawnBandChangesNothing_data()
+    {
+        QTest::addColumn<bool>("click");
+        QTest::newRow("nothing drawn") << false;
+        QTest::newRow("a click without a drag") << true;
+    }
+    void redEyeWithoutADrawnBandChangesNothing()
+    {
+        QFETCH(bool, click);
         Editor e(gradient(QSize(800, 600)), false, QRect(), 1.0);
         e.button("btnRedEye")->click();
-        e.button("btnCut")->setChecked(true);
-        e.dialog->changeCut();
-        QVERIFY(!e.button("btnCut")->isChecked());
-        QVERIFY(!e.crop()->cutMode());
-        QVERIFY(e.crop()->redEyeMode());
+        if (click) {
+            e.mouse(QEvent::GraphicsSceneMousePress, QPointF(-150, -250));
+            e.mouse(QEvent::GraphicsSceneMouseRelease, QPointF(-150, -250));
+            QCOMPARE(e.crop()->bandInScene(), QRectF(-150, -250, 0, 0));
+        }
+        e.button("btnAplicar")->click();
+        QVERIFY(samePixels(e.picture(), e.opening));
+        QVERIFY(!e.crop()->redEyeMode());
+    }
+
+    // Outside the crop and red-eye tools the crop box draws no band and leaves the box's crop
+    // rectangle alone; a move that needs a band while there is none does nothing.
+    void pressesAndMovesOutsideTheToolsDoNothing()
+    {
+        Editor e(gradient(QSize(800, 600)), false, QRect(), 1.0);
+        const QRectF crop(-10, -20, 30, 40);
+        e.box.setCropRect(crop);
+        e.drag(QPointF(-200, -200), QPointF(100, 100));
+        QVERIFY(!e.crop()->band());
+        QCOMPARE(e.box.cropRect(), crop);
+
+        e.button("btnRotate")->click();
+        e.drag(QPointF(-200, -200), QPointF(100, 100));
+        QVERIFY(!e.crop()->band());
+        QCOMPARE(e.box.cropRect(), crop);
+        e.button("btnCancel")->click();
+
+        e.button("btnRedEye")->click();
+        e.crop()->deleteBand();
+        e.mouse(QEvent::GraphicsSceneMouseMove, QPointF(100, 100));
+        e.mouse(QEvent::GraphicsSceneMouseRelease, QPointF(100, 100));
+        QVERIFY(!e.crop()->band());
+        QCOMPARE(e.box.cropRect(), crop);
+        e.button("btnAplicar")->click();
+        QVERIFY(samePixels(e.picture(), e.opening));
     }
 
     void straighteningStartsFromThePictureAsEdited()
@@ -580,6 +703,86 @@ private slots:
         send(QEvent::GraphicsSceneMouseMove, centre + QPointF(10, 10));
         send(QEvent::GraphicsSceneMouseRelease, centre + QPointF(10, 10));
         QCOMPARE(e.crop()->bandInScene(), moved.translated(10, 10));
+    }
+
+    // While straightening, the crop box shows the part that the cut will keep, stretched to its
+    // rectangle, under a guide grid; otherwise the whole picture.
+    void straightenPreviewShowsTheKeptPart_data()
+    {
+        QTest::addColumn<bool>("straighten");
+        QTest::addColumn<double>("angle");
+        QTest::addColumn<bool>("keptPartOnly");
+        QTest::newRow("angle 0: whole picture") << true << 0.0 << false;
+        QTest::newRow("angle 10: centre 496 x 296") << true << 10.0 << true;
+        QTest::newRow("angle -10: centre 496 x 296") << true << -10.0 << true;
+        QTest::newRow("tool not running") << false << 10.0 << false;
+    }
+    void straightenPreviewShowsTheKeptPart()
+    {
+        QFETCH(bool, straighten);
+        QFETCH(double, angle);
+        QFETCH(bool, keptPartOnly);
+        // The part straightening keeps at 10 degrees is green, the border it cuts away red.
+        QImage picture(800, 600, QImage::Format_RGB32);
+        picture.fill(qRgb(200, 0, 0));
+        {
+            QPainter painter(&picture);
+            painter.fillRect(QRect(152, 152, 496, 296), QColor(0, 200, 0));
+        }
+        const auto render = [&picture, angle](bool straightening) {
+            Gui::CropContainer box;
+            box.setRect(QRectF(-400, -300, 800, 600));
+            box.setDisplayPicture(QPixmap::fromImage(picture));
+            box.record()->internalRotation = angle;
+            box.setStraightenMode(straightening);
+            box.setViewSize(800, 600);
+            QImage out(800, 600, QImage::Format_ARGB32);
+            out.fill(Qt::white);
+            QPainter painter(&out);
+            painter.translate(400, 300);
+            box.paint(&painter, nullptr, nullptr);
+            return out;
+        };
+        const QImage out = render(straighten);
+        const auto isGreen = [](QRgb p) { return qGreen(p) > 120 && qRed(p) < 40; };
+        const auto isRed = [](QRgb p) { return qRed(p) > 120 && qGreen(p) < 40; };
+        // Off the grid lines (every 50 device pixels).
+        for (const QPoint &at : {QPoint(25, 25), QPoint(775, 575), QPoint(25, 575), QPoint(775, 25)})
+            QVERIFY2(keptPartOnly ? isGreen(out.pixel(at)) : isRed(out.pixel(at)), qPrintable(QString::number(at.x())));
+        QVERIFY(isGreen(out.pixel(425, 325)));
+        // Darkened: black at alpha 50 over the picture.
+        QVERIFY(qGreen(out.pixel(425, 325)) < 170);
+
+        if (!straighten || angle != 0.0)
+            return;
+        // At angle 0 the picture is the same with and without the tool: what differs is the grid,
+        // and it differs only along its lines.
+        const QImage plain = render(false);
+        int differing = 0;
+        for (int y = 0; y < 600; ++y) {
+            for (int x = 0; x < 800; ++x) {
+                if (out.pixel(x, y) == plain.pixel(x, y))
+                    continue;
+                ++differing;
+                const bool onLine = x % 50 <= 1 || x % 50 == 49 || y % 50 <= 1 || y % 50 == 49;
+                QVERIFY2(onLine, qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+            }
+        }
+        QVERIFY(differing > 1000);
+    }
+
+    void fitEndsAt220WhenThePictureFitsThere()
+    {
+        Editor e(gradient(QSize(800, 600)), false, QRect(), 1.0);
+        e.dialog->resize(1100, 800);
+        e.dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(e.dialog.get()));
+        e.dialog->resize(2800, 2200);
+        QCoreApplication::processEvents();
+        QGraphicsView *view = e.dialog->findChild<QGraphicsView *>(QStringLiteral("graphicsView"));
+        QVERIFY2(view->width() > 1800 && view->height() > 1400, "the view did not grow");
+        QCOMPARE(e.slider("sliderZoom")->value(), 220);
+        QCOMPARE(view->transform().m11(), 2.2);
     }
 
     void cropBoxIgnoresKeysAndDoubleClicks()

@@ -21,6 +21,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <functional>
 #include <memory>
 
@@ -90,12 +93,19 @@ struct Album
 
     Gui::Page *page() const { return sequence->pageAt(0); }
 
-    Gui::Container *placePhoto(const QRectF &shape = QRectF(-150, -150, 300, 300))
+    // A gallery photo of its own size, for numbers that map to whole scene units.
+    void addPhoto(const QString &name, const QSize &size)
+    {
+        gradient(size).save(folder + QStringLiteral("/galleries/") + name);
+    }
+
+    Gui::Container *placePhoto(const QRectF &shape = QRectF(-150, -150, 300, 300),
+                               const QString &photo = QStringLiteral("IMG_01.jpg"))
     {
         auto *box = new Gui::Container;
         box->setRect(shape);
         page()->addContainer(box);
-        box->setImage(folder + QStringLiteral("/galleries/IMG_01.jpg"), false, false, false, &window, false,
+        box->setImage(folder + QStringLiteral("/galleries/") + photo, false, false, false, &window, false,
                       QString(), true);
         return box;
     }
@@ -204,6 +214,98 @@ private slots:
         QCOMPARE(QImage(album.stored(first)).size(), QSize(800, 1200));
         QVERIFY(Gui::PictureFilters::zoneFits(first->record()->paintZone, QSize(800, 1200)));
         QCOMPARE(first->photoPath(), second->photoPath());
+    }
+
+    // 1600 x 1200 pixels on the 800 x 600 crop box: two pixels per scene unit.
+    void positionAcceptShowsTheChosenPart()
+    {
+        Album album;
+        album.addPhoto(QStringLiteral("IMG_02.jpg"), QSize(1600, 1200));
+        Gui::Container *box = album.placePhoto(QRectF(-200, -150, 400, 300), QStringLiteral("IMG_02.jpg"));
+        QCOMPARE(box->record()->paintZone, QRect(0, 0, 1600, 1200));
+        const QString name = box->imageFile();
+        const QByteArray bytes = bytesOf(album.stored(box));
+        album.user = [](Gui::CropDialog *editor) {
+            button(editor, "btnCut")->click();
+            // "+" and "-" and a drag bring the band over the pixels (100, 50, 800, 600).
+            editor->cropBox()->band()->setRect(QRectF(-350, -275, 400, 300));
+            button(editor, "btnAplicar")->click();
+            return int(QDialog::Accepted);
+        };
+        Gui::PhotoEditorEntry::openCropFromDisk(box, true, &album.window);
+        QCOMPARE(box->record()->paintZone, QRect(100, 50, 800, 600));
+        QCOMPARE(box->imageFile(), name);
+        QCOMPARE(bytesOf(album.stored(box)), bytes);
+        // The box shows that part at half size: its pixel (60, 40) is the photo's (220, 130).
+        const QImage shown = box->displayPicture().toImage();
+        QCOMPARE(shown.size(), QSize(400, 300));
+        const QRgb p = shown.pixel(60, 40);
+        QVERIFY2(qAbs(qRed(p) - 220) <= 10 && qAbs(qGreen(p) - 130) <= 10,
+                 qPrintable(QStringLiteral("%1 %2").arg(qRed(p)).arg(qGreen(p))));
+    }
+
+    void cropAcceptShowsTheCutPhotoAndRatesItAnew()
+    {
+        Album album;
+        album.addPhoto(QStringLiteral("IMG_02.jpg"), QSize(1600, 1200));
+        Gui::Container *box = album.placePhoto(QRectF(-150, -150, 300, 300), QStringLiteral("IMG_02.jpg"));
+        QCOMPARE(box->record()->paintZone, QRect(200, 0, 1200, 1200));
+        QCOMPARE(box->quality(), 2);
+        const QString name = box->imageFile();
+        album.user = [](Gui::CropDialog *editor) {
+            button(editor, "btnCut")->click();
+            editor->cropBox()->band()->setRect(QRectF(-400, -300, 300, 200)); // pixels (0, 0, 600, 400)
+            button(editor, "btnAplicar")->click();
+            return int(QDialog::Accepted);
+        };
+        Gui::PhotoEditorEntry::openCropFromDisk(box, false, &album.window);
+        QCOMPARE(box->imageFile(), name);
+        const QImage stored(album.stored(box));
+        QCOMPARE(stored.size(), QSize(600, 400));
+        // The centred part of the cut photo in the box's square shape; 400 pixels for 300 units
+        // are too few for a good print.
+        QCOMPARE(box->record()->paintZone, QRect(100, 0, 400, 400));
+        QCOMPARE(box->displayPicture().size(), QSize(300, 300));
+        QCOMPARE(box->quality(), 0);
+    }
+
+    // A stored photo that cannot be written back (here: a file size limit) is not reported; the
+    // box shows the stored photo as it was.
+    void unwritableResultLeavesTheStoredPhoto()
+    {
+        Album album;
+        Gui::Container *box = album.placePhoto();
+        const QString name = box->imageFile();
+        const QByteArray bytes = bytesOf(album.stored(box));
+        QVERIFY(bytes.size() > 8192);
+        QStringList messages;
+        Gui::Dialogs::setMessageHook([&messages](QWidget *, QMessageBox::Icon, const QString &, const QString &text,
+                                                 QMessageBox::StandardButtons) {
+            messages << text;
+            return QMessageBox::Ok;
+        });
+
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit kept {};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &kept), 0);
+        album.user = [&kept](Gui::CropDialog *editor) {
+            button(editor, "btnGray")->click();
+            rlimit small = kept;
+            small.rlim_cur = 4096;
+            setrlimit(RLIMIT_FSIZE, &small);
+            return int(QDialog::Accepted);
+        };
+        Gui::PhotoEditorEntry::openCropFromDisk(box, true, &album.window);
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &kept), 0);
+
+        QCOMPARE(album.editorRuns, 1);
+        QCOMPARE(bytesOf(album.stored(box)), bytes);
+        QCOMPARE(box->imageFile(), name);
+        QVERIFY(!box->isEditing());
+        QCOMPARE(box->record()->paintZone, QRect(200, 0, 800, 800));
+        const QRgb p = box->displayPicture().toImage().pixel(100, 20); // the photo's (466, 53)
+        QVERIFY2(qAbs(qRed(p) - qGreen(p)) > 40, "the box shows the black-and-white edit that was not stored");
+        QVERIFY(messages.isEmpty());
     }
 
     void theTemporaryCopyLeavesThePlacedPhotosAlone_data()
