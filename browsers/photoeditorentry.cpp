@@ -180,8 +180,13 @@ void PhotoEditorEntry::openCropFromDisk(Container *box, bool position, MainWindo
             if (!bytes.isEmpty() && writeWhole(bytes, target)) {
                 shownFile = targetName;
             } else {
-                // Not written: the box shows the stored photo as it was, its old part included.
+                // Not written: the box shows the stored photo as it was, its old part included,
+                // and the user learns that the accepted edit was not kept.
                 box->record()->paintZone = previousZone;
+                Dialogs::message(window ? window->widget() : nullptr, QMessageBox::Warning, QObject::tr("Imagen"),
+                                 QObject::tr("No se ha podido guardar la imagen editada:") + QLatin1Char('\n')
+                                     + QDir::toNativeSeparators(target),
+                                 QMessageBox::Ok);
             }
         }
     }

@@ -305,7 +305,8 @@ private slots:
         QCOMPARE(box->record()->paintZone, QRect(200, 0, 800, 800));
         const QRgb p = box->displayPicture().toImage().pixel(100, 20); // the photo's (466, 53)
         QVERIFY2(qAbs(qRed(p) - qGreen(p)) > 40, "the box shows the black-and-white edit that was not stored");
-        QVERIFY(messages.isEmpty());
+        QCOMPARE(messages.size(), 1);
+        QVERIFY(messages.first().startsWith(QStringLiteral("No se ha podido guardar la imagen editada:")));
     }
 
     void theTemporaryCopyLeavesThePlacedPhotosAlone_data()
