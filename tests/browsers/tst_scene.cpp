@@ -61,6 +61,20 @@ static Scene *makeScene(int sceneWidth, int sceneHeight, int w, int h, int m, in
     return new Scene(0, 0, sceneWidth, sceneHeight, w, h, m, orientation, count, false);
 }
 
+// A page strip of the given number of pages ("albumPage:1", ...) in a one-row gallery.
+static std::unique_ptr<Scene> pageStrip(ThumberModel &strip, int pages)
+{
+    strip.Kind = ThumberModel::PageStrip;
+    for (int n = 1; n <= pages; ++n) {
+        strip.pixmaps.append(QPixmap(10, 10));
+        strip.names.append(QString::number(n));
+        strip.urls.append(QUrl(QStringLiteral("albumPage:%1").arg(n)));
+    }
+    std::unique_ptr<Scene> scene(makeScene(400, 100, 100, 80, 10, 1, 1));
+    scene->rebuildFromModel(&strip, 0);
+    return scene;
+}
+
 static Points place(Scene &scene, int items)
 {
     Points points;
@@ -351,14 +365,7 @@ void TestScene::layoutDropOnPageItem()
     BrowsersTest::Window window;
     Gui::setMainWindowForTesting(&window.fake);
     ThumberModel strip;
-    strip.Kind = ThumberModel::PageStrip;
-    for (int n = 1; n <= 3; ++n) {
-        strip.pixmaps.append(QPixmap(10, 10));
-        strip.names.append(QString::number(n));
-        strip.urls.append(QUrl(QStringLiteral("albumPage:%1").arg(n)));
-    }
-    std::unique_ptr<Scene> scene(makeScene(400, 100, 100, 80, 10, 1, 1));
-    scene->rebuildFromModel(&strip, 0);
+    std::unique_ptr<Scene> scene = pageStrip(strip, 3);
     const QString layout = window.dir.path() + QStringLiteral("/l.pmp");
     drop(*scene, {QUrl(QStringLiteral("layout:") + ThumberModel::fileUrlText(layout))}, QPointF(250, 20));
     QCOMPARE(window.fake.loadedLayouts, (QList<QPair<QString, int>>{{layout, 2}}));
@@ -464,14 +471,7 @@ void TestScene::pageStripOrderSurvivesDrop()
     BrowsersTest::Window window;
     Gui::setMainWindowForTesting(&window.fake);
     ThumberModel strip;
-    strip.Kind = ThumberModel::PageStrip;
-    for (int n = 1; n <= 10; ++n) {
-        strip.pixmaps.append(QPixmap(10, 10));
-        strip.names.append(QString::number(n));
-        strip.urls.append(QUrl(QStringLiteral("albumPage:%1").arg(n)));
-    }
-    std::unique_ptr<Scene> scene(makeScene(400, 100, 100, 80, 10, 1, 1));
-    scene->rebuildFromModel(&strip, 0);
+    std::unique_ptr<Scene> scene = pageStrip(strip, 10);
     const QString picture = BrowsersTest::writePicture(window.dir.path() + "/p.png", QSize(20, 20));
     drop(*scene, {QUrl(ThumberModel::fileUrlText(picture))}, QPointF(2000, 20));
     QCOMPARE(strip.names.first(), QStringLiteral("1"));

@@ -5,14 +5,12 @@
 #include "templatepagedata.h"
 
 #include <QGuiApplication>
-#include <QProcess>
 #include <QtTest>
+
+#include "filesizelimit.h"
 
 #include <memory>
 #include <optional>
-
-#include <signal.h>
-#include <sys/resource.h>
 
 namespace {
 
@@ -813,19 +811,8 @@ void TstAlbumFile::interruptedOverwriteKeepsOldFile()
     const QByteArray before = readAll(path);
     QVERIFY(before.size() < limit);
 
-    QProcess child;
-    child.setProgram(QCoreApplication::applicationFilePath());
-    child.setArguments({QString::fromLatin1(limitedWriteArgument), path, QString::number(pages)});
-    child.setChildProcessModifier([limit] {
-        ::signal(SIGXFSZ, SIG_IGN);
-        const rlimit rl{rlim_t(limit), rlim_t(limit)};
-        ::setrlimit(RLIMIT_FSIZE, &rl);
-    });
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start();
-    QVERIFY(child.waitForFinished(60000));
-    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(child.exitCode(), 0); // the write reported its failure
+    // The child's write must report its failure.
+    QCOMPARE(runWithFileSizeLimit({QString::fromLatin1(limitedWriteArgument), path, QString::number(pages)}, limit), 0);
 
     QCOMPARE(readAll(path), before);
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),

@@ -2,11 +2,10 @@
 #include "testmodemarker.h"
 
 #include <QDomDocument>
-#include <QProcess>
 #include <QtTest>
 
-#include <signal.h>
-#include <sys/resource.h>
+#include "filesizelimit.h"
+
 
 namespace {
 
@@ -225,19 +224,8 @@ void TstConfig::interruptedWriteKeepsOldFile()
     QVERIFY(before.size() > limit);
     const QString path = makeFile(dir, before);
 
-    QProcess child;
-    child.setProgram(QCoreApplication::applicationFilePath());
-    child.setArguments({QString::fromLatin1(limitedWriteArgument), path});
-    child.setChildProcessModifier([limit] {
-        ::signal(SIGXFSZ, SIG_IGN);
-        const rlimit rl{rlim_t(limit), rlim_t(limit)};
-        ::setrlimit(RLIMIT_FSIZE, &rl);
-    });
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start();
-    QVERIFY(child.waitForFinished(60000));
-    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(child.exitCode(), 0); // the write reported its failure
+    // The child's write must report its failure.
+    QCOMPARE(runWithFileSizeLimit({QString::fromLatin1(limitedWriteArgument), path}, limit), 0);
 
     QCOMPARE(readAll(path), before);
     QVERIFY(!Config::readTestMode(path));
