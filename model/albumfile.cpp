@@ -36,9 +36,9 @@ QString colour(const QColor &c)
 // the document. A text pasted into a box can hold such characters: they are left out.
 QString xmlSafe(const QString &text)
 {
-    auto allowed = [](char32_t c) {
-        return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)
-            || (c >= 0x10000 && c <= 0x10FFFF);
+    // One UTF-16 unit outside a surrogate pair; pairs are taken whole below.
+    auto allowed = [](char16_t c) {
+        return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD);
     };
     QString safe;
     bool changed = false;
@@ -50,7 +50,7 @@ QString xmlSafe(const QString &text)
             ++i;
             continue;
         }
-        if (allowed(c.unicode()) && !c.isSurrogate()) {
+        if (allowed(c.unicode())) {
             if (changed)
                 safe += c;
             continue;

@@ -152,26 +152,22 @@ QString ServiceEndpoints::webHostName() const
 
 QString ServiceEndpoints::widgetUrl() const
 {
-    const QString base = webBase();
-    return base.isEmpty() ? base : base + QLatin1String("/widget/");
+    return httpAddress(webServer(), QStringLiteral("/public/widget/"));
 }
 
 QString ServiceEndpoints::orderPageUrl() const
 {
-    const QString base = webBase();
-    return base.isEmpty() ? base : base + QLatin1String("/pedido/");
+    return httpAddress(webServer(), QStringLiteral("/public/pedido/"));
 }
 
 QString ServiceEndpoints::orderCancelUrl() const
 {
-    const QString base = webBase();
-    return base.isEmpty() ? base : base + QLatin1String("/close/cancel/");
+    return httpAddress(webServer(), QStringLiteral("/public/close/cancel/"));
 }
 
 QString ServiceEndpoints::orderCloseUrl() const
 {
-    const QString base = webBase();
-    return base.isEmpty() ? base : base + QLatin1String("/close/");
+    return httpAddress(webServer(), QStringLiteral("/public/close/"));
 }
 
 QString ServiceEndpoints::styleDownloadUrl(const QString &styleName) const

@@ -60,11 +60,6 @@ bool removeTree(const QString &path)
     return error;
 }
 
-bool isInsideOrSame(const QString &folder, const QString &path)
-{
-    return path == folder || path.startsWith(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
-}
-
 bool copyTree(const QString &from, const QString &to)
 {
     const QString target = QFileInfo(to).canonicalFilePath();
@@ -148,7 +143,7 @@ bool copyFolder(const QString &from, const QString &to)
     if (from.isEmpty() || source.isEmpty() || !QFileInfo(source).isDir())
         return false;
     // A copy into its own source would keep finding what it has just made.
-    if (isInsideOrSame(source, destination.canonicalFilePath()))
+    if (QFileInfo(source) == destination || Platform::isInsideFolder(source, to))
         return false;
     return copyTree(source, to);
 }

@@ -56,8 +56,10 @@ void BM_WriteAlbum(benchmark::State &state)
     const QString path = dir.filePath(QStringLiteral("album.pmx"));
     const auto album = bookAlbum();
     for (auto _ : state) {
-        if (!AlbumFile::write(path, album.get()))
+        if (!AlbumFile::write(path, album.get())) {
             state.SkipWithError("write failed");
+            break;
+        }
     }
     state.SetBytesProcessed(state.iterations() * QFileInfo(path).size());
 }
@@ -68,11 +70,16 @@ void BM_ReadAlbum(benchmark::State &state)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("album.pmx"));
     const auto album = bookAlbum();
-    AlbumFile::write(path, album.get());
+    if (!AlbumFile::write(path, album.get())) {
+        state.SkipWithError("write failed");
+        return;
+    }
     for (auto _ : state) {
         std::unique_ptr<AlbumData> read(AlbumFile::read(path));
-        if (!read || read->pages.size() != 200)
+        if (!read || read->pages.size() != 200) {
             state.SkipWithError("read failed");
+            break;
+        }
         benchmark::DoNotOptimize(read.get());
     }
     state.SetBytesProcessed(state.iterations() * QFileInfo(path).size());

@@ -7,26 +7,13 @@
 #include <QGuiApplication>
 #include <QtTest>
 
+#include "filebytes.h"
 #include "filesizelimit.h"
 
 #include <memory>
 #include <optional>
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray("<unreadable>");
-    return f.readAll();
-}
-
-bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
 
 // What AlbumFile::read makes of a file holding document; a file that cannot be written fails the test.
 std::unique_ptr<AlbumData> readDocument(const QByteArray &document, bool *truncated = nullptr)

@@ -4,8 +4,8 @@
 #include <QDomDocument>
 #include <QtTest>
 
+#include "filebytes.h"
 #include "filesizelimit.h"
-
 
 namespace {
 
@@ -16,16 +16,9 @@ QString makeFile(const QTemporaryDir &dir, const QByteArray &content)
     const QString path = dir.filePath(QStringLiteral("config.cfg"));
     if (content == missingFile)
         return path;
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(content) != content.size())
+    if (!writeBytes(path, content))
         qFatal("cannot write the fixture");
     return path;
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
 }
 
 // A settings file as the three programs share it, with the marker in the middle.

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "filebytes.h"
+
 namespace {
 
 QStringList g_messages;
@@ -14,12 +16,6 @@ QStringList g_messages;
 void recordMessage(QtMsgType, const QMessageLogContext &, const QString &message)
 {
     g_messages.append(message);
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 } // namespace
@@ -64,7 +60,7 @@ void TestDeploymentSettings::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     m_file = m_dir.filePath("deployment.ini");
-    QVERIFY(writeFile(m_file, SettingsText));
+    QVERIFY(writeBytes(m_file, SettingsText));
     // Whatever the machine has set must not leak into the cases below.
     const QStringList names = QProcessEnvironment::systemEnvironment().keys();
     for (const QString &name : names) {
@@ -154,7 +150,7 @@ void TestDeploymentSettings::fromProgramsDir()
 {
     QTemporaryDir programs;
     QVERIFY(programs.isValid());
-    QVERIFY(writeFile(programs.filePath(DeploymentSettings::fileName()), "[web]\nhost=local.example.invalid\n"));
+    QVERIFY(writeBytes(programs.filePath(DeploymentSettings::fileName()), "[web]\nhost=local.example.invalid\n"));
     Platform::setProgramsDir(programs.path());
     const DeploymentSettings settings = DeploymentSettings::fromProgramsDir();
     QVERIFY(settings.fileLoaded());
@@ -166,7 +162,7 @@ void TestDeploymentSettings::secretsStayOutOfMessages()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath("deployment.ini");
-    QVERIFY(writeFile(path, "[smtp]\npassword=TopSecret1,TopSecret2\n[orderftp]\npassword=TopSecret3\n"));
+    QVERIFY(writeBytes(path, "[smtp]\npassword=TopSecret1,TopSecret2\n[orderftp]\npassword=TopSecret3\n"));
     g_messages.clear();
     const QtMessageHandler previous = qInstallMessageHandler(recordMessage);
     const DeploymentSettings settings = DeploymentSettings::fromFile(path);

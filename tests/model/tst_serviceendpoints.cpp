@@ -38,7 +38,7 @@ private slots:
     void accounts();
     void ftpTls_data();
     void ftpTls();
-    void modeDecidedWhenBuilt();
+    void modeFollowedWhenAsked();
     void malformedHostNamesOnlyTheKey();
     void parseHost_data();
     void parseHost();
@@ -243,20 +243,27 @@ void TestServiceEndpoints::otherServers()
 void TestServiceEndpoints::pagesOnTheWebBase_data()
 {
     QTest::addColumn<bool>("testMode");
+    QTest::addColumn<QStringList>("environment");
     QTest::addColumn<QString>("base");
-    QTest::newRow("production") << false << "http://print.example.invalid/public";
-    QTest::newRow("test") << true << "http://test.print.example.invalid:8080/public";
+    QTest::newRow("production") << false << QStringList() << "http://print.example.invalid/public";
+    QTest::newRow("test") << true << QStringList() << "http://test.print.example.invalid:8080/public";
+    // Without a test host no page may fall back to a made-up or a production address.
+    QTest::newRow("test without a test host") << true << QStringList{"PELMORA_WEB_TEST_HOST="} << "";
 }
 
 void TestServiceEndpoints::pagesOnTheWebBase()
 {
     QFETCH(bool, testMode);
+    QFETCH(QStringList, environment);
     QFETCH(QString, base);
+    setEnvironment(environment);
     const ServiceEndpoints endpoints(settings(), testMode);
-    QCOMPARE(endpoints.widgetUrl(), base + "/widget/");
-    QCOMPARE(endpoints.orderPageUrl(), base + "/pedido/");
-    QCOMPARE(endpoints.orderCancelUrl(), base + "/close/cancel/");
-    QCOMPARE(endpoints.orderCloseUrl(), base + "/close/");
+    QCOMPARE(endpoints.webBase(), base);
+    auto page = [&base](const char *path) { return base.isEmpty() ? QString() : base + QLatin1String(path); };
+    QCOMPARE(endpoints.widgetUrl(), page("/widget/"));
+    QCOMPARE(endpoints.orderPageUrl(), page("/pedido/"));
+    QCOMPARE(endpoints.orderCancelUrl(), page("/close/cancel/"));
+    QCOMPARE(endpoints.orderCloseUrl(), page("/close/"));
     // Mail pictures and the contact name stay on the production site in both modes.
     QCOMPARE(endpoints.mailLogoUrl(), QStringLiteral("http://print.example.invalid/static/img/emails/logo.png"));
     QCOMPARE(endpoints.mailSideImageUrl(), QStringLiteral("http://print.example.invalid/static/img/emails/bg.gif"));
@@ -318,7 +325,7 @@ void TestServiceEndpoints::ftpTls()
     QCOMPARE(endpoints.updateFtpAccount().requireTls, required);
 }
 
-void TestServiceEndpoints::modeDecidedWhenBuilt()
+void TestServiceEndpoints::modeFollowedWhenAsked()
 {
     ServiceEndpoints endpoints(settings(), false);
     QCOMPARE(text(endpoints.orderFtpServer()), QStringLiteral("print.example.invalid:18008"));

@@ -2,6 +2,8 @@
 
 #include <QtTest>
 
+#include "filebytes.h"
+
 #include <cstdio>
 #include <functional>
 
@@ -11,18 +13,6 @@
 #include <unistd.h>
 
 namespace {
-
-bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
 
 // Every entry below root as "path" or "path/" for folders, "path@" for links, sorted.
 QStringList tree(const QString &root)
