@@ -1,5 +1,6 @@
 #include "container.h"
 
+#include "cachedcopy.h"
 #include "dialogs.h"
 #include "dragtext.h"
 #include "mainwindowinterface.h"
@@ -23,7 +24,6 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDrag>
-#include <QImageWriter>
 #include <QPointer>
 #include <QSaveFile>
 #include <QDir>
@@ -48,6 +48,13 @@
 namespace Gui {
 
 namespace {
+
+// The album's subfolders.
+const QString Containers = QStringLiteral("containers");
+const QString Galleries = QStringLiteral("galleries");
+const QString Cliparts = QStringLiteral("cliparts");
+const QString Borders = QStringLiteral("borders");
+const QString Snapshoot = QStringLiteral("snapshoot");
 
 // Closing an album or quitting deletes every box at once: the gallery and its marks are
 // refreshed once afterwards, from the event loop, and only if a main window is still there.
@@ -374,7 +381,7 @@ void Container::computeQuality()
     int px = 0;
     const QString folder = openAlbumFolder();
     if (!folder.isEmpty() && !isEmpty()) {
-        QImageReader reader(inAlbum(folder, QStringLiteral("containers"), m_imageFile));
+        QImageReader reader(inAlbum(folder, Containers, m_imageFile));
         QSize size = reader.canRead() ? reader.size() : QSize();
         if (!size.isValid() && reader.canRead())
             size = reader.read().size();
@@ -431,7 +438,7 @@ void Container::drawBorder(QPainter *painter, const QRectF &target, bool fullRes
         const QString folder = openAlbumFolder();
         if (folder.isEmpty())
             return;
-        QImage border(inAlbum(folder, QStringLiteral("borders"), m_borderFile));
+        QImage border(inAlbum(folder, Borders, m_borderFile));
         if (border.isNull())
             return;
         // 45 scene units around the box at any scale; scene scale is 3 pixels per millimetre.
@@ -477,8 +484,8 @@ void Container::drawContents(QPainter *painter, const QStyleOptionGraphicsItem *
             const QString folder = openAlbumFolder();
             QImage picture;
             if (!folder.isEmpty() && !isEmpty()) {
-                const QString inContainers = inAlbum(folder, QStringLiteral("containers"), m_imageFile);
-                const QString inCliparts = inAlbum(folder, QStringLiteral("cliparts"), m_imageFile);
+                const QString inContainers = inAlbum(folder, Containers, m_imageFile);
+                const QString inCliparts = inAlbum(folder, Cliparts, m_imageFile);
                 if (!inContainers.isEmpty() && QFileInfo::exists(inContainers))
                     picture.load(inContainers);
                 else if (!inCliparts.isEmpty() && QFileInfo::exists(inCliparts))
@@ -803,27 +810,9 @@ void Container::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *)
 
 namespace {
 
-const QString Containers = QStringLiteral("containers");
-const QString Galleries = QStringLiteral("galleries");
-const QString Cliparts = QStringLiteral("cliparts");
-const QString Borders = QStringLiteral("borders");
-const QString Snapshoot = QStringLiteral("snapshoot");
-
-// A cached copy next to a picture. Written whole or not at all; a failure only means it is made
-// again next time.
-void writeCopy(const QImage &picture, const QString &path)
+bool isFile(const QString &path)
 {
-    if (picture.isNull() || path.isEmpty())
-        return;
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    QImageWriter writer(&file, QFileInfo(path).suffix().toLatin1());
-    if (writer.write(picture) && file.flush())
-        file.commit();
-    else
-        file.cancelWriting();
+    return !path.isEmpty() && QFileInfo(path).isFile();
 }
 
 QImage reducedToThreeTenths(const QImage &picture)
@@ -834,15 +823,23 @@ QImage reducedToThreeTenths(const QImage &picture)
     return picture.scaledToHeight(height, Qt::SmoothTransformation);
 }
 
+// The reduced copy cached, read when it loads, else made from source and cached.
+QImage reducedCopy(const QString &cached, const QString &source)
+{
+    QImage picture;
+    if (isFile(cached))
+        picture.load(cached);
+    if (picture.isNull() && !source.isEmpty()) {
+        picture = reducedToThreeTenths(QImage(source));
+        CachedCopy::write(picture, cached);
+    }
+    return picture;
+}
+
 bool samePath(const QString &a, const QString &b)
 {
     const QString ca = QFileInfo(a).canonicalFilePath();
     return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
-}
-
-bool isFile(const QString &path)
-{
-    return !path.isEmpty() && QFileInfo(path).isFile();
 }
 
 QByteArray readAll(const QString &path, bool *ok)
@@ -960,19 +957,22 @@ bool Container::preparePlacement(Placement &p) const
         }
     }
 
-    QImage picture;
+    // The file is read once: its bytes are stored in the album and named by the digest. They are
+    // decoded only where the full picture is needed (a clipart's reduced copy may do instead).
     QByteArray fileBytes;
     bool readable = false;
-    if (!from.isEmpty()) {
+    if (!from.isEmpty())
         fileBytes = readAll(from, &readable);
-        if (readable) {
-            QBuffer buffer(&fileBytes);
-            buffer.open(QIODevice::ReadOnly);
-            QImageReader reader(&buffer, QFileInfo(from).suffix().toLatin1());
-            reader.setDecideFormatFromContent(true);
-            picture = reader.read();
-        }
-    }
+    const auto decoded = [&] {
+        if (!readable)
+            return QImage();
+        QBuffer buffer(&fileBytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, QFileInfo(from).suffix().toLatin1());
+        reader.setDecideFormatFromContent(true);
+        return reader.read();
+    };
+    const QImage picture = p.clipart ? QImage() : decoded();
 
     const double bw = rect().width();
     const double bh = rect().height();
@@ -1008,17 +1008,18 @@ bool Container::preparePlacement(Placement &p) const
                 qWarning("Clipart not found: %s", qPrintable(p.fileName));
                 return false;
             }
-            if (picture.isNull()) {
+            const QImage clipart = decoded();
+            if (clipart.isNull()) {
                 warnUser(window, tr("No se ha podido leer la imagen:\n") + from);
                 return false;
             }
-            display = reducedToThreeTenths(picture);
+            display = reducedToThreeTenths(clipart);
             if (display.isNull()) {
                 warnUser(window, tr("No se ha podido leer la imagen:\n") + from);
                 return false;
             }
             if (fromStyle)
-                writeCopy(display, cached);
+                CachedCopy::write(display, cached);
         }
         p.boxRect = QRectF(rect().left(), rect().top(), display.width(), display.height());
         p.part = m_record->paintZone;
@@ -1056,7 +1057,8 @@ bool Container::preparePlacement(Placement &p) const
         const QString stored = albumPath(A, Containers, p.imageFile);
         if (!samePath(from, stored)) {
             bool sameBytes = false;
-            if (isFile(stored)) {
+            // Only a copy of the same size can hold the same bytes.
+            if (isFile(stored) && QFileInfo(stored).size() == fileBytes.size()) {
                 bool ok = false;
                 sameBytes = readAll(stored, &ok) == fileBytes && ok;
             }
@@ -1065,7 +1067,7 @@ bool Container::preparePlacement(Placement &p) const
                 return false;
             }
         }
-        writeCopy(display, albumPath(A, Containers + QLatin1Char('/') + Snapshoot, p.imageFile));
+        CachedCopy::write(display, albumPath(A, Containers + QLatin1Char('/') + Snapshoot, p.imageFile));
     }
     return true;
 }
@@ -1146,15 +1148,8 @@ void Container::setBorder(QString fileName)
     }
     if (picture.isNull()) {
         const QString A = windowAlbumFolder(mainWindow());
-        if (!A.isEmpty()) {
-            const QString cached = albumPath(A, cachedSub, borderFile);
-            if (isFile(cached))
-                picture.load(cached);
-            if (picture.isNull()) {
-                picture = reducedToThreeTenths(QImage(albumPath(A, Borders, borderFile)));
-                writeCopy(picture, cached);
-            }
-        }
+        if (!A.isEmpty())
+            picture = reducedCopy(albumPath(A, cachedSub, borderFile), albumPath(A, Borders, borderFile));
     }
     if (picture.isNull()) {
         // No usable border: the box stays as it was.
@@ -1232,14 +1227,14 @@ void Container::loadContainerData(ContainerData *data, MainWindowInterface *wind
                     picture = picture.copy(part);
                 }
                 picture = picture.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-                writeCopy(picture, to);
+                CachedCopy::write(picture, to);
                 return picture;
             };
-            const QString containersCopy = albumPath(F, QStringLiteral("containers/snapshoot"), m_imageFile);
-            const QString clipartsCopy = albumPath(F, QStringLiteral("cliparts/snapshoot"), m_imageFile);
+            const QString containersCopy = albumPath(F, Containers + QLatin1Char('/') + Snapshoot, m_imageFile);
+            const QString clipartsCopy = albumPath(F, Cliparts + QLatin1Char('/') + Snapshoot, m_imageFile);
             QImage picture(containersCopy);
             if (picture.isNull())
-                picture = scaledCopy(albumPath(F, QStringLiteral("containers"), m_imageFile), containersCopy,
+                picture = scaledCopy(albumPath(F, Containers, m_imageFile), containersCopy,
                                      !own->isClipart);
             if (picture.isNull()) {
                 picture.load(clipartsCopy);
@@ -1247,7 +1242,7 @@ void Container::loadContainerData(ContainerData *data, MainWindowInterface *wind
                     own->isClipart = true;
             }
             if (picture.isNull()) {
-                picture = scaledCopy(albumPath(F, QStringLiteral("cliparts"), m_imageFile), clipartsCopy, false);
+                picture = scaledCopy(albumPath(F, Cliparts, m_imageFile), clipartsCopy, false);
                 if (!picture.isNull())
                     own->isClipart = true;
             }
@@ -1272,22 +1267,14 @@ void Container::loadContainerData(ContainerData *data, MainWindowInterface *wind
         m_borderFile = data->border;
         m_hasBorder = true;
         if (Platform::isPlainPathComponent(m_borderFile)) {
-            const QString cached = F.isEmpty() ? QString() : albumPath(F, QStringLiteral("borders/snapshoot"), m_borderFile);
-            QImage picture;
-            if (!cached.isEmpty() && QFileInfo::exists(cached)) {
-                picture.load(cached);
-            } else {
-                // Without a main window the box's own album folder is the album.
-                QString A = windowAlbumFolder(window);
-                if (A.isEmpty())
-                    A = F;
-                if (!A.isEmpty()) {
-                    picture = reducedToThreeTenths(QImage(albumPath(A, QStringLiteral("borders"), m_borderFile)));
-                    if (!picture.isNull() && !cached.isEmpty())
-                        writeCopy(picture, cached);
-                }
-            }
-            m_borderPicture = QPixmap::fromImage(picture);
+            // Without a main window the box's own album folder is the album.
+            QString A = windowAlbumFolder(window);
+            if (A.isEmpty())
+                A = F;
+            if (!F.isEmpty())
+                m_borderPicture = QPixmap::fromImage(
+                    reducedCopy(albumPath(F, Borders + QLatin1Char('/') + Snapshoot, m_borderFile),
+                                albumPath(A, Borders, m_borderFile)));
         } else {
             qWarning("Box border name skipped: %s", qPrintable(m_borderFile));
         }

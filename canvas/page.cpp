@@ -1,5 +1,6 @@
 #include "page.h"
 
+#include "cachedcopy.h"
 #include "container.h"
 #include "containerdata.h"
 #include "dialogs.h"
@@ -28,7 +29,6 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
-#include <QSaveFile>
 #include <QUrl>
 
 namespace Gui {
@@ -44,20 +44,6 @@ void showCorners(Container *box, bool visible)
         if (Resizer *handle = box->resizer(index))
             handle->setVisible(visible);
     }
-}
-
-// Cache files are like thumbnails: written whole or not at all.
-void saveCacheFile(const QImage &picture, const QString &path)
-{
-    if (picture.isNull())
-        return;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    const QByteArray format = QFileInfo(path).suffix().toLatin1();
-    if (!picture.save(&file, format.isEmpty() ? nullptr : format.constData()) || !file.flush())
-        return; // the save file is discarded, an older cache file stays whole
-    file.commit();
 }
 
 bool sameContents(const QString &a, const QString &b)
@@ -498,7 +484,7 @@ void Page::paintPage(QPainter *painter, const QStyleOptionGraphicsItem *, QWidge
             break;
         case 2:
             if (pixelsPerMm <= 0 && !picture.isNull())
-                picture = picture.scaled(int(W / 2), int(H / 2), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+                picture = centredScreenBackground(picture, int(W / 2), int(H / 2));
             if (!picture.isNull())
                 painter->drawImage(QPointF(W * 0.5 - picture.width() / 2, H * 0.5 - picture.height() / 2), picture);
             break;
@@ -560,6 +546,16 @@ QImage Page::scaledBackground(const QImage &picture, int w, int h)
     return picture.scaled(w, h, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
 }
 
+const QImage &Page::centredScreenBackground(const QImage &picture, int w, int h)
+{
+    // Scaled once per picture and page size, not at every repaint.
+    if (m_centredKey != picture.cacheKey() || m_centredBackground.size() != QSize(w, h)) {
+        m_centredKey = picture.cacheKey();
+        m_centredBackground = picture.scaled(w, h, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    }
+    return m_centredBackground;
+}
+
 QString Page::pageAlbumFolder(MainWindowInterface *mainWindow) const
 {
     if (!m_boxFolder.isEmpty())
@@ -590,7 +586,7 @@ void Page::setBackgroundImage(const QString &path)
         const QString album = pageAlbumFolder();
         if (!folder.isEmpty() && QFileInfo(folder + QStringLiteral("/snapshoot")).isDir()
             && Platform::isInsideFolder(album, cacheFile))
-            saveCacheFile(m_cachedBackground, cacheFile);
+            CachedCopy::write(m_cachedBackground, cacheFile);
     }
     m_backgroundName = fileName;
     const int black = m_backgroundColor.toCmyk().black();
@@ -642,7 +638,7 @@ void Page::loadAlbumBackground(const QString &albumFolder, const QString &name)
     const QString full = Platform::findFileCaseInsensitive(backgrounds, name);
     m_cachedBackground = scaledBackground(full.isEmpty() ? QImage() : QImage(full), int(rect().width()),
                                           int(rect().height()));
-    saveCacheFile(m_cachedBackground, cacheFile);
+    CachedCopy::write(m_cachedBackground, cacheFile);
 }
 
 void Page::SelectBackground()

@@ -143,6 +143,8 @@ private:
     void placeInsertedBox(Container *box);
     void rebuildMask(bool cover);
     void loadAlbumBackground(const QString &albumFolder, const QString &name);
+    // The background of the centred mode as the screen shows it, w x h.
+    const QImage &centredScreenBackground(const QImage &picture, int w, int h);
 
     PageMask *m_mask = nullptr;
     QString m_boxFolder;
@@ -154,6 +156,8 @@ private:
     int m_number = 0;
     QString m_backgroundName;
     QImage m_cachedBackground;
+    QImage m_centredBackground;
+    qint64 m_centredKey = 0;
     double m_backgroundScale = 1.0;
     int m_lowestZ = 0;
     int m_highestZ = 0;

@@ -1,3 +1,4 @@
+#include "canvastestutil.h"
 #include "container.h"
 #include "fakemainwindow.h"
 #include "page.h"
@@ -47,12 +48,16 @@ public:
     using Gui::TextContainer::mousePressEvent;
 };
 
-void writePicture(const QString &path, int width, int height, Qt::GlobalColor colour = Qt::darkGreen)
+// Loads box from the record of a 96 x 96 box that names image and border, in album.
+void loadBox(Gui::Container &box, const QString &album, const QString &image, const QString &border)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QImage picture(width, height, QImage::Format_RGB32);
-    picture.fill(colour);
-    QVERIFY(picture.save(path));
+    ContainerData record;
+    record.width = 96;
+    record.height = 96;
+    record.image = image;
+    record.border = border;
+    box.setAlbumFolder(album);
+    box.loadContainerData(&record);
 }
 
 PaintLog draw(Gui::Container &box, bool forOutput, bool fullResolution, int pixelsPerMm,
@@ -91,6 +96,7 @@ private slots:
     void outputGeometryOfBoxAndBorder();
     void emptyBoxes();
     void fullResolutionDrawsWhatIsThere();
+    void brokenBorderCopyIsMadeAgain();
     void stackingAtItsBounds();
     void quarterTurns();
     void deleteKey_data();
@@ -172,7 +178,7 @@ void TestContainer::quality()
     QFETCH(int, expected);
     QTemporaryDir album;
     if (width > 0)
-        writePicture(album.filePath(QStringLiteral("containers/p.png")), width, width + 100);
+        QVERIFY(writePicture(album.filePath(QStringLiteral("containers/p.png")), Qt::darkGreen, width, width + 100));
     std::unique_ptr<Gui::Container> box(kind == QLatin1String("text") ? new Gui::TextContainer
                                                                       : new Gui::Container);
     box->record()->isClipart = kind == QLatin1String("clipart");
@@ -187,17 +193,11 @@ void TestContainer::quality()
 void TestContainer::outputGeometryOfBoxAndBorder()
 {
     QTemporaryDir album;
-    writePicture(album.filePath(QStringLiteral("containers/pic.png")), 300, 200);
-    writePicture(album.filePath(QStringLiteral("borders/b.png")), 400, 400, Qt::red);
-    writePicture(album.filePath(QStringLiteral("borders/snapshoot/b.png")), 120, 120, Qt::red);
-    ContainerData record;
-    record.width = 96;
-    record.height = 96;
-    record.image = QStringLiteral("pic.png");
-    record.border = QStringLiteral("b.png");
+    QVERIFY(writePicture(album.filePath(QStringLiteral("containers/pic.png")), Qt::darkGreen, 300, 200));
+    QVERIFY(writePicture(album.filePath(QStringLiteral("borders/b.png")), Qt::red, 400, 400));
+    QVERIFY(writePicture(album.filePath(QStringLiteral("borders/snapshoot/b.png")), Qt::red, 120, 120));
     Gui::Container box;
-    box.setAlbumFolder(album.path());
-    box.loadContainerData(&record);
+    loadBox(box, album.path(), QStringLiteral("pic.png"), QStringLiteral("b.png"));
     QVERIFY(box.hasBorder());
     QCOMPARE(box.rect(), QRectF(-48, -48, 96, 96));
 
@@ -255,15 +255,9 @@ void TestContainer::fullResolutionDrawsWhatIsThere()
 {
     // The album holds the border but not the photo the record names.
     QTemporaryDir album;
-    writePicture(album.filePath(QStringLiteral("borders/b.png")), 400, 400, Qt::red);
-    ContainerData record;
-    record.width = 96;
-    record.height = 96;
-    record.image = QStringLiteral("missing.png");
-    record.border = QStringLiteral("b.png");
+    QVERIFY(writePicture(album.filePath(QStringLiteral("borders/b.png")), Qt::red, 400, 400));
     Gui::Container lost;
-    lost.setAlbumFolder(album.path());
-    lost.loadContainerData(&record);
+    loadBox(lost, album.path(), QStringLiteral("missing.png"), QStringLiteral("b.png"));
     QVERIFY(lost.hasBorder());
     const PaintLog missing = draw(lost, true, true, 10);
     QCOMPARE(missing.pictures.size(), 1);
@@ -271,16 +265,33 @@ void TestContainer::fullResolutionDrawsWhatIsThere()
     QVERIFY(missing.rects.isEmpty());
 
     // An empty box with a border: only the border, no grey and no logo.
-    record.image.clear();
     Gui::Container empty;
-    empty.setAlbumFolder(album.path());
-    empty.loadContainerData(&record);
+    loadBox(empty, album.path(), QString(), QStringLiteral("b.png"));
     QVERIFY(empty.isEmpty());
     const PaintLog bare = draw(empty, true, true, 10);
     QCOMPARE(bare.pictures.size(), 1);
     QCOMPARE(bare.pictures.first().target, QRectF(-310, -310, 620, 620));
     QCOMPARE(bare.pictures.first().size, QSize(400, 400));
     QVERIFY(bare.rects.isEmpty());
+}
+
+void TestContainer::brokenBorderCopyIsMadeAgain()
+{
+    // A reduced copy that does not load (a write cut short) is made again from the border.
+    QTemporaryDir album;
+    QVERIFY(writePicture(album.filePath(QStringLiteral("borders/b.png")), Qt::red, 400, 400));
+    const QString cached = album.filePath(QStringLiteral("borders/snapshoot/b.png"));
+    QVERIFY(QDir().mkpath(QFileInfo(cached).absolutePath()));
+    QFile broken(cached);
+    QVERIFY(broken.open(QIODevice::WriteOnly));
+    QVERIFY(broken.write("\x89PNG truncated") > 0);
+    broken.close();
+
+    Gui::Container box;
+    loadBox(box, album.path(), QString(), QStringLiteral("b.png"));
+    QVERIFY(box.hasBorder());
+    QCOMPARE(box.borderPicture().size(), QSize(120, 120));
+    QCOMPARE(QImage(cached).size(), QSize(120, 120));
 }
 
 void TestContainer::stackingAtItsBounds()
@@ -513,17 +524,11 @@ void TestContainer::recordNamesLeavingTheAlbumAreNotRead()
     const QString album = root.filePath(QStringLiteral("album"));
     QVERIFY(QDir().mkpath(album + QStringLiteral("/containers")));
     QVERIFY(QDir().mkpath(album + QStringLiteral("/borders")));
-    writePicture(root.filePath(QStringLiteral("outside.png")), 400, 400);
-    writePicture(album + QStringLiteral("/b.png"), 200, 200, Qt::red);
-    ContainerData record;
-    record.width = 96;
-    record.height = 96;
-    record.image = QStringLiteral("../../outside.png");
-    record.border = QStringLiteral("../b.png");
+    QVERIFY(writePicture(root.filePath(QStringLiteral("outside.png")), Qt::darkGreen, 400, 400));
+    QVERIFY(writePicture(album + QStringLiteral("/b.png"), Qt::red, 200, 200));
     Gui::Container box;
-    box.setAlbumFolder(album);
-    box.loadContainerData(&record);
-    QCOMPARE(box.imageFile(), record.image); // kept for the next save
+    loadBox(box, album, QStringLiteral("../../outside.png"), QStringLiteral("../b.png"));
+    QCOMPARE(box.imageFile(), QStringLiteral("../../outside.png")); // kept for the next save
     QVERIFY(draw(box, true, true, 10).pictures.isEmpty());
     box.setQuality(-1);
     box.computeQuality();
@@ -614,7 +619,7 @@ void TestContainer::massDeletionAfterWindowGoneRefreshesNothing()
 void TestContainer::cloneDoesNotBorrowBorderPicture()
 {
     QTemporaryDir album;
-    writePicture(album.filePath(QStringLiteral("borders/snapshoot/b.png")), 190, 190, Qt::red);
+    QVERIFY(writePicture(album.filePath(QStringLiteral("borders/snapshoot/b.png")), Qt::red, 190, 190));
     ContainerData record;
     record.width = 100;
     record.height = 100;

@@ -64,6 +64,7 @@ private slots:
     void plainWhiteWithoutDecorationsOrBackground();
     void backgroundModes_data();
     void backgroundModes();
+    void centredBackgroundFollowsPictureAndSize();
     void outputWithoutAlbumDrawsNoPicture();
     void screenWithoutCachedPictureDrawsNone();
     void labels();
@@ -172,6 +173,29 @@ void TstPagePainting::backgroundModes()
             QVERIFY2(found == sample.second, qPrintable(QStringLiteral("at %1,%2: %3").arg(sample.first.x())
                                                            .arg(sample.first.y()).arg(found.name())));
     }
+}
+
+// The centred screen picture is scaled once and kept: a new picture or a new page size shows.
+void TstPagePainting::centredBackgroundFollowsPictureAndSize()
+{
+    Gui::Page page(0, 0, 300, 150);
+    page.setBackgroundName(QStringLiteral("bg.png"));
+    page.setBackgroundMode(2);
+    page.setCachedBackground(halves(60, 30, Qt::green, Qt::yellow));
+    QCOMPARE(paintInto(page, 300, 150, false, true, 0).pixelColor(76, 75), QColor(Qt::green));
+
+    page.setCachedBackground(halves(60, 30, Qt::blue, Qt::red));
+    QImage image = paintInto(page, 300, 150, false, true, 0);
+    QCOMPARE(image.pixelColor(76, 75), QColor(Qt::blue));
+    QCOMPARE(image.pixelColor(224, 75), QColor(Qt::red));
+
+    // 600 x 300: the picture is 300 x 150 at (150, 75)
+    page.setRect(0, 0, 600, 300);
+    image = paintInto(page, 600, 300, false, true, 0);
+    QCOMPARE(image.pixelColor(149, 150).alpha(), 0);
+    QCOMPARE(image.pixelColor(151, 150), QColor(Qt::blue));
+    QCOMPARE(image.pixelColor(448, 150), QColor(Qt::red));
+    QCOMPARE(image.pixelColor(451, 150).alpha(), 0);
 }
 
 void TstPagePainting::outputWithoutAlbumDrawsNoPicture()
