@@ -93,23 +93,14 @@ void CropDialog::setContainer(const QPixmap &picture)
     const double angle = m_sourceBox ? m_sourceBox->record()->internalRotation : 0.0;
     const QPixmap turned =
         angle == 0.0 ? picture : QPixmap::fromImage(PictureFilters::straightenTurn(picture.toImage(), angle));
-    // The ratio of the picture the crop box really shows, so that both axes share one scale.
-    m_pictureRatio = turned.height() > 0 ? double(turned.width()) / turned.height() : 1.0;
-
     m_cropBox = new CropContainer;
     m_cropBox->setDisplayPicture(turned); // the undo copy is the same turned picture
     m_cropBox->record()->internalRotation = angle;
     m_openingAngle = angle;
-    m_cropBox->setCutMode(false);
-    m_cropBox->setRedEyeMode(false);
-    m_cropBox->setStraightenMode(false);
-    m_cropBox->setPositionMode(false);
-    m_cropBox->setVisible(true);
-    m_cropBox->setZValue(0);
     m_cropBox->setCropRect(QRectF(-400, -300, 800, 600));
     m_editorScene->addItem(m_cropBox);
     ui->graphicsView->setSceneRect(QRectF(-400, -300, 802, 602));
-    m_cropBox->setRect(PictureFilters::fittedRect(m_pictureRatio));
+    renewFit();
     m_cropBox->deleteBand();
     m_cropBox->setAspectRatio(m_boxRatio);
     m_cropBox->setViewSize(ui->graphicsView->width(), ui->graphicsView->height());
@@ -175,10 +166,17 @@ void CropDialog::showPicture(const QPixmap &picture)
 
 void CropDialog::renewFit()
 {
+    // The ratio of the picture the crop box really shows, so that both axes share one scale.
     const QPixmap shown = m_cropBox->picture();
-    m_pictureRatio = shown.height() > 0 ? double(shown.width()) / shown.height() : 1.0;
-    m_cropBox->setRect(PictureFilters::fittedRect(m_pictureRatio));
+    const double ratio = shown.height() > 0 ? double(shown.width()) / shown.height() : 1.0;
+    m_cropBox->setRect(PictureFilters::fittedRect(ratio));
     m_editorScene->update();
+}
+
+double CropDialog::pictureRatio() const
+{
+    const QRectF fitted = m_cropBox ? m_cropBox->rect() : QRectF();
+    return fitted.height() > 0 ? fitted.width() / fitted.height() : 1.0;
 }
 
 bool CropDialog::viewScrolls() const

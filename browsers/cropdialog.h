@@ -35,7 +35,8 @@ public:
     void setBoxRatio(double ratio) { m_boxRatio = ratio; }
     bool positionMode() const { return m_positionMode; }
     QRect savedPaintZone() const { return m_savedPaintZone; }
-    double pictureRatio() const { return m_pictureRatio; }
+    // The width / height of the picture the crop box was last fitted to.
+    double pictureRatio() const;
     CropContainer *cropBox() const { return m_cropBox; }
     QGraphicsScene *editorScene() const { return m_editorScene; }
 
@@ -101,7 +102,6 @@ private:
     bool m_positionMode = false;
     QPixmap m_savedPicture;
     QGraphicsScene *m_editorScene = nullptr;
-    double m_pictureRatio = 1.0;
 
     // The picture and angle when the straighten tool started: its preview turns this picture, and
     // leaving the tool puts both back.

@@ -18,10 +18,9 @@
 
 namespace Gui {
 
-LoadMiniatures::LoadMiniatures(Scene *scene, ThumberModel *model, const QString &folder,
+LoadMiniatures::LoadMiniatures(Scene *, ThumberModel *model, const QString &folder,
                                const QString &cacheBase, double width, double height)
     : QThread(nullptr)
-    , m_scene(scene)
     , m_kind(model ? model->Kind : ThumberModel::NoKind)
     , m_folder(folder)
     , m_cacheBase(cacheBase)

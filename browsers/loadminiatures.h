@@ -20,7 +20,8 @@ class LoadMiniatures : public QThread
     Q_OBJECT
 
 public:
-    // Only the model's kind is used, and it is read here: the thread never touches the model.
+    // Only the model's kind is used, and it is read here: the thread never touches the model, nor
+    // the gallery, which is taken for the callers' sake only.
     LoadMiniatures(Scene *scene, ThumberModel *model, const QString &folder, const QString &cacheBase,
                    double width, double height);
     ~LoadMiniatures() override;
@@ -58,7 +59,6 @@ private:
     QImage thumbnailFor(const QString &cache, const QString &fileName) const;
     void handOver(const QString &urlText, const QImage &image, const QString &fileName);
 
-    Scene *m_scene; // kept, not used: the thread never touches the gallery
     const int m_kind;
     const QString m_folder;
     const QString m_cacheBase;

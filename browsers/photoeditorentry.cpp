@@ -63,11 +63,14 @@ bool fileSharedWithOtherBoxes(Container *box, const QString &imageFile, PageSequ
     return false;
 }
 
-bool samePicture(const QImage &a, const QImage &b)
+bool samePicture(const QPixmap &a, const QPixmap &b)
 {
+    if (a.cacheKey() == b.cacheKey())
+        return true;
     if (a.size() != b.size())
         return false;
-    return a.convertToFormat(QImage::Format_ARGB32) == b.convertToFormat(QImage::Format_ARGB32);
+    return a.toImage().convertToFormat(QImage::Format_ARGB32)
+           == b.toImage().convertToFormat(QImage::Format_ARGB32);
 }
 
 // The picture encoded in the format its name's suffix names, at the writer's default quality.
@@ -127,9 +130,8 @@ void PhotoEditorEntry::openCropFromDisk(Container *box, bool position, MainWindo
         stored = QFileInfo(imageFile).absoluteFilePath();
     else if (!albumFolder.isEmpty())
         stored = Platform::childPath(albumFolder + QStringLiteral("/containers"), imageFile);
-    const QImage original = stored.isEmpty() ? QImage() : QImage(stored);
     // Nothing to edit: the box stays as it is.
-    if (original.isNull())
+    if (stored.isEmpty() || !QFileInfo(stored).isFile())
         return;
 
     // The copy never counts as a placement: deleting it leaves the list of placed photos as it is.
@@ -152,6 +154,8 @@ void PhotoEditorEntry::openCropFromDisk(Container *box, bool position, MainWindo
         box->setEditing(false);
         return;
     }
+    // The full-size photo as the copy read it: the stored photo is decoded only once.
+    const QPixmap original = copy->displayPicture();
     const QRectF shape = box->rect();
     copy->setAspectRatio(shape.height() > 0 ? shape.width() / shape.height() : 1.0);
 
@@ -162,12 +166,11 @@ void PhotoEditorEntry::openCropFromDisk(Container *box, bool position, MainWindo
     if (accepted) {
         const QRect previousZone = box->record()->paintZone;
         box->record()->paintZone = copy->record()->paintZone;
-        const QImage edited = copy->displayPicture().toImage();
         // A change of the shown part only leaves the stored photo as it is: no re-encoding.
-        if (!samePicture(edited, original)) {
+        if (!samePicture(copy->displayPicture(), original)) {
             QString target = stored;
             QString targetName = imageFile;
-            const QByteArray bytes = encoded(edited, imageFile);
+            const QByteArray bytes = encoded(copy->displayPicture().toImage(), imageFile);
             // Equal placements share one stored file: the edit gets a file of its own, so that
             // the other boxes keep their photo.
             if (!bytes.isEmpty() && fileSharedWithOtherBoxes(box, imageFile, sequenceOf(box, window))

@@ -22,7 +22,7 @@
 namespace Gui {
 
 Scene::Scene(qreal x, qreal y, qreal width, qreal height, int itemWidth, int itemHeight, int margin,
-             int orientation, int count, bool flag)
+             int orientation, int count, bool)
     : QGraphicsScene(x, y, width, height, nullptr)
     , m_ownModel(new ThumberModel(nullptr))
     , m_model(m_ownModel)
@@ -36,7 +36,6 @@ Scene::Scene(qreal x, qreal y, qreal width, qreal height, int itemWidth, int ite
     , m_count(count - 1)
     , m_cursorX(margin)
     , m_cursorY(margin)
-    , m_flag(flag)
 {
     connect(this, &QGraphicsScene::selectionChanged, this, &Scene::slotChangedSelected);
 }
@@ -120,9 +119,15 @@ void Scene::addItem(SceneItem *item)
     item->setRect(0, 0, m_itemWidth, m_itemHeight);
     item->setCellWidth(m_itemWidth);
     const QPixmap picture = item->pixmap();
-    if (picture.width() > m_itemWidth || picture.height() > m_itemHeight)
-        item->setPixmap(picture.scaled(m_itemWidth, m_itemHeight, Qt::KeepAspectRatio,
-                                       Qt::FastTransformation));
+    if (picture.width() > m_itemWidth || picture.height() > m_itemHeight) {
+        // The explorer gets one placeholder per file: it is fitted once and shared by the items.
+        if (m_lastFittedKey != picture.cacheKey()) {
+            m_lastFitted = picture.scaled(m_itemWidth, m_itemHeight, Qt::KeepAspectRatio,
+                                          Qt::FastTransformation);
+            m_lastFittedKey = picture.cacheKey();
+        }
+        item->setPixmap(m_lastFitted);
+    }
     item->setDraggable(m_draggable);
     item->setFrameStyle(m_frameWidth, m_frameColour, m_frameRadius, m_frameInset, m_frameExtra);
     QGraphicsScene::addItem(item);

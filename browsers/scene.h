@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QGraphicsScene>
 #include <QList>
+#include <QPixmap>
 #include <QPoint>
 #include <QPointF>
 #include <QPointer>
@@ -90,7 +91,9 @@ private:
     int m_frameInset = 0;
     int m_frameExtra = 0;
     QPointF m_contextPosition;
-    bool m_flag;
+    // The last picture addItem had to fit to a cell, and the fitted copy.
+    qint64 m_lastFittedKey = 0;
+    QPixmap m_lastFitted;
 };
 
 } // namespace Gui

@@ -16,7 +16,7 @@
 namespace Gui {
 
 SceneItem::SceneItem(const QPixmap &picture, const QString &caption, const QString &reference,
-                     int captionMode, int captionOffset, int selectionMode, Scene *gallery,
+                     int captionMode, int captionOffset, int selectionMode, Scene *,
                      bool leftAligned)
     : QGraphicsRectItem(nullptr)
     , m_reference(reference)
@@ -25,7 +25,6 @@ SceneItem::SceneItem(const QPixmap &picture, const QString &caption, const QStri
     , m_captionMode(captionMode)
     , m_captionOffset(captionOffset)
     , m_selectionMode(selectionMode)
-    , m_gallery(gallery)
     , m_leftAligned(leftAligned)
 {
     setCaption(caption);

@@ -74,7 +74,6 @@ private:
     bool m_ownSelected = false;
     bool m_draggable = false;
     int m_selectionMode;
-    Scene *m_gallery; // kept, not used
     bool m_leftAligned;
     int m_frameWidth = 0;
     int m_frameInset = 0;

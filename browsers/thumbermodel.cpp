@@ -1,6 +1,7 @@
 #include "thumbermodel.h"
 
 #include "layoutpreview.h"
+#include "loadminiatures.h"
 #include "pagerenderer.h"
 #include "scene.h"
 #include "sceneitem.h"
@@ -20,6 +21,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QSet>
 #include <QSplashScreen>
 
 namespace Gui {
@@ -164,9 +166,11 @@ void ThumberModel::loadImageFolder(const QString &folder, double width, double h
     const QString cache = folder + QStringLiteral("/.thumbs");
     const bool cacheExisted = QFileInfo::exists(cache);
     bool cacheUsable = cacheExisted && Thumbnailer::isOwnedCacheFolder(cache);
-    QStringList stale;
-    if (cacheUsable)
-        stale = QDir(cache).entryList(filters, QDir::Files, QDir::Name);
+    QSet<QString> stale;
+    if (cacheUsable) {
+        const QStringList cached = QDir(cache).entryList(filters, QDir::Files);
+        stale = QSet<QString>(cached.begin(), cached.end());
+    }
 
     const QSize bounds{int(width), int(height)};
     for (const QString &fileName : files) {
@@ -187,17 +191,10 @@ void ThumberModel::loadImageFolder(const QString &folder, double width, double h
                 thumbnail = Thumbnailer::decodeFitted(QStringLiteral(":/images/newImage.png"), bounds);
             }
         }
-        QString prefix;
-        if (Kind == Cliparts)
-            prefix = QStringLiteral("clipart:");
-        else if (Kind == Borders)
-            prefix = QStringLiteral("border:");
-        else if (Kind == FolderBackgrounds)
-            prefix = QStringLiteral("background:");
         pixmaps.append(QPixmap::fromImage(thumbnail));
         names.append(fileName);
-        urls.append(QUrl(prefix + fileUrlText(picture)));
-        stale.removeAll(fileName);
+        urls.append(QUrl(LoadMiniatures::urlText(Kind, folder, fileName)));
+        stale.remove(fileName);
     }
 
     if (cacheUsable && cacheExisted) {
@@ -238,11 +235,11 @@ void ThumberModel::loadBackgrounds(AlbumData *album, MainWindowInterface *window
             }
             if (!endsWithAny(path, endings))
                 continue;
-            const QImage picture(path);
-            if (picture.isNull())
+            // Backgrounds are often whole photos: the decoder scales them while reading.
+            const QImage thumbnail = Thumbnailer::decodeFitted(path, QSize(100, 100));
+            if (thumbnail.isNull())
                 continue;
-            pixmaps.append(QPixmap::fromImage(
-                picture.scaled(100, 100, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+            pixmaps.append(QPixmap::fromImage(thumbnail));
             names.append(path.section(QLatin1Char('/'), -1));
             urls.append(QUrl(QStringLiteral("background:") + fileUrlText(path)));
         }

@@ -260,7 +260,7 @@ private slots:
             QCOMPARE(e.box.cropRect().topLeft(), drawn.topLeft());
         }
         QCOMPARE(e.dialog->pictureRatio(), double(result.width()) / result.height());
-        QCOMPARE(e.crop()->rect(), PictureFilters::fittedRect(e.dialog->pictureRatio()));
+        QCOMPARE(e.crop()->rect(), PictureFilters::fittedRect(double(result.width()) / result.height()));
     }
 
     void drawnBandKeepsTheBoxRatio()

@@ -269,7 +269,7 @@ private slots:
         QCOMPARE(box->quality(), 0);
     }
 
-    // A stored photo that cannot be written back (here: a file size limit) is not reported; the
+    // A stored photo that cannot be written back (here: a file size limit) is reported once; the
     // box shows the stored photo as it was.
     void unwritableResultLeavesTheStoredPhoto()
     {
@@ -361,22 +361,38 @@ private slots:
 
     void fullSizePhotoOutOfReachOpensNoEditor_data()
     {
-        QTest::addColumn<bool>("removeStored");
-        QTest::newRow("stored photo missing") << true;
+        QTest::addColumn<QString>("trouble");
+        QTest::addColumn<int>("warnings");
+        QTest::newRow("stored photo missing") << QStringLiteral("missing") << 0;
         // The album still has the photo, but a copy on no page cannot load it at full size:
         // accepting would have written the box-size picture over it.
-        QTest::newRow("box off its page") << false;
+        QTest::newRow("box off its page") << QStringLiteral("off page") << 0;
+        // The user asked for the editor: a photo that cannot be decoded says so.
+        QTest::newRow("stored photo unreadable") << QStringLiteral("unreadable") << 1;
     }
     void fullSizePhotoOutOfReachOpensNoEditor()
     {
-        QFETCH(bool, removeStored);
+        QFETCH(QString, trouble);
+        QFETCH(int, warnings);
         Album album;
         Gui::Container *box = album.placePhoto();
-        const QByteArray bytes = bytesOf(album.stored(box));
-        if (removeStored)
+        QByteArray bytes = bytesOf(album.stored(box));
+        if (trouble == QLatin1String("missing")) {
             QFile::remove(album.stored(box));
-        else
+        } else if (trouble == QLatin1String("off page")) {
             box->setPage(nullptr);
+        } else {
+            bytes = "not a picture";
+            QFile file(album.stored(box));
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(file.write(bytes), qint64(bytes.size()));
+        }
+        QStringList messages;
+        Gui::Dialogs::setMessageHook([&messages](QWidget *, QMessageBox::Icon, const QString &, const QString &text,
+                                                 QMessageBox::StandardButtons) {
+            messages << text;
+            return QMessageBox::Ok;
+        });
         album.user = [](Gui::CropDialog *editor) {
             button(editor, "btnGray")->click();
             return int(QDialog::Accepted);
@@ -384,7 +400,8 @@ private slots:
         Gui::PhotoEditorEntry::openCropFromDisk(box, false, &album.window);
         QCOMPARE(album.editorRuns, 0);
         QVERIFY(!box->isEditing());
-        if (!removeStored)
+        QCOMPARE(messages.size(), warnings);
+        if (trouble != QLatin1String("missing"))
             QCOMPARE(bytesOf(album.stored(box)), bytes);
     }
 

@@ -215,6 +215,24 @@ void TestScene::addItemFitsPicture()
     QVERIFY(!item->isDraggable());
     item->setItemSelected(true);
     QVERIFY(item->drawsFrame());
+
+    // One picture handed to many items (the explorer's placeholder) is fitted once and shared;
+    // another picture of the same size gets a fitted copy of its own.
+    QPixmap placeholder(128, 128);
+    placeholder.fill(Qt::red);
+    QPixmap other(128, 128);
+    other.fill(Qt::blue);
+    QList<SceneItem *> items;
+    for (const QPixmap &picture : {placeholder, placeholder, other, placeholder}) {
+        items << new SceneItem(picture, "p", "p", 1, 0, 1, nullptr, false);
+        scene->addItem(items.last());
+    }
+    QCOMPARE(items.at(0)->pixmap().size(), QSize(80, 80));
+    QCOMPARE(items.at(1)->pixmap().cacheKey(), items.at(0)->pixmap().cacheKey());
+    QCOMPARE(items.at(2)->pixmap().size(), QSize(80, 80));
+    QCOMPARE(items.at(2)->pixmap().toImage().pixelColor(5, 5), QColor(Qt::blue));
+    QCOMPARE(items.at(3)->pixmap().toImage().pixelColor(5, 5), QColor(Qt::red));
+    QCOMPARE(items.at(3)->originalPixmap().size(), QSize(128, 128));
 }
 
 void TestScene::selectionQueries()
