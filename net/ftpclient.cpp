@@ -1,6 +1,5 @@
 #include "ftpclient.h"
 
-#include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
 
@@ -9,6 +8,12 @@
 #include <mutex>
 
 #include "ftpworker.h"
+
+static_assert(int(FtpCommand::None) == int(FtpClient::None) && int(FtpCommand::ConnectToHost) == int(FtpClient::ConnectToHost)
+                  && int(FtpCommand::Login) == int(FtpClient::Login) && int(FtpCommand::Close) == int(FtpClient::Close)
+                  && int(FtpCommand::List) == int(FtpClient::List) && int(FtpCommand::Cd) == int(FtpClient::Cd)
+                  && int(FtpCommand::Get) == int(FtpClient::Get) && int(FtpCommand::Put) == int(FtpClient::Put),
+              "a queued command's type is read back as the client's Command");
 
 namespace {
 
@@ -142,7 +147,7 @@ void FtpClient::setCaCertificatesFile(const QString &path)
 
 FtpClient::Command FtpClient::currentCommand() const
 {
-    return m_busy ? static_cast<Command>(m_current.type) : None;
+    return static_cast<Command>(m_current.type);
 }
 
 QByteArray FtpClient::readAll()
@@ -163,10 +168,9 @@ int FtpClient::enqueue(FtpCommand command)
 
 void FtpClient::startNext()
 {
-    if (m_busy || m_pending.isEmpty())
+    if (isBusy() || m_pending.isEmpty())
         return;
     m_current = m_pending.takeFirst();
-    m_busy = true;
     const FtpCommand command = m_current;
     FtpWorker *worker = m_worker;
     QMetaObject::invokeMethod(
@@ -192,7 +196,6 @@ void FtpClient::onState(int state)
 
 void FtpClient::onDone(int id, int error, const QString &errorText, const QByteArray &data)
 {
-    m_busy = false;
     m_current = FtpCommand();
     if (!data.isEmpty()) {
         m_buffer.append(data);
@@ -206,7 +209,7 @@ void FtpClient::onDone(int id, int error, const QString &errorText, const QByteA
         m_pending.clear();
     }
     emit commandFinished(id, error != NoError);
-    if (m_pending.isEmpty() && !m_busy)
+    if (m_pending.isEmpty() && !isBusy())
         emit done(error != NoError);
     startNext();
 }

@@ -94,14 +94,16 @@ private:
     void onState(int state);
     void onDone(int id, int error, const QString &errorText, const QByteArray &data);
 
+    bool isBusy() const { return m_current.id != 0; }
+
     static int nextId();
 
     QThread *m_thread = nullptr;
     FtpWorker *m_worker = nullptr;
     std::atomic<bool> m_abort{false};
     QList<FtpCommand> m_pending;
+    // The command handed to the worker; id 0 when none is.
     FtpCommand m_current;
-    bool m_busy = false;
     State m_state = Unconnected;
     Error m_error = NoError;
     QString m_errorString;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QPointer>
 #include <QString>
 
 class QIODevice;
@@ -9,6 +8,7 @@ class QIODevice;
 // One queued request of the FTP client, handed to its worker thread when its turn comes.
 struct FtpCommand
 {
+    // The values of FtpClient::Command.
     enum Type { None, ConnectToHost, Login, Close, List, Cd, Get, Put };
 
     int id = 0;
@@ -24,6 +24,6 @@ struct FtpCommand
     QIODevice *device = nullptr;
     bool ascii = false;
     // Login only: the client's TLS setting when the login was asked for.
-    int tlsMode = 0;
+    int tlsMode = 0; // an FtpClient::TlsMode
     QString caFile;
 };

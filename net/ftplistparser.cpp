@@ -111,7 +111,6 @@ bool FtpListParser::parseListLine(const QByteArray &line, const QDateTime &nowUt
     static const QRegularExpression dosForm(QStringLiteral(
         "^(\\d{2})-(\\d{2})-(\\d{2,4})\\s+(\\d{1,2}):(\\d{2})([AaPp][Mm])?\\s+(<DIR>|\\d+)\\s+(.*)$"));
 
-    FtpUrlInfo entry;
     QRegularExpressionMatch m = unixForm.match(text);
     if (m.hasMatch()) {
         const QChar type = m.captured(1).at(0);
@@ -146,8 +145,7 @@ bool FtpListParser::parseListLine(const QByteArray &line, const QDateTime &nowUt
         }
         if (!isReportable(name))
             return false;
-        entry = FtpUrlInfo(name, kind, m.captured(2).toLongLong(), time);
-        *info = entry;
+        *info = FtpUrlInfo(name, kind, m.captured(2).toLongLong(), time);
         return true;
     }
 
@@ -168,9 +166,8 @@ bool FtpListParser::parseListLine(const QByteArray &line, const QDateTime &nowUt
         const QDateTime time(QDate(year, m.captured(1).toInt(), m.captured(2).toInt()),
                              QTime(hour, m.captured(5).toInt()), QTimeZone::utc());
         const bool dir = m.captured(7) == QLatin1String("<DIR>");
-        entry = FtpUrlInfo(name, dir ? FtpUrlInfo::Dir : FtpUrlInfo::File,
+        *info = FtpUrlInfo(name, dir ? FtpUrlInfo::Dir : FtpUrlInfo::File,
                            dir ? 0 : m.captured(7).toLongLong(), time);
-        *info = entry;
         return true;
     }
     return false;

@@ -26,13 +26,11 @@
 #include <sys/types.h>
 #endif
 
+#include "devicewrite.h"
+#include "ftpclient.h"
 #include "ftplistparser.h"
 
 namespace {
-
-// Values of FtpClient::Error; kept here so the worker needs no client header.
-enum { NoError = 0, UnknownError = 1, HostNotFound = 2, ConnectionRefused = 3, NotConnected = 4 };
-enum { Unconnected = 0, HostLookup = 1, Connecting = 2, Connected = 3, LoggedIn = 4, Closing = 5 };
 
 constexpr int ConnectTimeoutMs = 30000;
 constexpr int ReplyTimeoutMs = 60000;
@@ -46,6 +44,26 @@ QString ftpText(const char *text)
 CURL *handle(void *curl)
 {
     return static_cast<CURL *>(curl);
+}
+
+// The device's own account of a failure, else `fallback`.
+QString deviceError(const QIODevice *device, const QString &fallback)
+{
+    const QString own = device ? device->errorString() : QString();
+    return own.isEmpty() ? fallback : own;
+}
+
+// The code of a line that ends an FTP reply ("550 text" or a bare "550"), else 0; the lines
+// before it in a reply of several lines read "550-text".
+int finalReplyCode(const QByteArray &line)
+{
+    if (line.size() < 3 || (line.size() > 3 && line.at(3) != ' '))
+        return 0;
+    for (int i = 0; i < 3; ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(line.at(i))))
+            return 0;
+    }
+    return line.left(3).toInt();
 }
 
 } // namespace
@@ -83,9 +101,9 @@ void FtpWorker::run(const FtpCommand &command)
         break;
     case FtpCommand::Close:
         if (m_connected || m_loggedIn) {
-            emit stateReported(Closing);
+            emit stateReported(FtpClient::Closing);
             teardown();
-            emit stateReported(Unconnected);
+            emit stateReported(FtpClient::Unconnected);
         }
         break;
     case FtpCommand::Cd:
@@ -111,8 +129,8 @@ void FtpWorker::run(const FtpCommand &command)
     // that state asks for is queued after the failure and is not dropped with it.
     emit commandDone(command.id, outcome.error, outcome.text, data);
     if (m_lostDuringCommand
-        || (command.type == FtpCommand::ConnectToHost && outcome.error != NoError))
-        emit stateReported(Unconnected);
+        || (command.type == FtpCommand::ConnectToHost && outcome.error != FtpClient::NoError))
+        emit stateReported(FtpClient::Unconnected);
     m_lostDuringCommand = false;
     watchIdle();
 }
@@ -124,7 +142,7 @@ FtpWorker::Outcome FtpWorker::connectToHost(const FtpCommand &command)
     m_host = command.host;
     m_port = command.port;
 
-    emit stateReported(HostLookup);
+    emit stateReported(FtpClient::HostLookup);
     QList<QHostAddress> addresses;
     QHostAddress literal;
     if (literal.setAddress(command.host)) {
@@ -135,9 +153,9 @@ FtpWorker::Outcome FtpWorker::connectToHost(const FtpCommand &command)
             addresses = info.addresses();
     }
     if (addresses.isEmpty())
-        return {HostNotFound, ftpText("Host %1 not found").arg(command.host)};
+        return {FtpClient::HostNotFound, ftpText("Host %1 not found").arg(command.host)};
 
-    emit stateReported(Connecting);
+    emit stateReported(FtpClient::Connecting);
     Outcome failure;
     for (const QHostAddress &address : std::as_const(addresses)) {
         auto *socket = new QTcpSocket(this);
@@ -145,20 +163,20 @@ FtpWorker::Outcome FtpWorker::connectToHost(const FtpCommand &command)
         socket->connectToHost(address, command.port);
         if (socket->waitForConnected(ConnectTimeoutMs)) {
             m_probe = socket;
-            if (address.protocol() == QAbstractSocket::IPv6Protocol)
-                m_resolve = curl_slist_append(nullptr, QStringLiteral("%1:%2:[%3]").arg(command.host).arg(command.port)
-                                                           .arg(address.toString()).toUtf8().constData());
-            else
-                m_resolve = curl_slist_append(nullptr, QStringLiteral("%1:%2:%3").arg(command.host).arg(command.port)
-                                                           .arg(address.toString()).toUtf8().constData());
+            // libcurl's own connection goes to the address this one reached.
+            const QString reached = address.protocol() == QAbstractSocket::IPv6Protocol
+                ? QLatin1Char('[') + address.toString() + QLatin1Char(']')
+                : address.toString();
+            m_resolve = curl_slist_append(
+                nullptr, QStringLiteral("%1:%2:%3").arg(command.host).arg(command.port).arg(reached).toUtf8().constData());
             break;
         }
         if (socket->error() == QAbstractSocket::ConnectionRefusedError)
-            failure = {ConnectionRefused, ftpText("Connection refused to host %1").arg(command.host)};
+            failure = {FtpClient::ConnectionRefused, ftpText("Connection refused to host %1").arg(command.host)};
         else if (socket->error() == QAbstractSocket::SocketTimeoutError)
-            failure = {UnknownError, ftpText("Connection timed out to host %1").arg(command.host)};
+            failure = {FtpClient::UnknownError, ftpText("Connection timed out to host %1").arg(command.host)};
         else
-            failure = {UnknownError, ftpText("Connecting to host failed:\n%1").arg(socket->errorString())};
+            failure = {FtpClient::UnknownError, ftpText("Connecting to host failed:\n%1").arg(socket->errorString())};
         socket->abort();
         delete socket;
     }
@@ -166,19 +184,14 @@ FtpWorker::Outcome FtpWorker::connectToHost(const FtpCommand &command)
         return failure;
 
     // The greeting: one reply, possibly of several lines ("220-..." up to "220 ...").
-    QByteArray line;
     QString text;
     int code = 0;
     int waited = 0;
     while (!m_abort->load() && waited < ReplyTimeoutMs) {
-        while (m_probe->canReadLine()) {
-            line = m_probe->readLine().trimmed();
-            if (line.size() >= 3 && std::isdigit(static_cast<unsigned char>(line.at(0)))
-                && (line.size() == 3 || line.at(3) == ' ')) {
-                code = line.left(3).toInt();
-                text = FtpListParser::decodeName(line.mid(4));
-                break;
-            }
+        while (code == 0 && m_probe->canReadLine()) {
+            const QByteArray line = m_probe->readLine().trimmed();
+            code = finalReplyCode(line);
+            text = FtpListParser::decodeName(line.mid(4));
         }
         if (code != 0)
             break;
@@ -191,7 +204,7 @@ FtpWorker::Outcome FtpWorker::connectToHost(const FtpCommand &command)
     if (code / 100 != 2) {
         const QString why = code != 0 ? text : m_probe->errorString();
         dropProbe(false);
-        return {UnknownError, ftpText("Connecting to host failed:\n%1").arg(why)};
+        return {FtpClient::UnknownError, ftpText("Connecting to host failed:\n%1").arg(why)};
     }
 
     // From here on, anything the server sends or a close on this socket ends the session.
@@ -199,14 +212,14 @@ FtpWorker::Outcome FtpWorker::connectToHost(const FtpCommand &command)
     connect(m_probe, &QTcpSocket::disconnected, this, &FtpWorker::lose);
     connect(m_probe, &QTcpSocket::errorOccurred, this, &FtpWorker::lose);
     m_connected = true;
-    emit stateReported(Connected);
+    emit stateReported(FtpClient::Connected);
     return {};
 }
 
 FtpWorker::Outcome FtpWorker::login(const FtpCommand &command)
 {
     if (!m_connected)
-        return {NotConnected, ftpText("Not connected")};
+        return {FtpClient::NotConnected, ftpText("Not connected")};
     freeCurl(false);
     m_loggedIn = false;
     m_user = command.user.isEmpty() ? QStringLiteral("anonymous") : command.user;
@@ -216,7 +229,7 @@ FtpWorker::Outcome FtpWorker::login(const FtpCommand &command)
 
     m_curl = curl_easy_init();
     if (!m_curl)
-        return {UnknownError, ftpText("Login failed:\n%1").arg(QStringLiteral("libcurl"))};
+        return {FtpClient::UnknownError, ftpText("Login failed:\n%1").arg(QStringLiteral("libcurl"))};
     // The entry folder, and FEAT to learn whether MLSD is there; "*" keeps a refusal harmless.
     prepare(urlFor(QString(), true));
     curl_easy_setopt(handle(m_curl), CURLOPT_NOBODY, 1L);
@@ -232,7 +245,7 @@ FtpWorker::Outcome FtpWorker::login(const FtpCommand &command)
         m_password.clear();
         if (!m_probe || m_probe->state() != QAbstractSocket::ConnectedState)
             lose();
-        return {UnknownError, ftpText("Login failed:\n%1").arg(why)};
+        return {FtpClient::UnknownError, ftpText("Login failed:\n%1").arg(why)};
     }
 
     char *entry = nullptr;
@@ -248,20 +261,20 @@ FtpWorker::Outcome FtpWorker::login(const FtpCommand &command)
 
     dropProbe(true);
     m_loggedIn = true;
-    emit stateReported(LoggedIn);
+    emit stateReported(FtpClient::LoggedIn);
     return {};
 }
 
 FtpWorker::Outcome FtpWorker::changeDir(const FtpCommand &command)
 {
     if (!m_loggedIn)
-        return {NotConnected, ftpText("Not connected")};
+        return {FtpClient::NotConnected, ftpText("Not connected")};
     const QString target = resolvePath(command.path);
     prepare(urlFor(target, true));
     curl_easy_setopt(handle(m_curl), CURLOPT_NOBODY, 1L);
     const int result = performNow();
     if (result != CURLE_OK)
-        return {UnknownError, ftpText("Changing directory failed:\n%1").arg(failureText(result))};
+        return {FtpClient::UnknownError, ftpText("Changing directory failed:\n%1").arg(failureText(result))};
     m_cwd = target;
     return {};
 }
@@ -269,7 +282,7 @@ FtpWorker::Outcome FtpWorker::changeDir(const FtpCommand &command)
 FtpWorker::Outcome FtpWorker::list(const FtpCommand &command)
 {
     if (!m_loggedIn)
-        return {NotConnected, ftpText("Not connected")};
+        return {FtpClient::NotConnected, ftpText("Not connected")};
     QByteArray listing;
     prepare(urlFor(resolvePath(command.path), true));
     if (m_mlsd)
@@ -278,7 +291,7 @@ FtpWorker::Outcome FtpWorker::list(const FtpCommand &command)
     const int result = performNow();
     m_sink = nullptr;
     if (result != CURLE_OK)
-        return {UnknownError, ftpText("Listing directory failed:\n%1").arg(failureText(result))};
+        return {FtpClient::UnknownError, ftpText("Listing directory failed:\n%1").arg(failureText(result))};
     const QList<FtpUrlInfo> entries = FtpListParser::parse(listing, m_mlsd, QDateTime::currentDateTimeUtc());
     for (const FtpUrlInfo &entry : entries)
         emit entryListed(entry);
@@ -288,7 +301,7 @@ FtpWorker::Outcome FtpWorker::list(const FtpCommand &command)
 FtpWorker::Outcome FtpWorker::put(const FtpCommand &command)
 {
     if (!m_loggedIn)
-        return {NotConnected, ftpText("Not connected")};
+        return {FtpClient::NotConnected, ftpText("Not connected")};
     qint64 total = -1;
     if (command.useData) {
         m_source = command.data;
@@ -298,10 +311,8 @@ FtpWorker::Outcome FtpWorker::put(const FtpCommand &command)
         if (command.device && !command.device->isOpen())
             command.device->open(QIODevice::ReadOnly);
         if (!command.device || !command.device->isReadable()) {
-            const QString why = command.device && !command.device->errorString().isEmpty()
-                ? command.device->errorString()
-                : ftpText("The data source is not open for reading");
-            return {UnknownError, ftpText("Uploading file failed:\n%1").arg(why)};
+            const QString why = deviceError(command.device, ftpText("The data source is not open for reading"));
+            return {FtpClient::UnknownError, ftpText("Uploading file failed:\n%1").arg(why)};
         }
         m_device = command.device;
         if (!m_device->isSequential())
@@ -320,7 +331,7 @@ FtpWorker::Outcome FtpWorker::put(const FtpCommand &command)
     m_source.clear();
     if (result != CURLE_OK) {
         const QString why = !m_deviceError.isEmpty() ? m_deviceError : failureText(result);
-        return {UnknownError, ftpText("Uploading file failed:\n%1").arg(why)};
+        return {FtpClient::UnknownError, ftpText("Uploading file failed:\n%1").arg(why)};
     }
     curl_off_t sent = 0;
     curl_easy_getinfo(handle(m_curl), CURLINFO_SIZE_UPLOAD_T, &sent);
@@ -331,7 +342,7 @@ FtpWorker::Outcome FtpWorker::put(const FtpCommand &command)
 FtpWorker::Outcome FtpWorker::get(const FtpCommand &command, QByteArray *data)
 {
     if (!m_loggedIn)
-        return {NotConnected, ftpText("Not connected")};
+        return {FtpClient::NotConnected, ftpText("Not connected")};
     const QString url = urlFor(resolvePath(command.path), false);
 
     // SIZE first, so progress has a total; a server without SIZE still gets its RETR.
@@ -346,7 +357,7 @@ FtpWorker::Outcome FtpWorker::get(const FtpCommand &command, QByteArray *data)
             total = length;
     }
     if (m_abort->load())
-        return {UnknownError, ftpText("Downloading file failed:\n%1").arg(failureText(CURLE_ABORTED_BY_CALLBACK))};
+        return {FtpClient::UnknownError, ftpText("Downloading file failed:\n%1").arg(failureText(CURLE_ABORTED_BY_CALLBACK))};
 
     prepare(url);
     curl_easy_setopt(handle(m_curl), CURLOPT_TRANSFERTEXT, command.ascii ? 1L : 0L);
@@ -354,21 +365,24 @@ FtpWorker::Outcome FtpWorker::get(const FtpCommand &command, QByteArray *data)
         if (!command.device->isOpen())
             command.device->open(QIODevice::WriteOnly);
         if (!command.device->isWritable()) {
-            const QString why = !command.device->errorString().isEmpty() ? command.device->errorString()
-                                                                         : ftpText("The target is not open for writing");
-            return {UnknownError, ftpText("Downloading file failed:\n%1").arg(why)};
+            const QString why = deviceError(command.device, ftpText("The target is not open for writing"));
+            return {FtpClient::UnknownError, ftpText("Downloading file failed:\n%1").arg(why)};
         }
         m_device = command.device;
     } else {
         m_sink = data;
     }
     m_knownTotal = total;
-    const int result = performNow();
+    int result = performNow();
+    if (result == CURLE_OK && m_device && !DeviceWrite::flushFile(m_device)) {
+        m_deviceError = deviceError(m_device, ftpText("Writing the downloaded data failed"));
+        result = CURLE_WRITE_ERROR;
+    }
     m_device = nullptr;
     m_sink = nullptr;
     if (result != CURLE_OK) {
         const QString why = !m_deviceError.isEmpty() ? m_deviceError : failureText(result);
-        return {UnknownError, ftpText("Downloading file failed:\n%1").arg(why)};
+        return {FtpClient::UnknownError, ftpText("Downloading file failed:\n%1").arg(why)};
     }
     curl_off_t received = 0;
     curl_easy_getinfo(handle(m_curl), CURLINFO_SIZE_DOWNLOAD_T, &received);
@@ -414,7 +428,7 @@ void FtpWorker::prepare(const QString &url)
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &FtpWorker::onProgress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
-    if (m_tlsMode == RequireTls) {
+    if (m_tlsMode == FtpClient::RequireTls) {
         curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
         curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -454,18 +468,9 @@ size_t FtpWorker::onWrite(char *data, size_t size, size_t count, void *self)
         worker->m_sink->append(data, length);
         return size * count;
     }
-    if (worker->m_device) {
-        qint64 written = 0;
-        while (written < length) {
-            const qint64 n = worker->m_device->write(data + written, length - written);
-            if (n <= 0) {
-                worker->m_deviceError = worker->m_device->errorString();
-                if (worker->m_deviceError.isEmpty())
-                    worker->m_deviceError = ftpText("Writing the downloaded data failed");
-                return 0;
-            }
-            written += n;
-        }
+    if (worker->m_device && !DeviceWrite::writeAll(worker->m_device, data, length)) {
+        worker->m_deviceError = deviceError(worker->m_device, ftpText("Writing the downloaded data failed"));
+        return 0;
     }
     return size * count;
 }
@@ -479,7 +484,7 @@ size_t FtpWorker::onRead(char *data, size_t size, size_t count, void *self)
     if (worker->m_device) {
         const qint64 n = worker->m_device->read(data, room);
         if (n < 0) {
-            worker->m_deviceError = worker->m_device->errorString();
+            worker->m_deviceError = deviceError(worker->m_device, ftpText("Reading the data to send failed"));
             return CURL_READFUNC_ABORT;
         }
         return static_cast<size_t>(n);
@@ -510,36 +515,21 @@ int FtpWorker::onProgress(void *self, qint64 dlTotal, qint64 dlNow, qint64 ulTot
     return 0;
 }
 
-QString FtpWorker::lastReplyText() const
+FtpWorker::Reply FtpWorker::lastReply() const
 {
     for (auto it = m_replies.crbegin(); it != m_replies.crend(); ++it) {
-        const QByteArray &line = *it;
-        if (line.size() >= 3 && std::isdigit(static_cast<unsigned char>(line.at(0)))
-            && std::isdigit(static_cast<unsigned char>(line.at(1)))
-            && std::isdigit(static_cast<unsigned char>(line.at(2))))
-            return FtpListParser::decodeName(line.mid(4)).trimmed();
+        if (const int code = finalReplyCode(*it))
+            return {code, FtpListParser::decodeName(it->mid(4)).trimmed()};
     }
     return {};
-}
-
-int FtpWorker::lastReplyCode() const
-{
-    for (auto it = m_replies.crbegin(); it != m_replies.crend(); ++it) {
-        const QByteArray &line = *it;
-        if (line.size() >= 3 && std::isdigit(static_cast<unsigned char>(line.at(0))))
-            return line.left(3).toInt();
-    }
-    return 0;
 }
 
 QString FtpWorker::failureText(int curlCode) const
 {
     // The server's own words when it refused; libcurl's otherwise.
-    if (lastReplyCode() >= 400) {
-        const QString text = lastReplyText();
-        if (!text.isEmpty())
-            return text;
-    }
+    const Reply reply = lastReply();
+    if (reply.code >= 400 && !reply.text.isEmpty())
+        return reply.text;
     if (m_errorBuffer[0])
         return QString::fromUtf8(m_errorBuffer);
     return QString::fromUtf8(curl_easy_strerror(static_cast<CURLcode>(curlCode)));
@@ -636,7 +626,7 @@ void FtpWorker::lose()
     if (m_running)
         m_lostDuringCommand = true;
     else
-        emit stateReported(Unconnected);
+        emit stateReported(FtpClient::Unconnected);
 }
 
 void FtpWorker::dropProbe(bool sayQuit)

@@ -24,8 +24,6 @@ class FtpWorker : public QObject
     Q_OBJECT
 
 public:
-    enum TlsMode { NoTls = 0, RequireTls = 1 };
-
     explicit FtpWorker(std::atomic<bool> *abortFlag);
     ~FtpWorker() override;
 
@@ -48,6 +46,11 @@ private:
         int error = 0;
         QString text;
     };
+    struct Reply
+    {
+        int code = 0;
+        QString text;
+    };
 
     Outcome connectToHost(const FtpCommand &command);
     Outcome login(const FtpCommand &command);
@@ -68,8 +71,8 @@ private:
     // Sets the options every transfer shares; `url` is the whole ftp:// address.
     void prepare(const QString &url);
     int performNow();
-    QString lastReplyText() const;
-    int lastReplyCode() const;
+    // The last whole reply of the server in this transfer; code 0 when there was none.
+    Reply lastReply() const;
     QString failureText(int curlCode) const;
     QString resolvePath(const QString &path) const;
     QString urlFor(const QString &absolutePath, bool folder) const;
@@ -95,7 +98,7 @@ private:
     bool m_mlsd = false;
     bool m_running = false;
     bool m_lostDuringCommand = false;
-    int m_tlsMode = NoTls;
+    int m_tlsMode = 0; // an FtpClient::TlsMode
     QString m_caFile;
 
     // Per transfer.

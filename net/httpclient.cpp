@@ -9,11 +9,18 @@
 
 #include <atomic>
 
+#include "devicewrite.h"
+
 namespace {
 
 // Codes QNetworkReply derives from an HTTP status; a reply that carries one is no failure.
+// Besides the content and server ranges, 400 and 418 come as an invalid operation and 407
+// as a proxy refusal.
 bool isStatusError(QNetworkReply::NetworkError code)
 {
+    if (code == QNetworkReply::ProtocolInvalidOperationError
+        || code == QNetworkReply::ProxyAuthenticationRequiredError)
+        return true;
     const int value = static_cast<int>(code);
     return (value >= 201 && value <= 299) || (value >= 401 && value <= 499);
 }
@@ -131,20 +138,6 @@ void HttpClient::abort()
     }
 }
 
-QByteArray HttpClient::responseHeader(const QByteArray &name) const
-{
-    for (const auto &header : m_responseHeaders) {
-        if (header.first.compare(name, Qt::CaseInsensitive) == 0)
-            return header.second;
-    }
-    return {};
-}
-
-HttpResponseHeader HttpClient::lastResponse() const
-{
-    return HttpResponseHeader(m_statusCode, m_reasonPhrase, m_responseHeaders);
-}
-
 QByteArray HttpClient::readAll()
 {
     QByteArray data;
@@ -176,9 +169,7 @@ void HttpClient::startNext()
     if (m_current || m_pending.isEmpty())
         return;
     m_current = m_pending.takeFirst();
-    m_statusCode = 0;
-    m_reasonPhrase.clear();
-    m_responseHeaders.clear();
+    m_response = HttpResponseHeader();
     m_body.clear();
     m_targetFailed = false;
     m_targetError.clear();
@@ -282,21 +273,6 @@ QNetworkRequest HttpClient::buildRequest(const Request &request) const
     return networkRequest;
 }
 
-bool HttpClient::writeToTarget(const QByteArray &data)
-{
-    QIODevice *target = m_current ? m_current->target.data() : nullptr;
-    if (!target)
-        return false;
-    qint64 written = 0;
-    while (written < data.size()) {
-        const qint64 n = target->write(data.constData() + written, data.size() - written);
-        if (n <= 0)
-            return false;
-        written += n;
-    }
-    return true;
-}
-
 void HttpClient::onReadyRead()
 {
     if (!m_reply || !m_current)
@@ -306,9 +282,9 @@ void HttpClient::onReadyRead()
         m_body.append(data);
         return;
     }
-    if (!m_targetFailed && !writeToTarget(data)) {
+    QIODevice *target = m_current->target;
+    if (!m_targetFailed && !(target && DeviceWrite::writeAll(target, data.constData(), data.size()))) {
         m_targetFailed = true;
-        QIODevice *target = m_current->target;
         m_targetError = target ? target->errorString() : tr("The target of the reply is gone");
         m_reply->abort();
     }
@@ -320,24 +296,28 @@ void HttpClient::onReplyFinished()
     if (!reply)
         return;
     onReadyRead();
+    if (!m_targetFailed && m_current && m_current->hasTarget && !DeviceWrite::flushFile(m_current->target)) {
+        m_targetFailed = true;
+        m_targetError = m_current->target->errorString();
+    }
     m_reply = nullptr;
     reply->disconnect(this);
     reply->deleteLater();
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    m_statusCode = status.isValid() ? status.toInt() : 0;
-    m_reasonPhrase = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-    m_responseHeaders = reply->rawHeaderPairs();
+    m_response = HttpResponseHeader(status.isValid() ? status.toInt() : 0,
+                                    reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString(),
+                                    reply->rawHeaderPairs());
 
     if (m_targetFailed) {
         finishCurrent(DeviceError, tr("Writing the reply failed: %1").arg(m_targetError));
         return;
     }
     const QNetworkReply::NetworkError code = reply->error();
-    if (code == QNetworkReply::NoError || (m_statusCode > 0 && isStatusError(code))) {
-        emit responseReady(m_current->id, m_statusCode);
+    if (code == QNetworkReply::NoError || (m_response.isValid() && isStatusError(code))) {
+        emit responseReady(m_current->id, m_response.statusCode());
         if (m_current && !m_current->hasTarget)
-            emit readyRead(lastResponse());
+            emit readyRead(m_response);
         finishCurrent(NoError, QString());
         return;
     }

@@ -67,11 +67,11 @@ public:
 
     // Of the latest finished request: the reply's status (0 when none came), its reason
     // phrase and headers.
-    int statusCode() const { return m_statusCode; }
-    QString reasonPhrase() const { return m_reasonPhrase; }
-    QByteArray responseHeader(const QByteArray &name) const;
+    int statusCode() const { return m_response.statusCode(); }
+    QString reasonPhrase() const { return m_response.reasonPhrase(); }
+    QByteArray responseHeader(const QByteArray &name) const { return m_response.rawValue(name); }
     // The same as one record; not valid when no reply came.
-    HttpResponseHeader lastResponse() const;
+    HttpResponseHeader lastResponse() const { return m_response; }
 
     Error error() const { return m_error; }
     // "Unknown error" while the latest request has not failed.
@@ -117,7 +117,6 @@ private:
     void onReadyRead();
     void onReplyFinished();
     QNetworkRequest buildRequest(const Request &request) const;
-    bool writeToTarget(const QByteArray &data);
 
     static int nextId();
 
@@ -132,9 +131,7 @@ private:
     QList<QPair<QByteArray, QByteArray>> m_headers;
     int m_transferTimeout = 120000;
 
-    int m_statusCode = 0;
-    QString m_reasonPhrase;
-    QList<QPair<QByteArray, QByteArray>> m_responseHeaders;
+    HttpResponseHeader m_response;
     Error m_error = NoError;
     QString m_errorString;
     QByteArray m_body;

@@ -5,20 +5,22 @@ HttpResponseHeader::HttpResponseHeader(int statusCode, const QString &reasonPhra
 {
 }
 
-bool HttpResponseHeader::hasKey(const QByteArray &name) const
+const HttpResponseHeader::Field *HttpResponseHeader::find(const QByteArray &name) const
 {
     for (const Field &field : m_fields) {
         if (field.first.compare(name, Qt::CaseInsensitive) == 0)
-            return true;
+            return &field;
     }
-    return false;
+    return nullptr;
 }
 
 QString HttpResponseHeader::value(const QByteArray &name) const
 {
-    for (const Field &field : m_fields) {
-        if (field.first.compare(name, Qt::CaseInsensitive) == 0)
-            return QString::fromLatin1(field.second);
-    }
-    return {};
+    return QString::fromLatin1(rawValue(name));
+}
+
+QByteArray HttpResponseHeader::rawValue(const QByteArray &name) const
+{
+    const Field *field = find(name);
+    return field ? field->second : QByteArray();
 }

@@ -20,11 +20,15 @@ public:
     int statusCode() const { return m_statusCode; }
     QString reasonPhrase() const { return m_reasonPhrase; }
     // Field names are compared without regard to case; the first field of the name wins.
-    bool hasKey(const QByteArray &name) const;
+    bool hasKey(const QByteArray &name) const { return find(name) != nullptr; }
     QString value(const QByteArray &name) const;
+    // The field's bytes as they came; empty when there is none.
+    QByteArray rawValue(const QByteArray &name) const;
     QList<Field> fields() const { return m_fields; }
 
 private:
+    const Field *find(const QByteArray &name) const;
+
     int m_statusCode = 0;
     QString m_reasonPhrase;
     QList<Field> m_fields;

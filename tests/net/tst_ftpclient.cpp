@@ -46,6 +46,13 @@ struct Journal
         QObject::connect(client, &FtpClient::dataTransferProgress, client,
                          [this](qint64 done, qint64 total) { progress.append({done, total}); });
     }
+    QStringList entryNames() const
+    {
+        QStringList names;
+        for (const FtpUrlInfo &info : entries)
+            names.append(info.name());
+        return names;
+    }
     bool hasFinished(int id) const { return NetTestSupport::hasFinished(finished, id); }
     bool errorOf(int id) const { return NetTestSupport::errorOf(finished, id); }
 };
@@ -311,7 +318,9 @@ void TestFtpClient::transferFailures_data()
     QTest::newRow("put onto a folder") << "put folder" << "Uploading file failed:\n";
     QTest::newRow("put of a file that cannot be opened") << "put unopenable" << "Uploading file failed:\n";
     QTest::newRow("get into a file that cannot be opened") << "get unopenable" << "Downloading file failed:\n";
-    QTest::newRow("get into a full target") << "get unwritable" << "Downloading file failed:\n";
+    QTest::newRow("get into a target that takes no bytes") << "get unwritable" << "Downloading file failed:\n";
+    // A buffered file takes the bytes and fails only when they reach the full disk.
+    QTest::newRow("get onto a full disk") << "get full" << "Downloading file failed:\n";
     QTest::newRow("list of a missing folder") << "list missing" << "Listing directory failed:\n";
 }
 
@@ -331,6 +340,9 @@ void TestFtpClient::transferFailures()
     QFile unopenable(local.path());
     QBuffer readOnly;
     readOnly.open(QIODevice::ReadOnly); // a target that takes no bytes
+    QFile fullDisk(QStringLiteral("/dev/full"));
+    if (operation == QLatin1String("get full") && !fullDisk.exists())
+        QSKIP("no /dev/full here");
     int id = 0;
     if (operation == QLatin1String("get missing"))
         id = client.get(QStringLiteral("missing.bin"), nullptr);
@@ -342,6 +354,8 @@ void TestFtpClient::transferFailures()
         id = client.get(QStringLiteral("present.bin"), &unopenable);
     else if (operation == QLatin1String("get unwritable"))
         id = client.get(QStringLiteral("present.bin"), &readOnly);
+    else if (operation == QLatin1String("get full"))
+        id = client.get(QStringLiteral("present.bin"), &fullDisk);
     else
         id = client.list(QStringLiteral("nowhere"));
     QTRY_VERIFY_WITH_TIMEOUT(journal.hasFinished(id), Wait);
@@ -398,18 +412,11 @@ void TestFtpClient::listReportsNamesKindsAndUtcTimes()
     QVERIFY(home.mkdir(folder));
     const QDateTime old(QDate(2021, 3, 4), QTime(5, 6, 7), QTimeZone::utc());
     const QDateTime recent = QDateTime::currentDateTimeUtc().addDays(-3);
-    for (const QString &name : {spaced, accented}) {
-        QFile file(home.filePath(name));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray(name == spaced ? 1000 : 2000, 'x'));
-        file.close();
-    }
+    QVERIFY(writeFile(home.filePath(spaced), QByteArray(1000, 'x')));
+    QVERIFY(writeFile(home.filePath(accented), QByteArray(2000, 'x')));
     QVERIFY(FtpPeer::setModificationTime(home.filePath(spaced), old));
     QVERIFY(FtpPeer::setModificationTime(home.filePath(accented), recent));
-    QFile inner(home.filePath(folder + QStringLiteral("/dentro.txt")));
-    QVERIFY(inner.open(QIODevice::WriteOnly));
-    inner.write("abc");
-    inner.close();
+    QVERIFY(writeFile(home.filePath(folder + QStringLiteral("/dentro.txt")), "abc"));
 
     m_peer->setMlsdOffered(mlsd);
     QVERIFY(startPeer());
@@ -422,6 +429,7 @@ void TestFtpClient::listReportsNamesKindsAndUtcTimes()
     // Every entry comes before the list's end.
     QCOMPARE(journal.events.last(), QStringLiteral("finished %1 0").arg(listId));
 
+    QCOMPARE(journal.entries.size(), 3);
     QMap<QString, FtpUrlInfo> byName;
     for (const FtpUrlInfo &info : std::as_const(journal.entries))
         byName.insert(info.name(), info);
@@ -475,11 +483,9 @@ void TestFtpClient::craftedListingNeverReportsDotEntries()
     QVERIFY(logIn(client, journal));
     const int listId = client.list();
     QTRY_VERIFY_WITH_TIMEOUT(journal.hasFinished(listId), Wait);
-    QStringList names;
-    for (const FtpUrlInfo &info : std::as_const(journal.entries))
-        names.append(info.name());
+    QVERIFY(!journal.errorOf(listId));
     // Names are reported as the server sent them (callers vet them); "." and ".." never.
-    QCOMPARE(names, QStringList{QStringLiteral("../escape.exe")});
+    QCOMPARE(journal.entryNames(), QStringList{QStringLiteral("../escape.exe")});
 }
 
 void TestFtpClient::failedCdDropsTheQueue()
@@ -518,10 +524,7 @@ void TestFtpClient::failedCdDropsTheQueue()
     QTRY_VERIFY_WITH_TIMEOUT(journal.hasFinished(listRoot), Wait);
     for (int id : {cdSub, cdInner, cdUp, listSub, cdRoot, listRoot})
         QVERIFY(!journal.errorOf(id));
-    QStringList names;
-    for (const FtpUrlInfo &info : std::as_const(journal.entries))
-        names.append(info.name());
-    QCOMPARE(names, (QStringList{QStringLiteral("inner"), QStringLiteral("sub")}));
+    QCOMPARE(journal.entryNames(), (QStringList{QStringLiteral("inner"), QStringLiteral("sub")}));
 }
 
 void TestFtpClient::idleDropIsSeen()

@@ -45,6 +45,8 @@ private slots:
     void pollingSequence();
     void absoluteAddressGoesToTheHostSet();
     void bodyIntoDeviceWithProgress();
+    void targetFailures_data();
+    void targetFailures();
     void postsBytesAndFile();
     void readyReadCarriesTheWholeReply();
     void namesWithHashAndSpaces();
@@ -91,6 +93,10 @@ void TestHttpClient::statusIsNoError_data()
     QTest::newRow("404") << 404 << QByteArray("<html>no está</html>");
     QTest::newRow("500") << 500 << QByteArray("boom");
     QTest::newRow("401") << 401 << QByteArray("who");
+    // Qt files these under protocol and proxy codes, not the content and server ranges.
+    QTest::newRow("400") << 400 << QByteArray("bad request");
+    QTest::newRow("407") << 407 << QByteArray("proxy");
+    QTest::newRow("418") << 418 << QByteArray("teapot");
     QTest::newRow("302 not followed") << 302 << QByteArray("moved");
     QTest::newRow("204 empty") << 204 << QByteArray();
 }
@@ -253,6 +259,38 @@ void TestHttpClient::bodyIntoDeviceWithProgress()
     QTRY_VERIFY_WITH_TIMEOUT(finished.has(missing), Wait);
     QVERIFY(!finished.errorOf(missing));
     QCOMPARE(client.statusCode(), 404);
+}
+
+void TestHttpClient::targetFailures_data()
+{
+    QTest::addColumn<int>("size");
+    // A file takes a small body into its buffer and fails only when the bytes go out.
+    QTest::newRow("small body, held in the file's buffer") << 3;
+    QTest::newRow("large body, written as it comes") << 1024 * 1024;
+}
+
+void TestHttpClient::targetFailures()
+{
+    QFETCH(int, size);
+    QFile fullDisk(QStringLiteral("/dev/full"));
+    if (!fullDisk.exists())
+        QSKIP("no /dev/full here");
+    HttpPeer peer;
+    peer.setAnswer(QStringLiteral("/update/version.zip"), HttpPeer::Answer::text(QByteArray(size, 'v')));
+    QVERIFY2(peer.start(), qPrintable(peer.errorText()));
+
+    HttpClient client(peer.host(), peer.port());
+    Finished finished;
+    finished.attach(&client);
+    const int id = client.get(QStringLiteral("/update/version.zip"), &fullDisk);
+    QTRY_VERIFY_WITH_TIMEOUT(finished.has(id), Wait);
+    // The body did not reach the disk: a failure, whatever the status.
+    QVERIFY(finished.errorOf(id));
+    QCOMPARE(client.error(), HttpClient::DeviceError);
+    QVERIFY2(client.errorString().startsWith(QStringLiteral("Writing the reply failed: "))
+                 && client.errorString().size() > 27,
+             qPrintable(client.errorString()));
+    QVERIFY(finished.ready.isEmpty());
 }
 
 void TestHttpClient::postsBytesAndFile()

@@ -8,7 +8,6 @@ Usage: ftp_peer.py CONFIG.json. The config holds:
   auth_failed_delay: seconds a refused login waits (default 0)
   listings: {"/ftp/path": {"list": [lines], "mlsd": [lines], "encoding": "utf-8"}}
             crafted replies for LIST and MLSD of that folder, whatever the disk holds
-  mtimes: {"/local/file": seconds since the epoch}
   tls: {"names": [...], "folder": path}  explicit FTPS (AUTH TLS), required on the control and
             data connections, with a certificate for those names (IP addresses or host names)
             signed by a CA made at start; the folder gets ca.pem, that CA, and other-ca.pem, a CA
@@ -103,9 +102,6 @@ def main():
         config = json.load(f)
 
     logging.basicConfig(level=logging.WARNING, stream=sys.stderr)
-
-    for path, seconds in config.get("mtimes", {}).items():
-        os.utime(path, (seconds, seconds))
 
     authorizer = DummyAuthorizer()
     for user in config.get("users", []):

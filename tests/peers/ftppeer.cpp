@@ -3,7 +3,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 void FtpPeer::addUser(const QString &name, const QString &password, const QString &home,
@@ -74,11 +73,8 @@ bool FtpPeer::start()
     QFile::remove(m_process.workPath(QStringLiteral("commands.txt")));
     config.insert(QStringLiteral("commands_file"), m_process.workPath(QStringLiteral("commands.txt")));
 
-    const QString configPath = m_process.workPath(QStringLiteral("ftp.json"));
-    QFile file(configPath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    const QString configPath = m_process.writeJson(QStringLiteral("ftp.json"), config);
+    if (configPath.isEmpty())
         return false;
-    file.write(QJsonDocument(config).toJson());
-    file.close();
     return m_process.start(QStringLiteral("ftp_peer.py"), {configPath});
 }

@@ -16,10 +16,12 @@ Every request is appended to RECORD.jsonl before it is answered:
 import base64
 import json
 import os
+import socket
 import sys
 import threading
 import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from urllib.parse import unquote
 
 sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -61,7 +63,6 @@ def choose_answer(method, target):
         for prefix, folder in config.get("folders", {}).items():
             if path_only.startswith(prefix):
                 relative = path_only[len(prefix):]
-                from urllib.parse import unquote
                 local = os.path.realpath(os.path.join(folder, unquote(relative)))
                 root = os.path.realpath(folder)
                 if local.startswith(root + os.sep) and os.path.isfile(local):
@@ -112,7 +113,6 @@ class Handler(BaseHTTPRequestHandler):
         if answer.get("close"):
             self.close_connection = True
             try:
-                import socket
                 self.connection.shutdown(socket.SHUT_RDWR)
             except OSError:
                 pass

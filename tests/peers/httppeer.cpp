@@ -1,13 +1,9 @@
 #include "httppeer.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
-#include <QThread>
 
 namespace {
 
@@ -112,12 +108,8 @@ bool HttpPeer::writeConfig() const
     const QJsonObject config{{QStringLiteral("routes"), routes},
                              {QStringLiteral("folders"), folders},
                              {QStringLiteral("default"), answerToJson(m_default)}};
-    // Replaced whole, so the peer never reads half a script.
-    QSaveFile file(m_process.workPath(QStringLiteral("http.json")));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(QJsonDocument(config).toJson());
-    return file.commit();
+    // Replaced whole, so the running peer never reads half a script.
+    return !m_process.writeJson(QStringLiteral("http.json"), config).isEmpty();
 }
 
 bool HttpPeer::start()
@@ -159,12 +151,5 @@ QList<HttpPeer::Request> HttpPeer::requests() const
 
 bool HttpPeer::waitForRequests(int count, int timeoutMs) const
 {
-    QDeadlineTimer deadline(timeoutMs);
-    while (requests().size() < count) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
-    return true;
+    return PeerProcess::waitUntil([&] { return requests().size() >= count; }, timeoutMs);
 }

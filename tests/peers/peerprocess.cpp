@@ -1,9 +1,13 @@
 #include "peerprocess.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QSaveFile>
+#include <QThread>
 
 PeerProcess::PeerProcess() = default;
 
@@ -31,6 +35,30 @@ QString PeerProcess::scriptPath(const QString &script)
 QString PeerProcess::workPath(const QString &name) const
 {
     return m_dir.filePath(name);
+}
+
+QString PeerProcess::writeJson(const QString &name, const QJsonObject &object) const
+{
+    const QString path = workPath(name);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    const QByteArray data = QJsonDocument(object).toJson();
+    if (file.write(data) != data.size() || !file.commit())
+        return {};
+    return path;
+}
+
+bool PeerProcess::waitUntil(const std::function<bool()> &condition, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+    return true;
 }
 
 bool PeerProcess::start(const QString &script, const QStringList &arguments, int timeoutMs)

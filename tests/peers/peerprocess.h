@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+
+#include <functional>
 
 // One Python test peer: started with the interpreter that has Debian's modules, on port 0;
 // the port it took is read back from its first line. Stopped (stdin closed, then signals)
@@ -27,6 +30,12 @@ public:
 
     // A private folder for the peer's config and records, gone with this object.
     QString workPath(const QString &name) const;
+    // Writes `object` whole as the file `name` of that folder (never half of it for a peer
+    // that reads it meanwhile); its path, or empty when it could not be written.
+    QString writeJson(const QString &name, const QJsonObject &object) const;
+
+    // Runs the event loop until `condition` holds; false when `timeoutMs` passed first.
+    static bool waitUntil(const std::function<bool()> &condition, int timeoutMs);
 
     static QString python();
     static QString scriptPath(const QString &script);

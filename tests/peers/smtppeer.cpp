@@ -1,13 +1,10 @@
 #include "smtppeer.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QThread>
 
 bool SmtpPeer::start()
 {
@@ -16,12 +13,9 @@ bool SmtpPeer::start()
         users.insert(it.key(), it.value());
     const QJsonObject config{{QStringLiteral("users"), users},
                              {QStringLiteral("auth_required"), m_authRequired}};
-    const QString configPath = m_process.workPath(QStringLiteral("smtp.json"));
-    QFile file(configPath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    const QString configPath = m_process.writeJson(QStringLiteral("smtp.json"), config);
+    if (configPath.isEmpty())
         return false;
-    file.write(QJsonDocument(config).toJson());
-    file.close();
     const QString outdir = m_process.workPath(QStringLiteral("messages"));
     if (!QDir().mkpath(outdir))
         return false;
@@ -55,12 +49,5 @@ QList<SmtpPeer::Message> SmtpPeer::messages() const
 
 bool SmtpPeer::waitForMessages(int count, int timeoutMs) const
 {
-    QDeadlineTimer deadline(timeoutMs);
-    while (messages().size() < count) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
-    return true;
+    return PeerProcess::waitUntil([&] { return messages().size() >= count; }, timeoutMs);
 }
