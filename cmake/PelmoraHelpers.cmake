@@ -15,24 +15,20 @@ function(pelmora_add_library)
     pelmora_warnings(${ARG_NAME})
 endfunction()
 
-# pelmora_add_test(NAME tst_<class> LABEL <folder> SOURCES ... LIBS ... [RESOURCE_LOCK name] [TIMEOUT s])
+# pelmora_add_test(NAME tst_<class> LABEL <folder> SOURCES ... LIBS ... [RESOURCE_LOCK name])
 # Every test runs offscreen; the label (the source folder) lets a configuration run one folder's tests.
+# RESOURCE_LOCK keeps tests that share one resource (a single Xvfb display) from running together.
 function(pelmora_add_test)
-    cmake_parse_arguments(ARG "" "NAME;LABEL;RESOURCE_LOCK;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "NAME;LABEL;RESOURCE_LOCK" "SOURCES;LIBS" ${ARGN})
     add_executable(${ARG_NAME} ${ARG_SOURCES})
     target_link_libraries(${ARG_NAME} PRIVATE Qt6::Test ${ARG_LIBS})
-    target_compile_definitions(${ARG_NAME} PRIVATE
-        PELMORA_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
-        PELMORA_SOURCE_ROOT="${PROJECT_SOURCE_DIR}"
-        PELMORA_PEERS_DIR="${PROJECT_SOURCE_DIR}/tests/peers")
+    # The checkout, for tests that read its sample files; tests write only into temporary folders.
+    target_compile_definitions(${ARG_NAME} PRIVATE PELMORA_SOURCE_ROOT="${PROJECT_SOURCE_DIR}")
     pelmora_warnings(${ARG_NAME})
     add_test(NAME ${ARG_NAME} COMMAND ${ARG_NAME})
-    if(NOT ARG_TIMEOUT)
-        set(ARG_TIMEOUT 300)
-    endif()
     set_tests_properties(${ARG_NAME} PROPERTIES
         LABELS "${ARG_LABEL}"
-        TIMEOUT ${ARG_TIMEOUT}
+        TIMEOUT 300
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu")
     if(ARG_RESOURCE_LOCK)
         set_tests_properties(${ARG_NAME} PROPERTIES RESOURCE_LOCK ${ARG_RESOURCE_LOCK})

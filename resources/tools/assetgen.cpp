@@ -485,41 +485,25 @@ void drawFold(QPainter& p, const QRectF& r)
 
 void drawShadow(QPainter& p, const QRectF& r, Glyph glyph)
 {
-    const QColor near(0, 0, 0, 120);
-    const QColor far(0, 0, 0, 0);
+    // darkest along the page's edge, fading out away from it
+    QLinearGradient linear;
+    QRadialGradient radial;
+    QGradient* g = &linear;
     switch (glyph) {
-    case Glyph::ShadowBottom: {
-        QLinearGradient g(r.topLeft(), r.bottomLeft());
-        g.setColorAt(0, near);
-        g.setColorAt(1, far);
-        p.fillRect(r, g);
-        break;
-    }
-    case Glyph::ShadowRight: {
-        QLinearGradient g(r.topLeft(), r.topRight());
-        g.setColorAt(0, near);
-        g.setColorAt(1, far);
-        p.fillRect(r, g);
-        break;
-    }
-    case Glyph::ShadowLeft: {
-        QLinearGradient g(r.topRight(), r.topLeft());
-        g.setColorAt(0, near);
-        g.setColorAt(1, far);
-        p.fillRect(r, g);
-        break;
-    }
+    case Glyph::ShadowBottom: linear = QLinearGradient(r.topLeft(), r.bottomLeft()); break;
+    case Glyph::ShadowRight: linear = QLinearGradient(r.topLeft(), r.topRight()); break;
+    case Glyph::ShadowLeft: linear = QLinearGradient(r.topRight(), r.topLeft()); break;
     case Glyph::ShadowCornerRight:
-    case Glyph::ShadowCornerLeft: {
-        const QPointF origin = glyph == Glyph::ShadowCornerRight ? r.topLeft() : r.topRight();
-        QRadialGradient g(origin, qMax(r.width(), r.height()));
-        g.setColorAt(0, near);
-        g.setColorAt(1, far);
-        p.fillRect(r, g);
+    case Glyph::ShadowCornerLeft:
+        radial = QRadialGradient(glyph == Glyph::ShadowCornerRight ? r.topLeft() : r.topRight(),
+                                 qMax(r.width(), r.height()));
+        g = &radial;
         break;
+    default: return;
     }
-    default: break;
-    }
+    g->setColorAt(0, QColor(0, 0, 0, 120));
+    g->setColorAt(1, QColor(0, 0, 0, 0));
+    p.fillRect(r, *g);
 }
 
 void drawGrid(QPainter& p, const QRectF& r)
