@@ -135,13 +135,9 @@ void PhotoEditorEntry::openCropFromDisk(Container *box, bool position, MainWindo
         return;
 
     // The copy never counts as a placement: deleting it leaves the list of placed photos as it is.
-    const auto deleteCopy = [window](Container *copy) {
-        QStringList placed;
-        if (window)
-            placed = window->usedPhotos();
+    const auto deleteCopy = [](Container *copy) {
+        copy->setCountsInUsedPhotos(false);
         delete copy;
-        if (window)
-            window->usedPhotos() = placed;
     };
 
     box->setEditing(true);

@@ -181,7 +181,7 @@ Container::~Container()
     if (m_countsInUsedPhotos) {
         if (MainWindowInterface *window = mainWindow()) {
             if (!m_usedPhotoRemoved)
-                window->usedPhotos().removeOne(m_photoPath);
+                window->photoReleased(m_photoPath);
             requestGalleryRefresh();
         }
     }
@@ -562,7 +562,7 @@ void Container::emptyBox()
 {
     MainWindowInterface *window = mainWindow();
     if (window)
-        window->usedPhotos().removeOne(m_photoPath);
+        window->photoReleased(m_photoPath);
     m_photoPath.clear();
     m_displayPicture = emptyPicture();
     m_sourcePicture = m_displayPicture;
@@ -601,7 +601,7 @@ void Container::Delete()
     m_deleting = true;
     MainWindowInterface *window = mainWindow();
     if (window && m_countsInUsedPhotos) {
-        window->usedPhotos().removeOne(m_photoPath);
+        window->photoReleased(m_photoPath);
         m_usedPhotoRemoved = true;
     }
     detachAndDeleteLater();
@@ -1077,10 +1077,10 @@ void Container::commitPlacement(const Placement &p)
     MainWindowInterface *window = p.window;
     if (!p.forEditor && !p.keepName) {
         if (window)
-            window->usedPhotos().removeOne(m_photoPath);
+            window->photoReleased(m_photoPath);
         m_photoPath = p.photoPath.isEmpty() ? p.fileName.section(QLatin1Char('/'), -1, -1) : p.photoPath;
         if (window)
-            window->usedPhotos().append(m_photoPath);
+            window->photoPlaced(m_photoPath);
     }
     m_imageFile = p.imageFile;
     m_displayPicture = p.display;
@@ -1343,7 +1343,7 @@ void Container::clearPicture(MainWindowInterface *window)
     m_sourcePicture = m_displayPicture;
     m_imageFile = EmptyImage;
     if (window)
-        window->usedPhotos().removeOne(m_photoPath);
+        window->photoReleased(m_photoPath);
     m_photoPath.clear();
     update();
     if (m_page)

@@ -80,6 +80,9 @@ public:
     Page *page() const { return m_page; }
     // A box that has been on a page keeps the main window's list of placed photos.
     void setPage(Page *page);
+    // Whether the box's photo counts in the main window's placed photos when the box goes
+    // (the editor's working copy never does).
+    void setCountsInUsedPhotos(bool counts) { m_countsInUsedPhotos = counts; }
     QString albumFolder() const { return m_albumFolder; }
     void setAlbumFolder(const QString &folder) { m_albumFolder = folder; }
     // The page's selected box (set and cleared by the page); not the scene's item selection.

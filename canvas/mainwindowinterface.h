@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMessageBox>
 #include <QString>
 #include <QStringList>
 
@@ -10,16 +11,14 @@ namespace Gui {
 
 class Container;
 class Page;
-// These live above the canvas (galleries, worker, tip window); the canvas only passes their
-// pointers along and never dereferences them.
+// The galleries live above the canvas; the canvas only passes their pointers along.
 class Scene;
 class ThumberModel;
-class HelpDialog;
-class LoadMiniatures;
 
-// What the canvas and the galleries may ask of the designer's main window. The main window
-// implements it; tests use a fake. Nothing here is a QObject: widget() gives the window for
-// parents of dialogs and as the context of connections.
+// What the canvas, the galleries and the publishing dialogs ask of the designer's main window,
+// and nothing more: members no lower layer calls stay on the window. The main window implements
+// it; tests use a fake. Nothing here is a QObject: widget() gives the window for parents of
+// dialogs and as the context of connections.
 class MainWindowInterface
 {
 public:
@@ -31,24 +30,23 @@ public:
     // --- members ---
     // The open album; null while none is open.
     virtual PageSequence *pageSequence() const = 0;
-    // The photo paths placed in boxes, one entry per placement.
-    virtual QStringList &usedPhotos() = 0;
+    // The photo paths placed in boxes, one entry per placement (a photo in two boxes is listed
+    // twice).
+    virtual QStringList usedPhotos() const = 0;
+    // A box took the photo: one more entry.
+    virtual void photoPlaced(const QString &path) = 0;
+    // A box let the photo go: one entry fewer (the first equal one), none when it is not listed.
+    virtual void photoReleased(const QString &path) = 0;
     // The page being composed; may be null.
     virtual Page *currentPage() const = 0;
-    virtual void setCurrentPage(Page *page) = 0;
     // The programs' folder (".thumbs", "tmp", "output" live there).
     virtual QString programsFolder() const = 0;
 
-    // Galleries, their models, the worker and the tip window (owned by the window).
+    // Galleries and their models (owned by the window).
     virtual Scene *albumPhotoGallery() const = 0;
     virtual ThumberModel *albumPhotoModel() const = 0;
     virtual Scene *photoExplorerGallery() const = 0;
-    virtual ThumberModel *photoExplorerModel() const = 0;
     virtual Scene *trashGallery() const = 0;
-    virtual LoadMiniatures *thumbnailWorker() const = 0;
-    virtual HelpDialog *currentTip() const = 0;
-    // Replaces the current tip window pointer (whoever opens a new tip).
-    virtual void setCurrentTip(HelpDialog *tip) = 0;
 
     // --- slots and operations of the window ---
     virtual void slotRefreshInfo() = 0;
@@ -71,6 +69,9 @@ public:
     virtual void showTip(int tip) = 0;
     // Opens the photo editor on the explorer's selected picture (a double click on a gallery item).
     virtual void slotEditImage(bool fromMouse) = 0;
+    // The designer's styled modal message box; returns the button pressed.
+    virtual int messageBox(QString iconPath, QMessageBox::StandardButtons buttons,
+                           QMessageBox::StandardButton defaultButton, QString title, QString text) = 0;
 };
 
 // The application's active window as the main window, or null while another window (a dialog,

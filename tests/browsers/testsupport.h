@@ -55,7 +55,6 @@ public:
     Gui::Scene *albumPhotoGallery() const override { return photosGallery; }
     Gui::ThumberModel *albumPhotoModel() const override { return photosModel; }
     Gui::Scene *photoExplorerGallery() const override { return explorer; }
-    Gui::ThumberModel *photoExplorerModel() const override { return explorerModel; }
     Gui::Scene *trashGallery() const override { return trash; }
 
     Gui::Scene *photosGallery = nullptr;

@@ -23,19 +23,16 @@ public:
     QWidget *widget() override { return this; }
 
     PageSequence *pageSequence() const override { return sequence; }
-    QStringList &usedPhotos() override { return photos; }
+    QStringList usedPhotos() const override { return photos; }
+    void photoPlaced(const QString &path) override { photos.append(path); }
+    void photoReleased(const QString &path) override { photos.removeOne(path); }
     Gui::Page *currentPage() const override { return page; }
-    void setCurrentPage(Gui::Page *p) override { page = p; }
     QString programsFolder() const override { return programs; }
 
     Gui::Scene *albumPhotoGallery() const override { return nullptr; }
     Gui::ThumberModel *albumPhotoModel() const override { return nullptr; }
     Gui::Scene *photoExplorerGallery() const override { return nullptr; }
-    Gui::ThumberModel *photoExplorerModel() const override { return nullptr; }
     Gui::Scene *trashGallery() const override { return nullptr; }
-    Gui::LoadMiniatures *thumbnailWorker() const override { return nullptr; }
-    Gui::HelpDialog *currentTip() const override { return tip; }
-    void setCurrentTip(Gui::HelpDialog *t) override { tip = t; }
 
     void slotRefreshInfo() override { calls << QStringLiteral("slotRefreshInfo"); }
     void slotRefreshList() override { calls << QStringLiteral("slotRefreshList"); }
@@ -62,6 +59,12 @@ public:
     }
     void showTip(int number) override { tips << number; }
     void slotEditImage(bool) override { calls << QStringLiteral("slotEditImage"); }
+    int messageBox(QString, QMessageBox::StandardButtons, QMessageBox::StandardButton defaultButton,
+                   QString title, QString text) override
+    {
+        messages << qMakePair(title, text);
+        return messageAnswer == QMessageBox::NoButton ? int(defaultButton) : int(messageAnswer);
+    }
 
     int count(const QString &call) const { return calls.count(call); }
 
@@ -69,11 +72,13 @@ public:
     QStringList photos;
     Gui::Page *page = nullptr;
     QString programs;
-    Gui::HelpDialog *tip = nullptr;
     bool cropDialogAccepts = false;
+    // The answer messageBox gives; NoButton answers with the default button.
+    QMessageBox::StandardButton messageAnswer = QMessageBox::NoButton;
 
     QStringList calls;
     QList<QPair<QString, int>> loadedLayouts;
     QList<QPair<Gui::Container *, bool>> editedBoxes;
     QList<int> tips;
+    QList<QPair<QString, QString>> messages;
 };
