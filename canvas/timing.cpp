@@ -1,0 +1,11 @@
+#include "timing.h"
+
+namespace Gui {
+
+Timing &timing()
+{
+    static Timing record;
+    return record;
+}
+
+} // namespace Gui
