@@ -3,7 +3,9 @@
 #include "ordernavigation.h"
 #include "orderpackage.h"
 #include "orderpage.h"
+#include "pdfexport.h"
 #include "printwarnings.h"
+#include "publishlog.h"
 #include "ui_tremalo.h"
 
 #include <config.h>
@@ -14,9 +16,7 @@
 #include <platform.h>
 #include <serviceendpoints.h>
 
-#include <QDateTime>
 #include <QIcon>
-#include <QLoggingCategory>
 #include <QProcess>
 #include <QSystemTrayIcon>
 #include <QWebEngineView>
@@ -24,19 +24,6 @@
 namespace Gui {
 
 namespace {
-
-const QLoggingCategory &pmxLogger()
-{
-    static const QLoggingCategory category("PmX Logger");
-    return category;
-}
-
-void logLine(const QString &text)
-{
-    qCInfo(pmxLogger).noquote()
-        << QStringLiteral("[") + QDateTime::currentDateTime().toString(QStringLiteral("yyyy.MM.dd hh:mm:ss"))
-               + QStringLiteral("]") + text;
-}
 
 DeploymentSettings settingsIn(const QString &programsFolder)
 {
@@ -54,6 +41,9 @@ Tremalo::Tremalo(QWidget *parent, int productId, int pageCount, int providerId, 
     , pageCount(pageCount)
     , providerId(providerId)
     , appDir(appDir)
+    , m_exporter([](MainWindowInterface *window, const QString &baseName, int customer, int order) {
+        return PdfExport::exportToPDF(window, true, baseName, customer, order);
+    })
 {
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("tremalo"));
@@ -109,15 +99,17 @@ void Tremalo::packOrder(int customer, int order)
     if (m_packing)
         return;
     m_packing = true;
-    logLine(QStringLiteral(" Pedir album - Empaquetando y envio"));
+    PublishLog::line(QStringLiteral(" Pedir album - Empaquetando y envio"));
 
     QSystemTrayIcon tray(QIcon(QStringLiteral(":/images/trayicon_empaquetando.png")));
     tray.setToolTip(tr("Pelmora, empaquetando su album"));
-    tray.setVisible(true);
-    tray.showMessage(tr("Empaquetando álbum"),
-                     tr("Pelmora está creando el paquete de su álbum para enviarlo a su imprenta.\nPor favor, "
-                        "tenga paciencia."),
-                     QSystemTrayIcon::Information, 10000);
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        tray.setVisible(true);
+        tray.showMessage(tr("Empaquetando álbum"),
+                         tr("Pelmora está creando el paquete de su álbum para enviarlo a su imprenta.\nPor "
+                            "favor, tenga paciencia."),
+                         QSystemTrayIcon::Information, 10000);
+    }
 
     hide();
     QWidget *window = mainWindow ? mainWindow->widget() : nullptr;
@@ -209,7 +201,7 @@ Tremalo *Tremalo::openOrder(MainWindowInterface *window, const Options &options)
         return nullptr;
     if (!PrintWarnings::check(window, options.openPreview))
         return nullptr;
-    logLine(QStringLiteral(" Pedir album - Inicio asistente"));
+    PublishLog::line(QStringLiteral(" Pedir album - Inicio asistente"));
 
     const QString programs = window->programsFolder();
     const int provider = Config::readProviderId(QDir(programs).filePath(QStringLiteral("config.cfg")));
@@ -228,7 +220,8 @@ Tremalo *Tremalo::openOrder(MainWindowInterface *window, const Options &options)
     dialog->setMainWindow(window);
     dialog->setBaseUrl(base);
     dialog->setSaveAlbum(options.saveAlbum);
-    dialog->setExporter(options.exporter);
+    if (options.exporter)
+        dialog->setExporter(options.exporter);
     dialog->loadOrderPage();
     Dialogs::exec(dialog);
     return dialog;

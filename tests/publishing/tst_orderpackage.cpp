@@ -1,4 +1,4 @@
-#include "publishingtestsupport.h"
+#include "ordertestsupport.h"
 
 #include <orderpackage.h>
 

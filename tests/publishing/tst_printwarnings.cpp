@@ -1,4 +1,4 @@
-#include "publishingtestsupport.h"
+#include "ordertestsupport.h"
 
 #include <containerdata.h>
 #include <dialogs.h>
@@ -86,12 +86,12 @@ void TestPrintWarnings::counts()
     QFETCH(QString, firstPage);
     QFETCH(QString, lastPage);
     QFETCH(QString, cover);
-    Window window(3);
-    addBoxes(window.sequence->pages().first(), firstPage);
-    addBoxes(window.sequence->pages().last(), lastPage);
-    addBoxes(window.sequence->specialPages().first(), cover);
+    OrderAlbum album(3);
+    addBoxes(album.sequence->pages().first(), firstPage);
+    addBoxes(album.sequence->pages().last(), lastPage);
+    addBoxes(album.sequence->specialPages().first(), cover);
 
-    const PrintWarnings::Counts counts = PrintWarnings::count(window.sequence.get());
+    const PrintWarnings::Counts counts = PrintWarnings::count(album.sequence.get());
     QTEST(counts.emptyTexts, "texts");
     QTEST(counts.emptyPictures, "pictures");
     QTEST(counts.lowQuality, "low");
@@ -148,9 +148,9 @@ void TestPrintWarnings::answers_data()
 void TestPrintWarnings::answers()
 {
     QFETCH(int, answer);
-    Window window(2);
-    window.fake.setLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
-    addBoxes(window.sequence->pages().first(), QStringLiteral("tl"));
+    OrderAlbum album(2);
+    album.window.setLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    addBoxes(album.sequence->pages().first(), QStringLiteral("tl"));
     QString shownText;
     Gui::Dialogs::setExecHook([&](QDialog *dialog) {
         auto *box = qobject_cast<QMessageBox *>(dialog);
@@ -158,39 +158,39 @@ void TestPrintWarnings::answers()
         return answer;
     });
     int previews = 0;
-    QTEST(PrintWarnings::check(&window.fake, [&] { ++previews; }), "goesOn");
+    QTEST(PrintWarnings::check(&album.window, [&] { ++previews; }), "goesOn");
     QTEST(previews, "previews");
     QVERIFY(shownText.startsWith(QStringLiteral("Hemos encontrado 2 advertencias")));
     // The window stays Spanish for the rest of the run.
-    QCOMPARE(window.fake.locale().language(), QLocale::Spanish);
-    QCOMPARE(window.fake.locale().territory(), QLocale::Spain);
+    QCOMPARE(album.window.locale().language(), QLocale::Spanish);
+    QCOMPARE(album.window.locale().territory(), QLocale::Spain);
 }
 
 void TestPrintWarnings::escapeGivesUp()
 {
-    Window window(2);
-    addBoxes(window.sequence->pages().first(), QStringLiteral("e"));
+    OrderAlbum album(2);
+    addBoxes(album.sequence->pages().first(), QStringLiteral("e"));
     Gui::Dialogs::setExecHook([](QDialog *dialog) {
         QTimer::singleShot(0, dialog, [dialog] { QTest::keyClick(dialog, Qt::Key_Escape); });
         QTimer::singleShot(10000, dialog, [dialog] { dialog->done(QMessageBox::Yes); }); // bound
         return dialog->exec();
     });
     int previews = 0;
-    QVERIFY(!PrintWarnings::check(&window.fake, [&] { ++previews; }));
+    QVERIFY(!PrintWarnings::check(&album.window, [&] { ++previews; }));
     QCOMPARE(previews, 0);
 }
 
 void TestPrintWarnings::nothingToWarnAboutAsksNothing()
 {
     // Medium-quality photos alone would make a box that reports no warning at all.
-    Window window(2);
-    addBoxes(window.sequence->pages().first(), QStringLiteral("mmugc"));
+    OrderAlbum album(2);
+    addBoxes(album.sequence->pages().first(), QStringLiteral("mmugc"));
     bool asked = false;
     Gui::Dialogs::setExecHook([&](QDialog *) {
         asked = true;
         return int(QMessageBox::Cancel);
     });
-    QVERIFY(PrintWarnings::check(&window.fake, nullptr));
+    QVERIFY(PrintWarnings::check(&album.window, nullptr));
     QVERIFY(!asked);
 }
 

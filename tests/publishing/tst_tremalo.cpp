@@ -1,4 +1,4 @@
-#include "publishingtestsupport.h"
+#include "ordertestsupport.h"
 
 #include <dialogs.h>
 #include <httppeer.h>
@@ -55,31 +55,32 @@ QStringList lines(const QByteArray &bytes)
 // arguments, the print export writing three small files into tmp.
 struct Order
 {
-    Window window{12};
+    OrderAlbum album{12};
     QStringList calls;
     bool saves = true;
     int exportedFiles = 3;
-    QString dokariArgs() const { return window.programs() + QStringLiteral("/dokari-args.txt"); }
-    QString dokariLog() const { return window.programs() + QStringLiteral("/Dokari.log"); }
+    QString dokariArgs() const { return album.programs() + QStringLiteral("/dokari-args.txt"); }
+    QString dokariLog() const { return album.programs() + QStringLiteral("/Dokari.log"); }
 
     Order()
     {
-        writeFile(window.programs() + QStringLiteral("/config.cfg"),
+        writeFile(album.programs() + QStringLiteral("/config.cfg"),
                   "<config><providers provider=\"7\"/></config>\n");
         writeFile(dokariLog(), "earlier run\n");
-        window.fake.resize(200, 200);
-        window.fake.show();
+        album.window.resize(200, 200);
+        album.window.show();
     }
 
     void installDokari()
     {
-        const QString path = window.programs() + QStringLiteral("/Dokari");
+        const QString path = album.programs() + QStringLiteral("/Dokari");
         writeFile(path, "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\" >> dokari-args.txt; done\n"
                         "echo Conectando...\n");
         QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
     }
 
-    Tremalo::Options options(bool testMode = false)
+    // realExport: the print set comes from the PDF export itself.
+    Tremalo::Options options(bool testMode = false, bool realExport = false)
     {
         Tremalo::Options options;
         options.testMode = testMode;
@@ -91,19 +92,21 @@ struct Order
         options.exporter = [this](Gui::MainWindowInterface *window, const QString &baseName, int customer,
                                   int order) {
             calls << QStringLiteral("export %1 %2 %3").arg(baseName).arg(customer).arg(order);
-            if (window != &this->window.fake || this->window.fake.isVisible())
+            if (window != &this->album.window || this->album.window.isVisible())
                 calls << QStringLiteral("export saw the main window");
-            return writePrintSet(this->window.tmp(), baseName).mid(0, exportedFiles);
+            return writePrintSet(this->album.tmp(), baseName).mid(0, exportedFiles);
         };
+        if (realExport)
+            options.exporter = nullptr;
         return options;
     }
 
     // A dialog on a web base that nothing answers: refused navigations never reach it.
     std::unique_ptr<Tremalo> dialog()
     {
-        auto dialog = std::make_unique<Tremalo>(&window.fake, 1, 24, 7, QDir(window.programs()));
+        auto dialog = std::make_unique<Tremalo>(&album.window, 1, 24, 7, QDir(album.programs()));
         Tremalo::Options given = options();
-        dialog->setMainWindow(&window.fake);
+        dialog->setMainWindow(&album.window);
         dialog->setBaseUrl(QUrl(QStringLiteral("http://127.0.0.1:9/public")));
         dialog->setSaveAlbum(given.saveAlbum);
         dialog->setExporter(given.exporter);
@@ -173,7 +176,7 @@ void TestTremalo::formAndParameters()
     QCOMPARE(dialog->objectName(), QStringLiteral("tremalo"));
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Realizar Pedido"));
     QCOMPARE(dialog->size(), QSize(560, 600));
-    QCOMPARE(dialog->parentWidget(), &order.window.fake);
+    QCOMPARE(dialog->parentWidget(), &order.album.window);
     QCOMPARE(dialog->webView()->objectName(), QStringLiteral("webView"));
     QVERIFY(dialog->styleSheet().contains(QStringLiteral("rgb(50, 50, 50)")));
 }
@@ -181,13 +184,15 @@ void TestTremalo::formAndParameters()
 void TestTremalo::realDialogAgainstTheServicePages_data()
 {
     QTest::addColumn<bool>("testMode");
-    QTest::newRow("production web host") << false;
-    QTest::newRow("test web host") << true;
+    QTest::addColumn<bool>("realExport");
+    QTest::newRow("production web host, the PDF export") << false << true;
+    QTest::newRow("test web host") << true << false;
 }
 
 void TestTremalo::realDialogAgainstTheServicePages()
 {
     QFETCH(bool, testMode);
+    QFETCH(bool, realExport);
     Order order;
     order.installDokari();
     HttpPeer peer;
@@ -210,7 +215,7 @@ void TestTremalo::realDialogAgainstTheServicePages()
         QTimer::singleShot(60000, dialog, [dialog] { dialog->reject(); }); // bound
         return dialog->exec();
     });
-    QPointer<Tremalo> dialog = Tremalo::openOrder(&order.window.fake, order.options(testMode));
+    QPointer<Tremalo> dialog = Tremalo::openOrder(&order.album.window, order.options(testMode, realExport));
     QVERIFY(dialog);
 
     QStringList paths;
@@ -223,17 +228,24 @@ void TestTremalo::realDialogAgainstTheServicePages()
     // The bare order page never went out before its completion; the closing address never went out.
     QCOMPARE(paths, (QStringList{completed, QStringLiteral("/public/pedido/"), QStringLiteral("/public/pedido/pago/")}));
 
-    const QString package = order.window.tmp() + QLatin1Char('/')
+    const QString package = order.album.tmp() + QLatin1Char('/')
                             + Gui::OrderPackage::signedName(Base, QString::fromLatin1(SigningText));
-    QCOMPARE(entriesOf(order.window.tmp()), QStringList{QFileInfo(package).fileName()});
-    QCOMPARE(order.calls, (QStringList{QStringLiteral("save"), QStringLiteral("export 00012_00000345 12 345")}));
+    QCOMPARE(entriesOf(order.album.tmp()), QStringList{QFileInfo(package).fileName()});
+    QStringList calls = {QStringLiteral("save")};
+    if (!realExport)
+        calls << QStringLiteral("export 00012_00000345 12 345");
+    QCOMPARE(order.calls, calls);
+    QuaZip zip(package);
+    QVERIFY(zip.open(QuaZip::mdUnzip));
+    QCOMPARE(zip.getFileNameList(), (QStringList{Base + QStringLiteral("_album.pdf"), Base + QStringLiteral("_cover.pdf"),
+                                                 Base + QStringLiteral("_thumb.pdf"), QStringLiteral("sign")}));
     QVERIFY(QTest::qWaitFor([&] { return lines(readFile(order.dokariArgs())).size() == 2; }, 15000));
     QCOMPARE(lines(readFile(order.dokariArgs())), (QStringList{QStringLiteral("-f"), QDir::toNativeSeparators(package)}));
     QCOMPARE(dialog->handedPackagePath(), QDir::toNativeSeparators(package));
     // Dokari took over: the dialog closed with the main window still hidden, so the designer ends.
     QVERIFY(!dialog->isVisible());
-    QVERIFY(!order.window.fake.isVisible());
-    QVERIFY(order.window.fake.messages.isEmpty());
+    QVERIFY(!order.album.window.isVisible());
+    QVERIFY(order.album.window.messages.isEmpty());
     QCOMPARE(QDir::currentPath(), folderBefore);
 }
 
@@ -256,8 +268,8 @@ void TestTremalo::closingAddressesWithoutNumbersDoNotPack()
     QVERIFY(QTest::qWaitFor([&] { return !dialog->isVisible(); }, 15000));
     QTest::qWait(50);
     QVERIFY(order.calls.isEmpty());
-    QVERIFY(entriesOf(order.window.tmp()).isEmpty());
-    QVERIFY(order.window.fake.isVisible());
+    QVERIFY(entriesOf(order.album.tmp()).isEmpty());
+    QVERIFY(order.album.window.isVisible());
     QVERIFY(!QFile::exists(order.dokariArgs()));
 }
 
@@ -271,13 +283,13 @@ void TestTremalo::handOverToDokari()
     // Packing ran after the navigation request returned, with the windows hidden.
     QCOMPARE(order.calls, (QStringList{QStringLiteral("save"), QStringLiteral("export 00012_00000345 12 345")}));
     QVERIFY(!dialog->isVisible());
-    QVERIFY(!order.window.fake.isVisible());
+    QVERIFY(!order.album.window.isVisible());
     const QString args = lines(readFile(order.dokariArgs())).last();
     QVERIFY(args.endsWith(Gui::OrderPackage::signedName(Base, QString::fromLatin1(SigningText))));
     QVERIFY(QFileInfo::exists(QDir::fromNativeSeparators(args)));
     // Dokari's output is appended to its log in the programs' folder.
     QVERIFY(QTest::qWaitFor([&] { return readFile(order.dokariLog()) == "earlier run\nConectando...\n"; }, 15000));
-    QVERIFY(!QFile::exists(order.window.tmp() + QStringLiteral("/sign")));
+    QVERIFY(!QFile::exists(order.album.tmp() + QStringLiteral("/sign")));
 }
 
 void TestTremalo::packingFailures_data()
@@ -306,20 +318,20 @@ void TestTremalo::packingFailures()
         order.exportedFiles = 2;
     if (fault == QLatin1String("text"))
         qputenv("PELMORA_PACKAGE_SIGNING_TEXT", QByteArray());
-    const QString blocking = order.window.tmp() + QLatin1Char('/') + Base + QStringLiteral(".partial");
+    const QString blocking = order.album.tmp() + QLatin1Char('/') + Base + QStringLiteral(".partial");
     if (fault == QLatin1String("archive"))
         QVERIFY(QDir().mkpath(blocking + QStringLiteral("/inside")));
     std::unique_ptr<Tremalo> dialog = order.dialog();
     dialog->webView()->load(QUrl(QStringLiteral("http://127.0.0.1:9/public/close/12_345")));
-    QVERIFY(QTest::qWaitFor([&] { return !order.window.fake.messages.isEmpty(); }, 15000));
+    QVERIFY(QTest::qWaitFor([&] { return !order.album.window.messages.isEmpty(); }, 15000));
 
     QTEST(order.calls, "calls");
-    QCOMPARE(order.window.fake.messages.size(), 1);
-    QCOMPARE(order.window.fake.messages.first().first, QStringLiteral("Realizar Pedido"));
+    QCOMPARE(order.album.window.messages.size(), 1);
+    QCOMPARE(order.album.window.messages.first().first, QStringLiteral("Realizar Pedido"));
     // The main window is back, nothing of the packing is left and Dokari was not started.
-    QVERIFY(order.window.fake.isVisible());
+    QVERIFY(order.album.window.isVisible());
     QVERIFY(!dialog->isVisible());
-    QStringList left = entriesOf(order.window.tmp());
+    QStringList left = entriesOf(order.album.tmp());
     left.removeAll(QFileInfo(blocking).fileName());
     QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char(' '))));
     QTest::qWait(100);
@@ -332,13 +344,13 @@ void TestTremalo::dokariThatDoesNotStartIsReported()
     Order order; // no Dokari in the programs' folder
     std::unique_ptr<Tremalo> dialog = order.dialog();
     dialog->webView()->load(QUrl(QStringLiteral("http://127.0.0.1:9/public/close/12_345")));
-    QVERIFY(QTest::qWaitFor([&] { return !order.window.fake.messages.isEmpty(); }, 15000));
-    QCOMPARE(order.window.fake.messages.size(), 1);
-    QVERIFY(order.window.fake.messages.first().second.contains(QStringLiteral("Dokari")));
+    QVERIFY(QTest::qWaitFor([&] { return !order.album.window.messages.isEmpty(); }, 15000));
+    QCOMPARE(order.album.window.messages.size(), 1);
+    QVERIFY(order.album.window.messages.first().second.contains(QStringLiteral("Dokari")));
     // The package waits in tmp for the pending-order check; both windows are back.
-    QCOMPARE(entriesOf(order.window.tmp()),
+    QCOMPARE(entriesOf(order.album.tmp()),
              QStringList{Gui::OrderPackage::signedName(Base, QString::fromLatin1(SigningText))});
-    QVERIFY(order.window.fake.isVisible());
+    QVERIFY(order.album.window.isVisible());
     QVERIFY(dialog->isVisible());
 }
 
@@ -347,12 +359,12 @@ void TestTremalo::previousDialogIsDeleted()
     Order order;
     qputenv("PELMORA_WEB_HOST", "127.0.0.1:9");
     Gui::Dialogs::setExecHook([](QDialog *) { return int(QDialog::Rejected); });
-    QPointer<Tremalo> first = Tremalo::openOrder(&order.window.fake, order.options());
+    QPointer<Tremalo> first = Tremalo::openOrder(&order.album.window, order.options());
     QVERIFY(first);
-    QPointer<Tremalo> second = Tremalo::openOrder(&order.window.fake, order.options());
+    QPointer<Tremalo> second = Tremalo::openOrder(&order.album.window, order.options());
     QVERIFY(second);
     QVERIFY(!first);
-    QCOMPARE(order.window.fake.findChildren<Tremalo *>().size(), 1);
+    QCOMPARE(order.album.window.findChildren<Tremalo *>().size(), 1);
     // The bare order page is completed with 12 pages x 2 and the provider of config.cfg.
     const QString completed = QStringLiteral("http://127.0.0.1:9/public/pedido/?id_producto=1&num_pag=24&id_provider=7");
     QVERIFY(QTest::qWaitFor([&] { return second->webView()->url().toString() == completed; }, 15000));
