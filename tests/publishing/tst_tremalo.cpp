@@ -136,6 +136,8 @@ private slots:
     void packingFailures();
     void dokariThatDoesNotStartIsReported();
     void previousDialogIsDeleted();
+    void orderStopsBeforeTheDialog_data();
+    void orderStopsBeforeTheDialog();
     void signingTextIsNeverWritten();
 
 private:
@@ -368,6 +370,36 @@ void TestTremalo::previousDialogIsDeleted()
     // The bare order page is completed with 12 pages x 2 and the provider of config.cfg.
     const QString completed = QStringLiteral("http://127.0.0.1:9/public/pedido/?id_producto=1&num_pag=24&id_provider=7");
     QVERIFY(QTest::qWaitFor([&] { return second->webView()->url().toString() == completed; }, 15000));
+}
+
+void TestTremalo::orderStopsBeforeTheDialog_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QByteArray>("webHost");
+    QTest::addColumn<QStringList>("calls");
+    QTest::addColumn<int>("messages");
+    QTest::newRow("Vista preeliminar") << int(QMessageBox::Retry) << QByteArray("127.0.0.1:9")
+                                       << QStringList{QStringLiteral("preview")} << 0;
+    QTest::newRow("Cancelar") << int(QMessageBox::Cancel) << QByteArray("127.0.0.1:9") << QStringList() << 0;
+    QTest::newRow("no web host in the deployment") << int(QMessageBox::Yes) << QByteArray() << QStringList() << 1;
+}
+
+void TestTremalo::orderStopsBeforeTheDialog()
+{
+    QFETCH(int, answer);
+    QFETCH(QByteArray, webHost);
+    Order order;
+    qputenv("PELMORA_WEB_HOST", webHost);
+    order.album.addPictureBox(order.album.page(0), 100, 100, 50, 50); // an empty picture box
+    Gui::Dialogs::setExecHook([&](QDialog *dialog) {
+        if (qobject_cast<Tremalo *>(dialog))
+            order.calls << QStringLiteral("order dialog");
+        return answer;
+    });
+    QVERIFY(!Tremalo::openOrder(&order.album.window, order.options()));
+    QTEST(order.calls, "calls");
+    QTEST(int(order.album.window.messages.size()), "messages");
+    QVERIFY(order.album.window.findChildren<Tremalo *>().isEmpty());
 }
 
 void TestTremalo::signingTextIsNeverWritten()
