@@ -49,6 +49,8 @@ public:
     bool isSending() const { return m_sending; }
     // The mail client runs of the current or last send.
     int runs() const { return mailRetries; }
+    // The mail client's process object while a send holds one.
+    QProcess *clientProcess() const { return mailProcess; }
 
     // Everything after the form: configuration, message, encoder, first mail client run, with
     // the files in appDir, the programs' folder. A failure on the way ends the send at once with

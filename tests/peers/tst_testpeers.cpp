@@ -14,8 +14,6 @@ class TestTestPeers : public QObject
 private slots:
     void smtpPeerTakesMailFromMsmtp_data();
     void smtpPeerTakesMailFromMsmtp();
-    void smtpPeerRequiresStartTls_data();
-    void smtpPeerRequiresStartTls();
 
 private:
     // Runs msmtp with this configuration (owner-only, as msmtp asks of a file with a password)
@@ -50,14 +48,24 @@ int TestTestPeers::sendWithMsmtp(const QByteArray &config)
 
 void TestTestPeers::smtpPeerTakesMailFromMsmtp_data()
 {
+    QTest::addColumn<bool>("peerTls");
+    QTest::addColumn<bool>("clientTls");
+    QTest::addColumn<bool>("peerCa");
     QTest::addColumn<QString>("password");
     QTest::addColumn<bool>("accepted");
-    QTest::newRow("right password") << "clave-de-prueba" << true;
-    QTest::newRow("wrong password") << "otra" << false;
+    QTest::newRow("right password") << false << false << true << "clave-de-prueba" << true;
+    QTest::newRow("wrong password") << false << false << true << "otra" << false;
+    QTest::newRow("STARTTLS, peer's CA") << true << true << true << "clave-de-prueba" << true;
+    QTest::newRow("STARTTLS, CA that signed nothing") << true << true << false << "clave-de-prueba" << false;
+    QTest::newRow("STARTTLS, wrong password") << true << true << true << "otra" << false;
+    QTest::newRow("TLS peer, client without TLS") << true << false << true << "clave-de-prueba" << false;
 }
 
 void TestTestPeers::smtpPeerTakesMailFromMsmtp()
 {
+    QFETCH(bool, peerTls);
+    QFETCH(bool, clientTls);
+    QFETCH(bool, peerCa);
     QFETCH(QString, password);
     QFETCH(bool, accepted);
     if (QStandardPaths::findExecutable(QStringLiteral("msmtp")).isEmpty())
@@ -65,14 +73,21 @@ void TestTestPeers::smtpPeerTakesMailFromMsmtp()
 
     SmtpPeer peer;
     peer.addUser(QStringLiteral("envios"), QStringLiteral("clave-de-prueba"));
+    if (peerTls)
+        peer.setTls();
     QVERIFY2(peer.start(), qPrintable(peer.errorText()));
+    QCOMPARE(QFile::exists(peer.caFile()), peerTls);
 
-    const int exitCode = sendWithMsmtp(
-        QStringLiteral("host 127.0.0.1\nport %1\ntls off\nauth plain\nuser envios\npassword %2\n"
-                       "from album@pelmora.invalid\ntimeout 10\n")
-            .arg(peer.port())
-            .arg(password)
-            .toUtf8());
+    QString tlsLines = QStringLiteral("tls off\n");
+    if (clientTls) {
+        tlsLines = QStringLiteral("tls on\ntls_certcheck on\ntls_trust_file %1\n")
+                       .arg(peerCa ? peer.caFile() : peer.otherCaFile());
+    }
+    const int exitCode = sendWithMsmtp(QStringLiteral("host 127.0.0.1\nport %1\n%2auth plain\nuser envios\n"
+                                                      "password %3\nfrom album@pelmora.invalid\ntimeout 10\n")
+                                           .arg(peer.port())
+                                           .arg(tlsLines, password)
+                                           .toUtf8());
     QVERIFY(exitCode >= 0);
     QCOMPARE(exitCode == 0, accepted);
 
@@ -85,52 +100,8 @@ void TestTestPeers::smtpPeerTakesMailFromMsmtp()
     QCOMPARE(message.user, QStringLiteral("envios"));
     QCOMPARE(message.from, QStringLiteral("album@pelmora.invalid"));
     QCOMPARE(message.recipients, QStringList{QStringLiteral("amiga@pelmora.invalid")});
-    QVERIFY(!message.tls);
+    QCOMPARE(message.tls, peerTls);
     QVERIFY(message.data.contains("Mira mi album."));
-}
-
-void TestTestPeers::smtpPeerRequiresStartTls_data()
-{
-    QTest::addColumn<bool>("tls");
-    QTest::addColumn<bool>("peerCa");
-    QTest::addColumn<bool>("accepted");
-    QTest::newRow("peer's CA") << true << true << true;
-    QTest::newRow("CA that signed nothing") << true << false << false;
-    QTest::newRow("no TLS") << false << true << false;
-}
-
-void TestTestPeers::smtpPeerRequiresStartTls()
-{
-    QFETCH(bool, tls);
-    QFETCH(bool, peerCa);
-    QFETCH(bool, accepted);
-    if (QStandardPaths::findExecutable(QStringLiteral("msmtp")).isEmpty())
-        QSKIP("msmtp is not installed");
-
-    SmtpPeer peer;
-    peer.addUser(QStringLiteral("envios"), QStringLiteral("clave-de-prueba"));
-    peer.setTls();
-    QVERIFY2(peer.start(), qPrintable(peer.errorText()));
-    QVERIFY(QFile::exists(peer.caFile()));
-
-    const int exitCode = sendWithMsmtp(
-        QStringLiteral("host 127.0.0.1\nport %1\ntls %2\ntls_certcheck on\ntls_trust_file %3\n"
-                       "auth plain\nuser envios\npassword clave-de-prueba\nfrom album@pelmora.invalid\n"
-                       "timeout 10\n")
-            .arg(peer.port())
-            .arg(tls ? QStringLiteral("on") : QStringLiteral("off"))
-            .arg(peerCa ? peer.caFile() : peer.otherCaFile())
-            .toUtf8());
-    QVERIFY(exitCode >= 0);
-    QCOMPARE(exitCode == 0, accepted);
-    if (!accepted) {
-        QVERIFY(peer.messages().isEmpty());
-        return;
-    }
-    QVERIFY(peer.waitForMessages(1));
-    const SmtpPeer::Message message = peer.messages().first();
-    QVERIFY(message.tls);
-    QCOMPARE(message.user, QStringLiteral("envios"));
 }
 
 QTEST_GUILESS_MAIN(TestTestPeers)

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -68,6 +69,8 @@ private slots:
     void messageCarriesThePdf();
     void failuresEndLikeAFailedSend_data();
     void failuresEndLikeAFailedSend();
+    void clientIsDeletedLater();
+    void closingDuringASendLeavesNothing();
     void realClientSendsToBothRecipients();
 
 private:
@@ -367,6 +370,39 @@ void TestMailSender::failuresEndLikeAFailedSend()
     QTest::qWait(50);
     QCOMPARE(spy.count(), 1);
     QCOMPARE(m_window->messages.size(), 1);
+}
+
+void TestMailSender::clientIsDeletedLater()
+{
+    writeClientStandIn({QStringLiteral("1"), QStringLiteral("0")});
+    QVERIFY(m_sender->send(fields(), QDir(m_programs->path())));
+    const QPointer<QProcess> client = m_sender->clientProcess();
+    QVERIFY(client);
+    bool aliveAtEnd = false;
+    connect(m_sender.get(), &MailSender::sendFinished, this, [&] { aliveAtEnd = !client.isNull(); });
+    QSignalSpy spy(m_sender.get(), &MailSender::sendFinished);
+    QVERIFY(waitForEnd(spy));
+    // The send ended inside the client's finished signal: the object outlived it...
+    QVERIFY(aliveAtEnd);
+    QVERIFY(!m_sender->clientProcess());
+    // ...and goes once the event loop has it back.
+    QTRY_VERIFY_WITH_TIMEOUT(client.isNull(), 5000);
+}
+
+void TestMailSender::closingDuringASendLeavesNothing()
+{
+    writeStandIn(QStringLiteral("msmtp"), "#!/bin/sh\necho run >> \"$(dirname \"$0\")/runs.txt\"\nexec sleep 30\n");
+    QVERIFY(m_sender->send(fields(), QDir(m_programs->path())));
+    QTRY_COMPARE_WITH_TIMEOUT(clientRuns(), 1, 10000);
+    const QPointer<QProcess> client = m_sender->clientProcess();
+    const QString configFolder = QFileInfo(client->arguments().value(1)).path();
+    QVERIFY(QFileInfo::exists(configFolder));
+    QVERIFY(QFile::exists(programsPath(QStringLiteral("mail"))));
+    m_sender.reset();
+    QVERIFY(client.isNull());
+    QVERIFY(!QFileInfo::exists(configFolder));
+    QVERIFY(!QFile::exists(programsPath(QStringLiteral("mail"))));
+    QVERIFY(m_window->messages.isEmpty());
 }
 
 void TestMailSender::realClientSendsToBothRecipients()
