@@ -2,6 +2,7 @@
 
 #include "mailsender.h"
 #include "mainwindowinterface.h"
+#include "publishlog.h"
 #include "ui_enviaramigo.h"
 
 #include <QMessageBox>
@@ -68,7 +69,7 @@ void EnviarAmigo::slotSend()
                                   "Deben ser direcciones de correo validas."));
         return;
     }
-    MailSender::log(QStringLiteral("Enviar a un amigo - Enviando"));
+    PublishLog::info(QStringLiteral("Enviar a un amigo - Enviando"));
     // Ends the modal run once this slot returns.
     hide();
     mainWindow->messageBox(QStringLiteral(":images/info.png"), QMessageBox::Ok, QMessageBox::Ok,

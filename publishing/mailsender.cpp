@@ -5,7 +5,9 @@
 #include "enviaramigo.h"
 #include "mailclientconfig.h"
 #include "mainwindowinterface.h"
+#include "pdfexport.h"
 #include "platform.h"
+#include "publishlog.h"
 #include "serviceendpoints.h"
 #include "timing.h"
 
@@ -13,19 +15,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QTemporaryDir>
 
 namespace Gui {
 
 namespace {
-
-const QLoggingCategory &designerLogger()
-{
-    static const QLoggingCategory category("PmX Logger");
-    return category;
-}
 
 // A stopped child gets this long to go before the send gives up on it.
 constexpr int StopWaitMs = 5000;
@@ -42,15 +37,11 @@ QString MailSender::mailFileName()
     return QStringLiteral("mail");
 }
 
-void MailSender::log(const QString &text)
-{
-    qCInfo(designerLogger).noquote() << text;
-}
-
 MailSender::MailSender(MainWindowInterface *window, QAbstractButton *sendButton, QObject *parent)
     : QObject(parent)
     , m_window(window)
     , m_sendButton(sendButton)
+    , m_exporter([window] { return PdfExport::exportToPDF(window, false); })
 {
 }
 
@@ -71,6 +62,7 @@ MailSender::~MailSender()
 
 void MailSender::slotEnviarAmigo()
 {
+    PublishLog::line(QStringLiteral(" Enviar a un Amigo"));
     EnviarAmigo dialog(m_window->widget(), QDir(m_window->programsFolder()), m_window, this);
     Dialogs::exec(&dialog);
 }
@@ -105,7 +97,7 @@ bool MailSender::prepare(const MailFields &fields, const QDir &appDir)
     const QString sender = endpoints.smtpSender();
     const QByteArray config = MailClientConfig::text(endpoints, appDir.absolutePath());
     if (config.isEmpty() || sender.isEmpty() || MailMessage::headerText(sender) != sender) {
-        log(QStringLiteral("Enviar a un amigo - el servidor de correo no esta configurado"));
+        PublishLog::info(QStringLiteral("Enviar a un amigo - el servidor de correo no esta configurado"));
         return false;
     }
 
@@ -113,7 +105,7 @@ bool MailSender::prepare(const MailFields &fields, const QDir &appDir)
     const QString configPath =
         m_privateFolder->isValid() ? MailClientConfig::write(m_privateFolder->path(), config) : QString();
     if (configPath.isEmpty()) {
-        log(QStringLiteral("Enviar a un amigo - no se pudo escribir la configuracion del correo"));
+        PublishLog::info(QStringLiteral("Enviar a un amigo - no se pudo escribir la configuracion del correo"));
         return false;
     }
 
@@ -131,7 +123,7 @@ bool MailSender::prepare(const MailFields &fields, const QDir &appDir)
 
     m_exported = m_exporter ? m_exporter() : QStringList();
     if (m_exported.isEmpty()) {
-        log(QStringLiteral("Enviar a un amigo - no se pudo exportar el album"));
+        PublishLog::info(QStringLiteral("Enviar a un amigo - no se pudo exportar el album"));
         return false;
     }
 
@@ -139,7 +131,7 @@ bool MailSender::prepare(const MailFields &fields, const QDir &appDir)
     QFile mail(m_mailPath);
     const MailLinks links{endpoints.mailLogoUrl(), endpoints.mailSideImageUrl(), endpoints.siteRoot()};
     if (!mail.open(QIODevice::WriteOnly | QIODevice::Truncate) || !writeAll(mail, MailMessage::head(fields, sender, links))) {
-        log(QStringLiteral("Enviar a un amigo - no se pudo escribir el mensaje"));
+        PublishLog::info(QStringLiteral("Enviar a un amigo - no se pudo escribir el mensaje"));
         return false;
     }
     QByteArray encoded;
@@ -149,7 +141,7 @@ bool MailSender::prepare(const MailFields &fields, const QDir &appDir)
         QFile::remove(path);
     m_exported.clear();
     if (!writeAll(mail, encoded) || !writeAll(mail, MailMessage::tail()) || !mail.flush()) {
-        log(QStringLiteral("Enviar a un amigo - no se pudo escribir el mensaje"));
+        PublishLog::info(QStringLiteral("Enviar a un amigo - no se pudo escribir el mensaje"));
         return false;
     }
     mail.close();
@@ -158,7 +150,7 @@ bool MailSender::prepare(const MailFields &fields, const QDir &appDir)
 
     m_clientPath = Platform::toolPath(QStringLiteral("msmtp"));
     if (m_clientPath.isEmpty()) {
-        log(QStringLiteral("Enviar a un amigo - no se encuentra msmtp"));
+        PublishLog::info(QStringLiteral("Enviar a un amigo - no se encuentra msmtp"));
         return false;
     }
     mailArguments << QStringLiteral("-C") << configPath << QStringLiteral("-f") << sender
@@ -170,7 +162,7 @@ bool MailSender::runEncoder(QByteArray *encoded)
 {
     const QString encoderPath = Platform::toolPath(QStringLiteral("base64"));
     if (encoderPath.isEmpty()) {
-        log(QStringLiteral("Enviar a un amigo - no se encuentra base64"));
+        PublishLog::info(QStringLiteral("Enviar a un amigo - no se encuentra base64"));
         return false;
     }
     QProcess encoder;
@@ -178,17 +170,17 @@ bool MailSender::runEncoder(QByteArray *encoded)
     encoder.setStandardInputFile(QProcess::nullDevice());
     encoder.start(encoderPath, m_exported, QIODevice::ReadOnly);
     if (!encoder.waitForStarted(timing().mailEncoderMs)) {
-        log(QStringLiteral("Enviar a un amigo - base64 no arranca"));
+        PublishLog::info(QStringLiteral("Enviar a un amigo - base64 no arranca"));
         return false;
     }
     if (!encoder.waitForFinished(timing().mailEncoderMs)) {
-        log(QStringLiteral("Enviar a un amigo - base64 no ha terminado a tiempo"));
+        PublishLog::info(QStringLiteral("Enviar a un amigo - base64 no ha terminado a tiempo"));
         encoder.kill();
         encoder.waitForFinished(StopWaitMs);
         return false;
     }
     if (encoder.exitStatus() != QProcess::NormalExit || encoder.exitCode() != 0) {
-        log(QStringLiteral("Enviar a un amigo - base64 ha fallado"));
+        PublishLog::info(QStringLiteral("Enviar a un amigo - base64 ha fallado"));
         return false;
     }
     *encoded = encoder.readAllStandardOutput();
@@ -208,7 +200,7 @@ void MailSender::clientFailedToStart(QProcess *process)
 {
     if (process != mailProcess)
         return;
-    log(QStringLiteral("Enviar a un amigo - msmtp no arranca"));
+    PublishLog::info(QStringLiteral("Enviar a un amigo - msmtp no arranca"));
     finish(false);
 }
 

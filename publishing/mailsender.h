@@ -37,8 +37,6 @@ public:
 
     static constexpr int MaxRuns = 3;
     static QString mailFileName(); // "mail"
-    // An INFO line on the designer's logger, as it stands.
-    static void log(const QString &text);
 
     MailSender(MainWindowInterface *window, QAbstractButton *sendButton, QObject *parent = nullptr);
     ~MailSender() override;

@@ -1,6 +1,7 @@
 #include "mailmessage.h"
 #include "mailsender.h"
 #include "mimereader.h"
+#include "publishingtestsupport.h"
 
 #include <fakemainwindow.h>
 #include <pelmoraresources.h>
@@ -416,13 +417,27 @@ void TestMailSender::realClientSendsToBothRecipients()
     setSmtp("HOST", "127.0.0.1:" + QByteArray::number(peer.port()));
     setSmtp("CA_FILE", peer.caFile().toUtf8());
 
-    QSignalSpy spy(m_sender.get(), &MailSender::sendFinished);
-    QVERIFY(m_sender->send(fields(), QDir(m_programs->path())));
-    QVERIFY(waitForEnd(spy));
-    QVERIFY2(spy.first().first().toBool(), readProgramsFile(QStringLiteral("../log")).constData());
-    QCOMPARE(m_sender->runs(), 1);
-    QCOMPARE(m_window->icons, QStringList{":/images/ok.png"});
-    checkEnded();
+    // An open album of two pages, the album's own export, the real encoder and mail client.
+    PublishingTest::Album album(2);
+    Platform::setProgramsDir(album.programs());
+    QVERIFY(QDir::setCurrent(album.albumFolder()));
+    QPushButton button(QStringLiteral("Enviar a un amigo"));
+    button.setCheckable(true);
+    MailSender sender(&album.window, &button);
+    QSignalSpy spy(&sender, &MailSender::sendFinished);
+    QVERIFY(sender.send(fields(), QDir(album.programs())));
+    QVERIFY(QTest::qWaitFor([&] { return spy.count() == 1; }, 60000));
+    QFile log(QDir(album.albumFolder()).filePath(QStringLiteral("log")));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QByteArray clientLog = log.readAll();
+    QVERIFY2(spy.first().first().toBool(), clientLog.constData());
+    QCOMPARE(sender.runs(), 1);
+    QCOMPARE(album.window.messages.last().first, QStringLiteral("Álbum enviado"));
+    QVERIFY(QDir(album.programs()).entryList(QDir::Files).isEmpty());
+    QVERIFY(!QFile::exists(album.programs() + QStringLiteral("/output/album.pdf")));
+    QCOMPARE(button.text(), QStringLiteral("Enviar a un amigo"));
+    // The client's own log lies in the album's folder and holds no password.
+    QVERIFY(!clientLog.contains(Password));
 
     QVERIFY(peer.waitForMessages(1));
     const QList<SmtpPeer::Message> messages = peer.messages();
@@ -437,12 +452,13 @@ void TestMailSender::realClientSendsToBothRecipients()
     data.replace("\r\n", "\n");
     const QByteArrayList parts = MimeReader::parts(MimeReader::split(data).body, Gui::MailMessage::OuterBoundary);
     QCOMPARE(parts.size(), 2);
-    QCOMPARE(QByteArray::fromBase64(MimeReader::split(parts.at(1)).body), m_pdf);
-
-    // The client's own log lies in the album's folder and holds no password.
-    QFile log(QDir(m_album->path()).filePath(QStringLiteral("log")));
-    QVERIFY(log.open(QIODevice::ReadOnly));
-    QVERIFY(!log.readAll().contains(Password));
+    const QString received = QDir(m_album->path()).filePath(QStringLiteral("received.pdf"));
+    QFile pdf(received);
+    QVERIFY(pdf.open(QIODevice::WriteOnly));
+    pdf.write(QByteArray::fromBase64(MimeReader::split(parts.at(1)).body));
+    pdf.close();
+    // The album's three sheets: the cover and two pages.
+    QCOMPARE(PublishingTest::pdfPageCount(received), 3);
 }
 
 QTEST_MAIN(TestMailSender)
