@@ -65,6 +65,10 @@ void MailSender::slotEnviarAmigo()
     PublishLog::line(QStringLiteral(" Enviar a un Amigo"));
     EnviarAmigo dialog(m_window->widget(), QDir(m_window->programsFolder()), m_window, this);
     Dialogs::exec(&dialog);
+    // A checkable send button went down with the click that opened the form; without a send
+    // (cancelled, or already ended) it comes up again.
+    if (!m_sending && m_sendButton)
+        m_sendButton->setChecked(false);
 }
 
 bool MailSender::send(const MailFields &fields, const QDir &appDir)

@@ -111,7 +111,11 @@ void TestEnviarAmigo::cancelWritesNothing()
     QTemporaryDir programs;
     FakeMainWindow window;
     window.programs = programs.path();
-    Gui::MailSender sender(&window, nullptr);
+    // The click that opened the form put a checkable send button down.
+    QPushButton button(QStringLiteral("Enviar a un amigo"));
+    button.setCheckable(true);
+    button.setChecked(true);
+    Gui::MailSender sender(&window, &button);
     int exports = 0;
     sender.setExporter([&] {
         ++exports;
@@ -129,6 +133,8 @@ void TestEnviarAmigo::cancelWritesNothing()
     sender.slotEnviarAmigo();
     QCOMPARE(result, 0);
     QCOMPARE(exports, 0);
+    QVERIFY(!button.isChecked());
+    QCOMPARE(button.text(), QStringLiteral("Enviar a un amigo"));
     QVERIFY(window.messages.isEmpty());
     QVERIFY(QDir(programs.path()).isEmpty());
 }
