@@ -20,4 +20,9 @@ void PublishLog::line(const QString &text)
                + QStringLiteral("]") + text;
 }
 
+void PublishLog::info(const QString &text)
+{
+    qCInfo(pmxLogger).noquote() << text;
+}
+
 } // namespace Gui

@@ -10,6 +10,8 @@ class PublishLog
 {
 public:
     static void line(const QString &text);
+    // The text as it stands, at INFO on the same logger.
+    static void info(const QString &text);
 };
 
 } // namespace Gui
