@@ -12,6 +12,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <memory>
 #include <thread>
@@ -115,9 +117,10 @@ long statusKb(const QByteArray &field)
     return -1;
 }
 
-// Starts a new peak at the present use.
+// Starts a new peak at the present use, with the freed memory of earlier runs given back first.
 void resetPeak()
 {
+    malloc_trim(0);
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     if (clear.open(QIODevice::WriteOnly))
         clear.write("5");
