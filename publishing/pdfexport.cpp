@@ -1,5 +1,6 @@
 #include "pdfexport.h"
 
+#include "printpicturestore.h"
 #include "publishlog.h"
 
 #include <albumdata.h>
@@ -22,6 +23,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QStyleOptionGraphicsItem>
+
+#include <functional>
 
 namespace Gui {
 
@@ -190,26 +193,61 @@ void drawPrintSheet(QPainter &painter, Page *page, MainWindowInterface *window, 
     painter.drawText(QPointF(140, H - 20), footer);
 }
 
+// What a sheet of the print set draws at full resolution, in drawing order.
+QList<PrintPicture> sheetPictures(Page *page, MainWindowInterface *window)
+{
+    QList<PrintPicture> pictures;
+    const auto add = [&pictures](const PrintPicture &picture) {
+        if (!picture.isNull())
+            pictures.append(picture);
+    };
+    add(page->printBackground(PrintPixelsPerMm, window));
+    for (const Container *box : PageRenderer::drawingOrder(page->containers())) {
+        if (leftOutOfPrint(box) || box->isText())
+            continue;
+        add(box->printPicture(PrintPixelsPerMm));
+        add(box->printBorder(PrintPixelsPerMm));
+    }
+    return pictures;
+}
+
+// The vector sheets of the print set, one per page, W x H device pixels each. The pictures
+// are decoded ahead on other threads; each sheet's pictures go before the next sheet.
+bool writeVectorFile(QPrinter &printer, const QString &path, const QSizeF &paperMm, int W, int H,
+                     const QList<Page *> &pages, MainWindowInterface *window,
+                     const std::function<QString(int)> &footer)
+{
+    QList<QList<PrintPicture>> plan;
+    for (Page *page : pages)
+        plan.append(sheetPictures(page, window));
+    PrintPictureStore store(plan);
+    const PrintPictureSourceGuard installed(&store);
+    PdfFile file(printer);
+    if (!file.begin(path, paperMm, PrintDpi))
+        return false;
+    for (int i = 0; i < pages.size(); ++i) {
+        if (i > 0 && !file.nextSheet())
+            return false;
+        store.startSheet(i);
+        drawPrintSheet(file.painter(), pages.at(i), window, W, H, footer(i));
+        store.endSheet(i);
+    }
+    return file.end();
+}
+
 bool writeAlbumFile(QPrinter &printer, const QString &path, PageSequence *sequence, MainWindowInterface *window,
                     int idUsuario, int idPedido)
 {
     const AlbumData *album = sequence->album();
     const int w = album->pageWidth / 3 + 20;
     const int h = album->pageHeight / 3 + 20;
-    const int W = w * PrintPixelsPerMm;
-    const int H = h * PrintPixelsPerMm;
-    PdfFile file(printer);
-    if (!file.begin(path, QSizeF(w, h), PrintDpi))
-        return false;
     const QList<Page *> &pages = sequence->pages();
-    for (int i = 0; i < pages.size(); ++i) {
-        if (i > 0 && !file.nextSheet())
-            return false;
-        drawPrintSheet(file.painter(), pages.at(i), window, W, H,
-                       PdfExport::albumFooter(album->albumName, i + 1, int(pages.size()),
-                                              QDateTime::currentDateTime(), idUsuario, idPedido));
-    }
-    return file.end();
+    const int n = int(pages.size());
+    return writeVectorFile(printer, path, QSizeF(w, h), w * PrintPixelsPerMm, h * PrintPixelsPerMm, pages, window,
+                           [&](int i) {
+                               return PdfExport::albumFooter(album->albumName, i + 1, n, QDateTime::currentDateTime(),
+                                                             idUsuario, idPedido);
+                           });
 }
 
 // The cover widened for the album's page count while it is drawn, then put back as the canvas
@@ -255,17 +293,9 @@ bool writeCoverFile(QPrinter &printer, const QString &path, PageSequence *sequen
     const QSizeF paper(cover.width() / 3 + 20, cover.height() / 3 + 20);
     const int W = int(cover.width() / 3 * PrintPixelsPerMm + 2 * Margin);
     const int H = int(cover.height() / 3 * PrintPixelsPerMm + 2 * Margin);
-    PdfFile file(printer);
-    if (!file.begin(path, paper, PrintDpi))
-        return false;
-    for (int i = 0; i < specials.size(); ++i) {
-        if (i > 0 && !file.nextSheet())
-            return false;
-        drawPrintSheet(file.painter(), specials.at(i), window, W, H,
-                       PdfExport::coverFooter(sequence->album()->albumName, QDateTime::currentDateTime(),
-                                              idUsuario, idPedido));
-    }
-    return file.end();
+    return writeVectorFile(printer, path, paper, W, H, specials, window, [&](int) {
+        return PdfExport::coverFooter(sequence->album()->albumName, QDateTime::currentDateTime(), idUsuario, idPedido);
+    });
 }
 
 void removeAll(const QStringList &paths)

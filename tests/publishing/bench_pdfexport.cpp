@@ -12,6 +12,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <memory>
 #include <thread>
@@ -102,33 +104,23 @@ std::unique_ptr<PublishingTest::Album> album(int pages)
     return result;
 }
 
-long peakResidentKb()
+// A memory figure of /proc/self/status ("VmHWM", "VmRSS") in kilobytes.
+long statusKb(const QByteArray &field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').first().toLong();
     }
     return -1;
 }
 
-long residentKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    }
-    return -1;
-}
-
-// Starts a new peak at the present use.
+// Starts a new peak at the present use, with the freed memory of earlier runs given back first.
 void resetPeak()
 {
+    malloc_trim(0);
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     if (clear.open(QIODevice::WriteOnly))
         clear.write("5");
@@ -144,12 +136,12 @@ void BM_PrintSet(benchmark::State &state)
     long baseKb = 0;
     for (auto _ : state) {
         resetPeak();
-        baseKb = residentKb();
+        baseKb = statusKb("VmRSS");
         QElapsedTimer clock;
         clock.start();
         const QStringList paths = Gui::PdfExport::exportToPDF(&open->window, true, QStringLiteral("1_2"), 1, 2);
         seconds = clock.nsecsElapsed() / 1e9;
-        peakKb = peakResidentKb();
+        peakKb = statusKb("VmHWM");
         if (paths.size() != 3) {
             state.SkipWithError("the export failed");
             return;

@@ -33,6 +33,37 @@ bool allSheets(const QString &path, const QSizeF &mm, int count)
     return true;
 }
 
+// The sizes of the images the file stores, one entry per stored image.
+QList<QSize> storedImages(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QString text = QString::fromLatin1(file.readAll());
+    const QRegularExpression image(QStringLiteral("/Subtype\\s*/Image\\s*/Width\\s+(\\d+)\\s*/Height\\s+(\\d+)"));
+    QList<QSize> sizes;
+    auto it = image.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        sizes << QSize(m.captured(1).toInt(), m.captured(2).toInt());
+    }
+    return sizes;
+}
+
+// Detail the encoder cannot make trivially small.
+QImage noisePicture(int w, int h)
+{
+    QImage picture(w, h, QImage::Format_RGB32);
+    quint32 noise = 12345;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            noise = noise * 1664525u + 1013904223u;
+            picture.setPixel(x, y, noise >> 8);
+        }
+    }
+    return picture;
+}
+
 QImage colouredPicture(int w, int h, const QColor &colour)
 {
     QImage picture(w, h, QImage::Format_RGB32);
@@ -59,6 +90,8 @@ private slots:
     void footerTexts();
     void coverIsPutBackAfterTheCoverFile();
     void leavesOutEmptyBoxesAndUnusedTexts();
+    void sharedBackgroundIsStoredOnce();
+    void picturesAreStoredAtTheirPrintedSize();
     void refusesBadFileNames_data();
     void refusesBadFileNames();
     void folderBlockedByAFileFails_data();
@@ -209,6 +242,36 @@ void tst_PdfExport::leavesOutEmptyBoxesAndUnusedTexts()
     QVERIFY2(page.contains(QStringLiteral("Mostrado")), qPrintable(page));
     QVERIFY(!page.contains(QStringLiteral("Oculto")));
     QVERIFY(PublishingTest::pdfSheetTexts(paths.at(1)).join(QLatin1Char('\n')).contains(QStringLiteral("Titular")));
+}
+
+void tst_PdfExport::sharedBackgroundIsStoredOnce()
+{
+    Album album(3, 600, 450);
+    QVERIFY(noisePicture(300, 200).save(album.albumFolder() + QStringLiteral("/backgrounds/fondo.jpg")));
+    for (int i = 0; i < 3; ++i) {
+        album.page(i)->setBackgroundName(QStringLiteral("fondo.jpg"));
+        album.page(i)->setBackgroundMode(0);
+    }
+    const QStringList paths = Gui::PdfExport::exportToPDF(&album.window, true, QStringLiteral("1_1"), 1, 1);
+    QCOMPARE(paths.size(), 3);
+    QCOMPARE(storedImages(paths.first()), QList<QSize>{QSize(300, 200)});
+}
+
+void tst_PdfExport::picturesAreStoredAtTheirPrintedSize()
+{
+    Album album(2, 600, 450);
+    // 60 x 45 scene units print 200 x 150 pixels at 254 dpi; the photo is ten times that
+    const QString big = album.storePicture(QStringLiteral("big.jpg"), noisePicture(2000, 1500));
+    album.addPictureBox(album.page(0), 100, 100, 60, 45, big, colouredPicture(60, 45, Qt::red));
+    // a paint zone prints its part only: 400 x 300 of the photo into 200 x 150
+    Gui::Container *zoned = album.addPictureBox(album.page(1), 100, 100, 60, 45, big, colouredPicture(60, 45, Qt::red));
+    zoned->record()->paintZone = QRect(100, 100, 400, 300);
+    // a photo smaller than its box is not enlarged
+    const QString small = album.storePicture(QStringLiteral("small.png"), noisePicture(40, 30));
+    album.addPictureBox(album.page(1), 300, 300, 60, 45, small, colouredPicture(60, 45, Qt::red));
+    const QStringList paths = Gui::PdfExport::exportToPDF(&album.window, true, QStringLiteral("2_2"), 2, 2);
+    QCOMPARE(paths.size(), 3);
+    QCOMPARE(storedImages(paths.first()), QList<QSize>({QSize(200, 150), QSize(200, 150), QSize(40, 30)}));
 }
 
 void tst_PdfExport::refusesBadFileNames_data()
