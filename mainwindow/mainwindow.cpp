@@ -48,6 +48,12 @@ MainWindow::ExitFunction &exitFunction()
     return function;
 }
 
+MainWindow::ExitFunction &leaveLoopFunction()
+{
+    static MainWindow::ExitFunction function;
+    return function;
+}
+
 bool localeIsSpain(const QLocale &locale)
 {
     return QLocale::territoryToString(locale.territory()) == QLatin1String("Spain");
@@ -313,6 +319,19 @@ void MainWindow::setExitFunction(ExitFunction function)
     exitFunction() = std::move(function);
 }
 
+void MainWindow::setLeaveLoopFunction(ExitFunction function)
+{
+    leaveLoopFunction() = std::move(function);
+}
+
+void MainWindow::leaveEventLoop()
+{
+    if (leaveLoopFunction())
+        leaveLoopFunction()(0);
+    else
+        QCoreApplication::exit(0);
+}
+
 void MainWindow::stopThumbnailWorker()
 {
     if (!m_thumbnailWorker)
@@ -364,17 +383,17 @@ void MainWindow::Quit()
             return;
         }
         logLine(QStringLiteral(" Cierre Pelmora"));
-        QCoreApplication::exit(0);
+        leaveEventLoop();
     } else if (answer == QMessageBox::No) {
         logLine(QStringLiteral(" Cierre Pelmora"));
-        QCoreApplication::exit(0);
+        leaveEventLoop();
     }
 }
 
 void MainWindow::slotQuit()
 {
     logLine(QStringLiteral(" Cierre Pelmora"));
-    QCoreApplication::exit(0);
+    leaveEventLoop();
     // Nothing runs after this: what the log holds must be on disk first.
     DesignerLog::stop();
     if (exitFunction()) {
