@@ -604,6 +604,28 @@ private slots:
         QVERIFY(web->url().scheme() != QLatin1String("file"));
     }
 
+    // Without a configured web host there is no address to open: the user is told, nothing starts.
+    void linksWithoutABrowserAddress()
+    {
+        qputenv("PELMORA_WEB_HOST", "");
+        RecordingWindow window;
+        qputenv("PELMORA_WEB_HOST", "print.test.invalid");
+        QStringList messages;
+        Gui::Dialogs::setMessageHook([&messages](QWidget *, QMessageBox::Icon icon, const QString &title,
+                                                 const QString &text, QMessageBox::StandardButtons) {
+            messages << QString::number(int(icon)) + QLatin1Char('|') + title + QLatin1Char('|') + text;
+            return QMessageBox::Ok;
+        });
+        window.webPelmora();
+        window.slotOpenStyles(QStringLiteral("Boda Clasica"));
+        Gui::Dialogs::setMessageHook({});
+        const QString expected = QString::number(int(QMessageBox::Critical))
+                                 + QStringLiteral("||Unable to display a") + QString(43, QLatin1Char(' '))
+                                 + QStringLiteral("web browser. Ensure that you have a web browser installed.");
+        QCOMPARE(messages, (QStringList{expected, expected}));
+        QVERIFY(readLog().contains(QStringLiteral("] Descarga del estilo: Boda Clasica")));
+    }
+
     void windowGoesWithGalleriesHoldingItems()
     {
         auto *window = new RecordingWindow;
