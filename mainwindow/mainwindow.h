@@ -215,9 +215,12 @@ private:
     void connectBrowser();
     void stopThumbnailWorker();
     static void leaveEventLoop();
+    // The zoom steps: the slider to value, in compose mode only.
+    void zoomStep(int value);
     // Sets the slider; when its value does not change the view still takes it.
     void setZoomSlider(int value);
     QString configPath() const;
+    QList<const Container *> pictureBoxes() const;
 
     std::unique_ptr<Ui_MainWindowClass> ui;
     QDir m_appDir;

@@ -106,6 +106,17 @@ def start_display():
     return server, ":" + number.strip().decode()
 
 
+def ask_to_quit(quit_item):
+    """Chooses "Salir". The action runs the quit question's modal loop before it answers, so its
+    call is not waited for."""
+    Atspi.set_timeout(500, 0)
+    try:
+        quit_item.queryAction().doAction(0)
+    except Exception:
+        pass
+    Atspi.set_timeout(25000, 0)
+
+
 def memory_kb(pid):
     """Resident memory of the process and of its children (the web engine's helpers)."""
     def rss(p):
@@ -149,8 +160,9 @@ def main():
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     time.sleep(0.5)
 
+    # Both the designer and the picture taker on the virtual display, also where the tests run
+    # offscreen otherwise.
     env = dict(os.environ)
-    env.pop("QT_QPA_PLATFORM", None)
     env["QT_QPA_PLATFORM"] = "xcb"
     env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
     env["QTWEBENGINE_CHROMIUM_FLAGS"] = "--disable-gpu"
@@ -183,24 +195,18 @@ def main():
         picture = os.path.join(args.artifacts, "pelmora_main_window.png")
         grab = subprocess.run([args.grab, picture, str(extents.x), str(extents.y),
                                str(extents.width), str(extents.height)],
-                              capture_output=True, text=True, timeout=30)
+                              capture_output=True, text=True, timeout=30, env=env)
         if grab.returncode != 0:
             fail("the window could not be grabbed: " + grab.stderr)
         size, colours = grab.stdout.split()
         if int(colours) < 16:
             fail("the window picture %s is blank (%s colours)" % (picture, colours))
 
-        # The menu's "Salir" (the catalogue leaves it as written) asks the quit question. The
-        # action runs the question's modal loop before it answers, so its call is not waited for.
+        # The menu's "Salir" (the catalogue leaves it as written) asks the quit question.
         phase("window grabbed")
         quit_item = wait_for("the Salir menu item", lambda: find(frame, "menu item", "Salir"), 20)
         phase("menu item found")
-        Atspi.set_timeout(500, 0)
-        try:
-            quit_item.queryAction().doAction(0)
-        except Exception:
-            pass
-        Atspi.set_timeout(25000, 0)
+        ask_to_quit(quit_item)
 
         question = wait_for("the quit question", lambda: top_level(app, "alert", "Guardar cambios"), 30)
         text = wait_for("the question's text",
@@ -216,12 +222,7 @@ def main():
         if designer.poll() is not None:
             fail("the designer ended after Cancelar")
 
-        Atspi.set_timeout(500, 0)
-        try:
-            quit_item.queryAction().doAction(0)
-        except Exception:
-            pass
-        Atspi.set_timeout(25000, 0)
+        ask_to_quit(quit_item)
         question = wait_for("the quit question again", lambda: top_level(app, "alert", "Guardar cambios"), 30)
         phase("asked again")
         find(question, "push button", "No Guardar").queryAction().doAction(0)
