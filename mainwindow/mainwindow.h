@@ -1,5 +1,7 @@
 #pragma once
 
+#include "projectinfo.h"
+
 #include <mainwindowinterface.h>
 #include <serviceendpoints.h>
 
@@ -30,19 +32,6 @@ class Menu;
 class NewAlbumDialog;
 class SceneItem;
 class Tremalo;
-
-// The figures the project information panel shows and sends to the print service's widget.
-struct ProjectInfo
-{
-    QString name;
-    int albumPages = 0; // album pages, the cover not counted
-    int dimensionWidth = 0;
-    int dimensionHeight = 0;
-    int photosLoaded = 0;
-    int pictureBoxes = 0;
-    int placedBoxes = 0;
-    int notPlaced() const { return pictureBoxes - placedBoxes; }
-};
 
 // The designer's main window: the form, the galleries, the modes, test mode and the project
 // information panel. It is what the canvas and the galleries reach through the seam.
