@@ -4,6 +4,12 @@
 #include "infopanelpage.h"
 #include "ui_mainwindow.h"
 
+#include <albumpreviewdialog.h>
+#include <mailsender.h>
+#include <pdfexport.h>
+#include <printwarnings.h>
+#include <tremalo.h>
+
 #include <loadminiatures.h>
 #include <photoeditorentry.h>
 #include <scene.h>
@@ -165,6 +171,8 @@ MainWindow::MainWindow(QWidget *parent)
         ui->tabWidget_5->removeTab(ui->tabWidget_5->indexOf(page));
     m_firstSideTabText = ui->tabWidget_5->tabText(0);
     m_ignoreTabChange = false;
+
+    m_mailSender = new MailSender(this, ui->btnEnviarAmigo, this);
 
     NewFromTemplate(true);
 
@@ -859,18 +867,44 @@ void MainWindow::showTip(int) {}
 
 // ===== Filled by the publishing work =====
 
-void MainWindow::slotPreview() {}
-void MainWindow::slotPrintAlbum() {}
-QStringList MainWindow::exportToPDF(bool, QString, int, int)
+void MainWindow::slotPreview()
 {
-    return QStringList();
+    m_previewDialog = AlbumPreviewDialog::openPreview(this, m_previewDialog);
 }
-void MainWindow::exitMsmtp(int, QProcess::ExitStatus) {}
-void MainWindow::slotEnviarAmigo() {}
-void MainWindow::slotPedirAlbum() {}
+
+void MainWindow::slotPrintAlbum()
+{
+    PdfExport::printAlbum(this);
+}
+
+QStringList MainWindow::exportToPDF(bool toPrint, QString fileName, int idUsuario, int idPedido)
+{
+    return PdfExport::exportToPDF(this, toPrint, fileName, idUsuario, idPedido);
+}
+
+// The sender connects each mail client run to itself; this slot only hands a finish on.
+void MainWindow::exitMsmtp(int exitCode, QProcess::ExitStatus exitStatus)
+{
+    m_mailSender->exitMsmtp(exitCode, exitStatus);
+}
+
+void MainWindow::slotEnviarAmigo()
+{
+    m_mailSender->slotEnviarAmigo();
+}
+
+void MainWindow::slotPedirAlbum()
+{
+    Tremalo::Options options;
+    options.testMode = m_testMode;
+    options.saveAlbum = [this] { return SaveAlbum(); };
+    options.openPreview = [this] { slotPreview(); };
+    m_orderDialog = Tremalo::openOrder(this, options);
+}
+
 bool MainWindow::checkPrintWarnings()
 {
-    return true;
+    return PrintWarnings::check(this, [this] { slotPreview(); });
 }
 
 } // namespace Gui

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QMainWindow>
 #include <QModelIndex>
+#include <QPointer>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -28,6 +29,7 @@ namespace Gui {
 class AlbumPreviewDialog;
 class HelpDialog;
 class LoadMiniatures;
+class MailSender;
 class Menu;
 class NewAlbumDialog;
 class SceneItem;
@@ -240,8 +242,8 @@ private:
     QStringList m_usedPhotos;
     NewAlbumDialog *m_newAlbumDialog = nullptr;
     HelpDialog *m_helpDialog = nullptr;
-    AlbumPreviewDialog *m_previewDialog = nullptr;
-    Tremalo *m_orderDialog = nullptr;
+    QPointer<AlbumPreviewDialog> m_previewDialog;
+    QPointer<Tremalo> m_orderDialog;
     LoadMiniatures *m_thumbnailWorker = nullptr;
     QFileSystemModel *m_dirModel = nullptr;
     bool m_explorerBusy = false;
@@ -249,10 +251,8 @@ private:
     bool m_treeShowsPictures = false;
     QString m_loadingFolder;
     QString m_explorerFolder;
-    QProcess *m_mailProcess = nullptr;
-    int m_mailRetries = 0;
-    QStringList m_mailArguments;
-    QString m_sendButtonText;
+    // The mail client's runs, their retries and the send button's text live in the sender.
+    MailSender *m_mailSender = nullptr;
     int m_currentIndex = 0;
     QStringList m_layoutCategories;
     PageSequence *m_templateSequence = nullptr;
