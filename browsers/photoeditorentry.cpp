@@ -9,6 +9,7 @@
 #include <pagesequence.h>
 
 #include <albumdata.h>
+#include <filewriter.h>
 #include <containerdata.h>
 #include <pathnames.h>
 
@@ -18,7 +19,6 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLoggingCategory>
-#include <QSaveFile>
 
 namespace Gui {
 
@@ -85,17 +85,6 @@ QByteArray encoded(const QImage &picture, const QString &name)
     return bytes;
 }
 
-// Whole or not at all: a failed write leaves the old file as it was.
-bool writeWhole(const QByteArray &bytes, const QString &path)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        return false;
-    return file.commit();
-}
-
 } // namespace
 
 bool PhotoEditorEntry::openCropDialog(Container *box, bool position, QWidget *parent)
@@ -125,10 +114,9 @@ void PhotoEditorEntry::openCropFromDisk(Container *box, bool position, MainWindo
         window = mainWindow();
 
     const QString albumFolder = albumFolderOf(box, window);
+    // A name from the album's record names a file of the album, never one of the working folder.
     QString stored;
-    if (QFileInfo(imageFile).isFile())
-        stored = QFileInfo(imageFile).absoluteFilePath();
-    else if (!albumFolder.isEmpty())
+    if (!albumFolder.isEmpty())
         stored = Platform::childPath(albumFolder + QStringLiteral("/containers"), imageFile);
     // Nothing to edit: the box stays as it is.
     if (stored.isEmpty() || !QFileInfo(stored).isFile())
@@ -176,7 +164,7 @@ void PhotoEditorEntry::openCropFromDisk(Container *box, bool position, MainWindo
                              + imageFile.mid(dot).toLower();
                 target = albumFolder + QStringLiteral("/containers/") + targetName;
             }
-            if (!bytes.isEmpty() && writeWhole(bytes, target)) {
+            if (!bytes.isEmpty() && FileWriter::writeBytes(bytes, {target, albumFolder, false})) {
                 shownFile = targetName;
             } else {
                 // Not written: the box shows the stored photo as it was, its old part included,

@@ -8,6 +8,7 @@
 #include "thumbnailer.h"
 
 #include <albumdata.h>
+#include <filewriter.h>
 #include <dialogs.h>
 #include <dragtext.h>
 #include <mainwindowinterface.h>
@@ -279,13 +280,10 @@ bool ThumberModel::importPicture(const QString &sourcePath, const QString &album
     if (albumFolder.isEmpty())
         return false; // an album without a folder has nowhere to copy to (never "/galleries")
     const QString galleries = albumFolder + QStringLiteral("/galleries");
-    if (!QFileInfo(galleries).isDir() && !QDir().mkpath(galleries)) {
-        QDir().mkdir(albumFolder);
-        QDir().mkdir(galleries);
-    }
     const QString target = galleries + QLatin1Char('/') + importedFileName(sourcePath);
     // The name carries the digest of the source path, so a file already there is this picture.
-    if (!QFileInfo(target).isFile() && !QFile::copy(sourcePath, target))
+    // A "galleries" that leads out of the album takes nothing.
+    if (!QFileInfo(target).isFile() && !FileWriter::copyFile(sourcePath, {target, albumFolder, false}))
         return false;
 
     const QUrl url(fileUrlText(target));

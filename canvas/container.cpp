@@ -13,6 +13,7 @@
 #include "setsize.h"
 
 #include <albumdata.h>
+#include <filewriter.h>
 #include <containerdata.h>
 #include <pathnames.h>
 
@@ -25,7 +26,6 @@
 #include <QCursor>
 #include <QDrag>
 #include <QPointer>
-#include <QSaveFile>
 #include <QDir>
 #include <QFileInfo>
 #include <QGraphicsScene>
@@ -280,10 +280,14 @@ void Container::copyCommonInto(Container *copy) const
 Container *Container::clone()
 {
     auto *copy = new Container;
-    // A stored name is relative to the album folder (the current folder); other paths stay unread.
+    // A stored name is a name in the album folder, never in the working folder; other paths
+    // stay unread.
     QPixmap picture;
-    if (isEmpty() || Platform::isPlainPathComponent(m_imageFile))
+    const QString folder = openAlbumFolder();
+    if (isEmpty())
         picture.load(m_imageFile);
+    else if (!folder.isEmpty() && Platform::isPlainPathComponent(m_imageFile))
+        picture.load(folder + QLatin1Char('/') + m_imageFile);
     copy->m_displayPicture = picture.isNull() ? m_displayPicture : picture;
     ContainerData *record = copy->m_record;
     record->paintZone = m_record->paintZone;
@@ -823,15 +827,15 @@ QImage reducedToThreeTenths(const QImage &picture)
     return picture.scaledToHeight(height, Qt::SmoothTransformation);
 }
 
-// The reduced copy cached, read when it loads, else made from source and cached.
-QImage reducedCopy(const QString &cached, const QString &source)
+// The reduced copy cached, read when it loads, else made from source and cached (inside folder).
+QImage reducedCopy(const QString &cached, const QString &source, const QString &folder)
 {
     QImage picture;
     if (isFile(cached))
         picture.load(cached);
     if (picture.isNull() && !source.isEmpty()) {
         picture = reducedToThreeTenths(QImage(source));
-        CachedCopy::write(picture, cached);
+        CachedCopy::write(picture, cached, folder);
     }
     return picture;
 }
@@ -851,21 +855,6 @@ QByteArray readAll(const QString &path, bool *ok)
     const QByteArray bytes = file.readAll();
     *ok = file.error() == QFileDevice::NoError;
     return bytes;
-}
-
-// The bytes become target, whole or not at all (an existing file stays as it was on failure).
-bool storeBytes(const QByteArray &bytes, const QString &target)
-{
-    if (!QDir().mkpath(QFileInfo(target).absolutePath()))
-        return false;
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
 }
 
 void warnUser(MainWindowInterface *window, const QString &text)
@@ -933,22 +922,21 @@ bool Container::preparePlacement(Placement &p) const
     // A box on no page has no album to look in.
     const QString A = m_page ? m_page->pageAlbumFolder(window) : QString();
     const QString N = p.fileName.section(QLatin1Char('/'), -1, -1);
-    const bool givenIsPath = p.fileName.contains(QLatin1Char('/'));
+    // Only an absolute path a caller gives is read where it is; any other name, a record's above
+    // all, names a file of the album and is never looked up in the working folder.
+    const bool givenIsPath = QDir::isAbsolutePath(p.fileName);
 
     // The first existing file among the places the picture may be; a path the caller gave
     // names the picture meant and is tried first.
     QStringList places;
-    if (p.forEditor) {
-        places << p.fileName << inAlbum(A, Containers, N);
-    } else if (p.clipart) {
-        if (givenIsPath)
-            places << p.fileName;
-        places << inAlbum(A, Cliparts, N) << N << p.fileName;
-    } else {
-        if (givenIsPath)
-            places << p.fileName;
-        places << inAlbum(A, Containers, N) << inAlbum(A, Galleries, N) << N << p.fileName;
-    }
+    if (givenIsPath)
+        places << p.fileName;
+    if (p.forEditor)
+        places << inAlbum(A, Containers, N);
+    else if (p.clipart)
+        places << inAlbum(A, Cliparts, N);
+    else
+        places << inAlbum(A, Containers, N) << inAlbum(A, Galleries, N);
     QString from;
     for (const QString &place : std::as_const(places)) {
         if (isFile(place)) {
@@ -1019,7 +1007,7 @@ bool Container::preparePlacement(Placement &p) const
                 return false;
             }
             if (fromStyle)
-                CachedCopy::write(display, cached);
+                CachedCopy::write(display, cached, A);
         }
         p.boxRect = QRectF(rect().left(), rect().top(), display.width(), display.height());
         p.part = m_record->paintZone;
@@ -1062,12 +1050,12 @@ bool Container::preparePlacement(Placement &p) const
                 bool ok = false;
                 sameBytes = readAll(stored, &ok) == fileBytes && ok;
             }
-            if (!sameBytes && !storeBytes(fileBytes, stored)) {
+            if (!sameBytes && !FileWriter::writeBytes(fileBytes, {stored, A, false})) {
                 warnUser(window, tr("No se ha podido copiar la imagen en el álbum:\n") + stored);
                 return false;
             }
         }
-        CachedCopy::write(display, albumPath(A, Containers + QLatin1Char('/') + Snapshoot, p.imageFile));
+        CachedCopy::write(display, albumPath(A, Containers + QLatin1Char('/') + Snapshoot, p.imageFile), A);
     }
     return true;
 }
@@ -1149,7 +1137,7 @@ void Container::setBorder(QString fileName)
     if (picture.isNull()) {
         const QString A = windowAlbumFolder(mainWindow());
         if (!A.isEmpty())
-            picture = reducedCopy(albumPath(A, cachedSub, borderFile), albumPath(A, Borders, borderFile));
+            picture = reducedCopy(albumPath(A, cachedSub, borderFile), albumPath(A, Borders, borderFile), A);
     }
     if (picture.isNull()) {
         // No usable border: the box stays as it was.
@@ -1227,7 +1215,7 @@ void Container::loadContainerData(ContainerData *data, MainWindowInterface *wind
                     picture = picture.copy(part);
                 }
                 picture = picture.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-                CachedCopy::write(picture, to);
+                CachedCopy::write(picture, to, F);
                 return picture;
             };
             const QString containersCopy = albumPath(F, Containers + QLatin1Char('/') + Snapshoot, m_imageFile);
@@ -1274,7 +1262,7 @@ void Container::loadContainerData(ContainerData *data, MainWindowInterface *wind
             if (!F.isEmpty())
                 m_borderPicture = QPixmap::fromImage(
                     reducedCopy(albumPath(F, Borders + QLatin1Char('/') + Snapshoot, m_borderFile),
-                                albumPath(A, Borders, m_borderFile)));
+                                albumPath(A, Borders, m_borderFile), F));
         } else {
             qWarning("Box border name skipped: %s", qPrintable(m_borderFile));
         }

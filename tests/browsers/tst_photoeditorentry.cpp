@@ -424,6 +424,35 @@ private slots:
         const QRgb p = box.displayPicture().toImage().pixel(10, 0);
         QVERIFY(qRed(p) == qGreen(p) && qGreen(p) == qBlue(p));
     }
+
+    // A file of the same name in the working folder is not the album's photo: the editor edits
+    // and rewrites the album's file, and leaves the other one alone.
+    void editsTheAlbumsFileNotTheWorkingFolders()
+    {
+        Album album;
+        Gui::Container *box = album.placePhoto();
+        const QString name = box->imageFile();
+        QTemporaryDir elsewhere;
+        const QString stray = elsewhere.path() + QLatin1Char('/') + name;
+        QVERIFY(gradient(QSize(64, 48)).save(stray));
+        const QByteArray strayBytes = bytesOf(stray);
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(elsewhere.path()));
+        QSize editorSize;
+        album.user = [&](Gui::CropDialog *editor) {
+            editorSize = editor->cropBox()->picture().size();
+            button(editor, "btnGray")->click();
+            return int(QDialog::Accepted);
+        };
+        Gui::PhotoEditorEntry::openCropFromDisk(box, true, &album.window);
+        QVERIFY(QDir::setCurrent(previous));
+        QCOMPARE(editorSize, QSize(1200, 800));
+        QCOMPARE(bytesOf(stray), strayBytes);
+        const QImage stored(album.stored(box));
+        QCOMPARE(stored.size(), QSize(1200, 800));
+        const QRgb p = stored.pixel(600, 400);
+        QVERIFY(qAbs(qRed(p) - qGreen(p)) <= 2 && qAbs(qGreen(p) - qBlue(p)) <= 2); // the edit is kept
+    }
 };
 
 QTEST_MAIN(TestPhotoEditorEntry)

@@ -130,6 +130,7 @@ private slots:
     void importBackgroundsOnlyWarns();
     void importLayoutOnPageStripAddsNoRow();
     void importFourWithOneWrongCountsAll();
+    void writesNeverFollowLinksOut();
 };
 
 void TestThumberModel::listModelInterface()
@@ -616,3 +617,50 @@ void TestThumberModel::importFourWithOneWrongCountsAll()
 
 QTEST_MAIN(TestThumberModel)
 #include "tst_thumbermodel.moc"
+
+// A gallery folder or a cache file replaced by a link must not make the import or the caches
+// write where the link leads.
+void TestThumberModel::writesNeverFollowLinksOut()
+{
+    BrowsersTest::Window window;
+    Gui::setMainWindowForTesting(&window.fake);
+    QTemporaryDir outside;
+    const QString victim = BrowsersTest::writePicture(outside.path() + "/victim.jpg", QSize(7, 7), Qt::red);
+    const QByteArray victimBytes = [&] {
+        QFile f(victim);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    const auto outsideEntries = [&] {
+        return QDir(outside.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    };
+    const auto victimUnchanged = [&] {
+        QFile f(victim);
+        return f.open(QIODevice::ReadOnly) && f.readAll() == victimBytes;
+    };
+
+    // the import
+    QDir(window.albumFolder() + "/galleries").removeRecursively();
+    QVERIFY(QFile::link(outside.path(), window.albumFolder() + "/galleries"));
+    const QString picture = BrowsersTest::writePicture(window.dir.path() + "/a.png", QSize(10, 10));
+    std::unique_ptr<QMimeData> data(urlData({picture}));
+    QCOMPARE(window.photosModel->importUrls(data.get(), Qt::CopyAction), 0);
+    QCOMPARE(outsideEntries(), QStringList{"victim.jpg"});
+
+    // a thumbnail whose cache file is a link
+    QTemporaryDir cache;
+    const QString thumb = cache.path() + "/t.jpg";
+    QVERIFY(QFile::link(victim, thumb));
+    QVERIFY(Gui::Thumbnailer::writeCached(thumb, QImage(picture)));
+    QVERIFY(!QFileInfo(thumb).isSymLink());
+    QVERIFY(victimUnchanged());
+
+    // a layout preview whose file is a link
+    QTemporaryDir layouts;
+    const QString layout = writeLayout(layouts.path() + "/x.pmp");
+    QVERIFY(QFile::link(victim, Gui::LayoutPreview::previewPath(layout)));
+    makeOlder(layout, -10); // newer than the preview: it is made again
+    QVERIFY(!Gui::LayoutPreview::preview(layout, &window.fake).isNull());
+    QVERIFY(!QFileInfo(Gui::LayoutPreview::previewPath(layout)).isSymLink());
+    QVERIFY(victimUnchanged());
+    QCOMPARE(outsideEntries(), QStringList{"victim.jpg"});
+}
