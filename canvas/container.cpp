@@ -1,5 +1,6 @@
 #include "container.h"
 
+#include "boxdragdata.h"
 #include "cachedcopy.h"
 #include "dialogs.h"
 #include "dragtext.h"
@@ -1303,13 +1304,12 @@ QString Container::dropText(const QMimeData *data)
     return text;
 }
 
-QMimeData *Container::createDragData() const
+QMimeData *Container::createDragData()
 {
-    auto *data = new QMimeData;
+    auto *data = new BoxDragData(this);
     const QUrl url(m_photoPath);
     data->setUrls({url, url});
     data->setText(m_photoPath);
-    DragText::setSourceBox(data, this);
     return data;
 }
 
@@ -1429,9 +1429,10 @@ void Container::dropEvent(QGraphicsSceneDragDropEvent *event)
         return;
     // Only a drag that names its box is a move or an exchange: outside files, one or many, are
     // files and are not in the album's gallery.
-    if (!DragText::hasSourceBox(data))
+    Container *source = BoxDragData::sourceOf(data);
+    if (!source || source->scene() != scene())
         return;
-    dropFromBox(dynamic_cast<Container *>(DragText::sourceBox(data, scene())));
+    dropFromBox(source);
 }
 
 void Container::mouseMoveEvent(QGraphicsSceneMouseEvent *event)

@@ -135,9 +135,9 @@ public:
     static QString digestName(const QImage &picture, const QByteArray &sourceBytes, const QString &fileName);
     // The suffix of a stored name: ".ext" of the file name alone (the whole name without a ".").
     static QString storedSuffix(const QString &fileName);
-    // What a drag out of the box carries: two equal URLs of the photo path and the box itself.
-    // The caller owns the result.
-    QMimeData *createDragData() const;
+    // What a drag out of the box carries: two equal URLs of the photo path, and the box itself
+    // for this process only (BoxDragData). The caller owns the result.
+    QMimeData *createDragData();
     // The record's font as drawn: its family at the record's size (12 points for size 0), with
     // the record's style flags.
     static QFont recordFont(const ContainerData *data);

@@ -1,3 +1,4 @@
+#include "boxdragdata.h"
 #include "container.h"
 #include "dialogs.h"
 #include "dragtext.h"
@@ -552,7 +553,29 @@ void TestContainerContents::boxDragCarriesItsBox()
     QCOMPARE(data->urls().at(0), data->urls().at(1));
     QCOMPARE(data->urls().at(0).toString(), QStringLiteral("a.jpg"));
     QCOMPARE(data->text(), QStringLiteral("a.jpg"));
-    QCOMPARE(Gui::DragText::sourceBox(data.get(), &album.scene), x);
+    QCOMPARE(Gui::BoxDragData::sourceOf(data.get()), x);
+    // What other programs get: the URLs and the text, nothing that names the box's memory.
+    QCOMPARE(data->formats(), (QStringList{QStringLiteral("text/uri-list"), QStringLiteral("text/plain")}));
+    const QByteArray address = QByteArray::number(reinterpret_cast<quintptr>(static_cast<QGraphicsItem *>(x)));
+    const QByteArray addressOfObject = QByteArray::number(reinterpret_cast<quintptr>(static_cast<QObject *>(x)));
+    for (const QString &format : data->formats()) {
+        QVERIFY(!data->data(format).contains(address));
+        QVERIFY(!data->data(format).contains(addressOfObject));
+    }
+
+    // Data that only looks the same (another process, the old private type) is no move.
+    QMimeData lookalike;
+    lookalike.setUrls(data->urls());
+    lookalike.setData(QStringLiteral("application/x-pelmora-box"), address);
+    QCOMPARE(Gui::BoxDragData::sourceOf(&lookalike), nullptr);
+    TestBox *y = album.addBox(100, 100, QPointF(700, 300));
+    drop(y, &lookalike);
+    QVERIFY(y->isEmpty());
+    QCOMPARE(x->photoPath(), QStringLiteral("a.jpg"));
+
+    // A box that is gone is not found again.
+    delete x;
+    QCOMPARE(Gui::BoxDragData::sourceOf(data.get()), nullptr);
 }
 
 void TestContainerContents::exchangeBetweenBoxes()
