@@ -122,6 +122,8 @@ void Container::initItem()
     setFlag(QGraphicsItem::ItemIsSelectable, true);
     setFlag(QGraphicsItem::ItemIsFocusable, true);
     m_locked = true;
+    // The view shows an item's cursor while the pointer is over it, the arrow elsewhere.
+    setCursor(Qt::OpenHandCursor);
     m_displayPicture = emptyPicture();
     m_sourcePicture = m_displayPicture;
     m_record = new ContainerData;
@@ -470,7 +472,7 @@ void Container::drawSelectionFrame(QPainter *painter, const QRectF &target, bool
     }
 }
 
-void Container::drawContents(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *,
+void Container::drawContents(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *,
                              bool forOutput, bool drawAny, bool fullResolution, int pixelsPerMm,
                              QColor emptyFill)
 {
@@ -537,9 +539,6 @@ void Container::drawContents(QPainter *painter, const QStyleOptionGraphicsItem *
             drawSelectionFrame(painter, R, !m_locked);
     }
     painter->restore();
-
-    if (option)
-        setCursor((option->state & QStyle::State_MouseOver) ? Qt::OpenHandCursor : Qt::ArrowCursor);
 }
 
 void Container::showContextMenu(const QPoint &)
