@@ -60,6 +60,13 @@ CropDialog::CropDialog(QWidget *parent, bool position)
         ui->btnCut->setText(tr("Posicionar"));
 
     connect(this, &QDialog::accepted, this, &CropDialog::slotAccepted);
+    // "Cancelar", Escape or closing hand nothing back: what the tools wrote into the box goes.
+    connect(this, &QDialog::rejected, this, [this] {
+        if (!m_sourceBox || !m_cropBox)
+            return;
+        m_sourceBox->record()->paintZone = m_savedPaintZone;
+        m_sourceBox->setCropRect(m_savedCropRect);
+    });
     connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(ui->buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(ui->btnRotateRight, &QPushButton::pressed, this, &CropDialog::rotate45r);
@@ -111,6 +118,7 @@ void CropDialog::setContainer(const QPixmap &picture)
     ui->enderezarLabel->hide();
 
     m_savedPaintZone = m_sourceBox ? m_sourceBox->record()->paintZone : QRect();
+    m_savedCropRect = m_sourceBox ? m_sourceBox->cropRect() : QRectF();
     m_generation = m_zoneGeneration = m_savedGeneration = 0;
     ui->graphicsView->viewport()->update();
 }

@@ -99,6 +99,8 @@ private:
     Container *m_sourceBox = nullptr;
     double m_boxRatio = 1.0;
     QRect m_savedPaintZone;
+    // The box's crop rectangle at opening: the tools write it while they run, rejection puts it back.
+    QRectF m_savedCropRect;
     bool m_positionMode = false;
     QPixmap m_savedPicture;
     QGraphicsScene *m_editorScene = nullptr;

@@ -622,6 +622,39 @@ private slots:
         QCOMPARE(e.zone(), QRect(1, 2, 3, 4));
     }
 
+    // Fault: the tools write the box's paint zone and crop rectangle while they run, and
+    // "Cancelar" left them so.
+    void rejectPutsZoneAndCropRectangleBack_data()
+    {
+        QTest::addColumn<bool>("position");
+        QTest::newRow("position mode") << true;
+        QTest::newRow("crop mode") << false;
+    }
+    void rejectPutsZoneAndCropRectangleBack()
+    {
+        QFETCH(bool, position);
+        const QRect zone(100, 0, 600, 600);
+        Editor e(gradient(QSize(800, 600)), position, zone, 1.0);
+        const QRectF crop(-120, -90, 240, 180);
+        e.box.setCropRect(crop);
+        e.dialog = std::make_unique<Gui::CropDialog>(nullptr, position);
+        e.dialog->setSourceBox(&e.box);
+        e.dialog->setBoxRatio(1.0);
+        e.dialog->setContainer(e.box.displayPicture());
+        e.button("btnCut")->click();
+        e.crop()->band()->setPos(-50, 0);
+        for (int i = 0; i < 5; ++i)
+            e.button("sel_small")->click();
+        e.button("btnAplicar")->click();
+        e.button("btnRotate")->click();
+        e.slider("enderezarSlider")->setValue(6);
+        e.button("btnAplicar")->click(); // a straightening clears the zone
+        QVERIFY(e.zone() != zone || e.box.cropRect() != crop);
+        e.dialog->reject();
+        QCOMPARE(e.zone(), zone);
+        QCOMPARE(e.box.cropRect(), crop);
+    }
+
     void openingTurnsByTheBoxAngle()
     {
         Gui::Container box;
