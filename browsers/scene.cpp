@@ -6,6 +6,7 @@
 #include <albumdata.h>
 #include <mainwindowinterface.h>
 #include <menu.h>
+#include <page.h>
 #include <pagesequence.h>
 #include <platform.h>
 
@@ -320,10 +321,13 @@ void Scene::handleDrop(const QMimeData *data, Qt::DropAction action, const QPoin
         static const QString layoutPrefix = QStringLiteral("layout:");
         if (target && target->reference().startsWith(pagePrefix, Qt::CaseInsensitive)
             && first.startsWith(layoutPrefix, Qt::CaseInsensitive)) {
-            // Page-strip references count pages from 1; the sequence finds them from 0.
-            const int index = target->reference().mid(pagePrefix.size()).toInt() - 1;
-            if (window)
-                window->slotLoadPageFromDisk(ThumberModel::localPathFromText(first), index);
+            // Page-strip references count the pages shown from 1; the window is handed the index
+            // field of that page, as a drop on the page itself hands it.
+            const int position = target->reference().mid(pagePrefix.size()).toInt() - 1;
+            const PageSequence *sequence = window ? window->pageSequence() : nullptr;
+            const Page *page = sequence ? sequence->pages().value(position) : nullptr;
+            if (page)
+                window->slotLoadPageFromDisk(ThumberModel::localPathFromText(first), page->index());
             return;
         }
     }

@@ -5,6 +5,10 @@
 #include "testsupport.h"
 
 #include <menu.h>
+#include <albumdata.h>
+#include <page.h>
+#include <pagedata.h>
+#include <pagesequence.h>
 
 #include <QGraphicsSceneContextMenuEvent>
 #include <QGraphicsSceneDragDropEvent>
@@ -48,6 +52,7 @@ private slots:
     void dragAcceptance_data();
     void dragAcceptance();
     void layoutDropOnPageItem();
+    void layoutDropsOnAReopenedAlbumNameOnePage();
     void layoutDropOnCoverItemGoesToImport();
     void trashDropDeletesAlbumPhotoOnly();
     void handedModelDeletedKeepsKind_data();
@@ -381,6 +386,7 @@ static void drop(Scene &scene, const QList<QUrl> &urls, const QPointF &at)
 void TestScene::layoutDropOnPageItem()
 {
     BrowsersTest::Window window;
+    window.sequence->addPages(3); // a new album's pages: index fields 0, 1, 2
     Gui::setMainWindowForTesting(&window.fake);
     ThumberModel strip;
     std::unique_ptr<Scene> scene = pageStrip(strip, 3);
@@ -388,6 +394,39 @@ void TestScene::layoutDropOnPageItem()
     drop(*scene, {QUrl(QStringLiteral("layout:") + ThumberModel::fileUrlText(layout))}, QPointF(250, 20));
     QCOMPARE(window.fake.loadedLayouts, (QList<QPair<QString, int>>{{layout, 2}}));
     QCOMPARE(window.fake.tips, QList<int>{}); // a layout drop ends there
+}
+
+// Fault: the strip passed a list position and the page its index field, and an album from a file
+// numbers its pages from 1, so one of the two drops laid the layout on the wrong page.
+void TestScene::layoutDropsOnAReopenedAlbumNameOnePage()
+{
+    BrowsersTest::Window window;
+    auto *album = new AlbumData(0, 578, 805);
+    album->albumFolder = window.albumFolder();
+    for (int n = 1; n <= 3; ++n) {
+        auto *record = new PageData;
+        record->referenceNumber = n;
+        album->pages.append(record);
+    }
+    window.sequence->loadAlbum(album, &window.fake);
+    QCOMPARE(window.sequence->pages().at(1)->index(), 2);
+    Gui::setMainWindowForTesting(&window.fake);
+    const QString layout = window.dir.path() + QStringLiteral("/l.pmp");
+    const QString text = QStringLiteral("layout:") + ThumberModel::fileUrlText(layout);
+
+    // the second item of the strip
+    ThumberModel strip;
+    std::unique_ptr<Scene> scene = pageStrip(strip, 3);
+    drop(*scene, {QUrl(text)}, QPointF(130, 20));
+    // the second page itself
+    QMimeData data;
+    data.setUrls({QUrl(text)});
+    QGraphicsSceneDragDropEvent event(QEvent::GraphicsSceneDrop);
+    event.setMimeData(&data);
+    window.sequence->pages().at(1)->handleDrop(&event);
+
+    QCOMPARE(window.fake.loadedLayouts, (QList<QPair<QString, int>>{{layout, 2}, {layout, 2}}));
+    QCOMPARE(window.sequence->pageAt(window.fake.loadedLayouts.first().second), window.sequence->pages().at(1));
 }
 
 void TestScene::layoutDropOnCoverItemGoesToImport()
