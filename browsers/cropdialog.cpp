@@ -104,6 +104,7 @@ void CropDialog::setContainer(const QPixmap &picture)
     m_cropBox->setDisplayPicture(turned); // the undo copy is the same turned picture
     m_cropBox->record()->internalRotation = angle;
     m_openingAngle = angle;
+    m_unturned = {picture, true};
     m_cropBox->setCropRect(QRectF(-400, -300, 800, 600));
     m_editorScene->addItem(m_cropBox);
     ui->graphicsView->setSceneRect(QRectF(-400, -300, 802, 602));
@@ -283,6 +284,9 @@ void CropDialog::changeCut()
             if (m_sourceBox && pixels.width() > 0 && pixels.height() > 0) {
                 m_sourceBox->record()->paintZone = pixels;
                 m_zoneGeneration = m_generation;
+                // A part chosen on the straightened picture describes that picture only.
+                if (m_cropBox->record()->internalRotation != 0.0)
+                    bakeStraightening();
             }
         } else {
             if (m_sourceBox) {
@@ -294,6 +298,7 @@ void CropDialog::changeCut()
             if (pixels.width() > 0 && pixels.height() > 0) {
                 showPicture(QPixmap::fromImage(PictureFilters::crop(m_cropBox->picture().toImage(), pixels)));
                 geometryChanged();
+                bakeStraightening();
             }
         }
     }
@@ -316,8 +321,11 @@ void CropDialog::enderezar()
             return;
         }
         ui->buttonBox->hide();
-        // The preview turns the picture as edited so far; leaving the tool puts it back.
-        m_straightenBase = m_cropBox->picture();
+        // The preview turns the picture as edited so far, without an earlier straightening that
+        // nothing has built on; leaving the tool puts picture and angle back.
+        m_unturnedBeforeStraighten = m_unturned;
+        m_straightenBase = m_unturned.separate ? m_unturned.picture : m_cropBox->picture();
+        m_straightenShown = m_cropBox->picture();
         m_straightenBaseAngle = m_cropBox->record()->internalRotation;
         m_cropBox->setStraightenMode(true);
         ui->btnEnderezarL->show();
@@ -340,6 +348,7 @@ void CropDialog::enderezar()
     ui->enderezarLabel->hide();
     const double angle = m_cropBox->record()->internalRotation;
     showPicture(QPixmap::fromImage(PictureFilters::straightenCut(m_cropBox->picture().toImage(), angle)));
+    m_unturned = {m_straightenBase, true};
     m_straightenBase = QPixmap();
     if (m_sourceBox)
         m_sourceBox->record()->paintZone = QRect();
@@ -393,6 +402,7 @@ void CropDialog::changeRedEye()
     }
 
     applyFilter(&CropDialog::redEyePixmap);
+    bakeStraightening();
     m_cropBox->deleteBand();
     m_cropBox->setRedEyeMode(false);
     showIdle();
@@ -427,9 +437,11 @@ void CropDialog::slotCancelar()
         hideStraightenWidgets();
         ui->enderezarLabel->hide();
         // Leaving the tool leaves the picture and its angle as they were before it.
-        m_cropBox->setPicture(m_straightenBase);
+        m_cropBox->setPicture(m_straightenShown);
         m_cropBox->record()->internalRotation = m_straightenBaseAngle;
+        m_unturned = m_unturnedBeforeStraighten;
         m_straightenBase = QPixmap();
+        m_straightenShown = QPixmap();
         const QSignalBlocker blocker(ui->enderezarSlider);
         ui->enderezarSlider->setValue(0);
     } else if (m_cropBox->redEyeMode()) {
@@ -486,6 +498,7 @@ void CropDialog::rotate45l()
         return;
     showPicture(QPixmap::fromImage(PictureFilters::quarterTurn(m_cropBox->picture().toImage(), false)));
     geometryChanged();
+    bakeStraightening();
 }
 
 void CropDialog::rotate45r()
@@ -494,6 +507,7 @@ void CropDialog::rotate45r()
         return;
     showPicture(QPixmap::fromImage(PictureFilters::quarterTurn(m_cropBox->picture().toImage(), true)));
     geometryChanged();
+    bakeStraightening();
 }
 
 void CropDialog::restore()
@@ -514,6 +528,7 @@ void CropDialog::restore()
         m_sourceBox->record()->paintZone = m_savedPaintZone;
     // Undoing everything undoes the straightening angle too.
     m_cropBox->record()->internalRotation = m_openingAngle;
+    m_unturned.separate = true; // the opening picture again
     m_straightenBase = QPixmap();
     {
         const QSignalBlocker blocker(ui->enderezarSlider);
@@ -541,13 +556,16 @@ void CropDialog::toggleEffect(bool on, const QString &logText, PixmapFilter filt
         logLine(logText);
         m_savedPicture = m_cropBox->picture();
         m_savedGeneration = m_generation;
+        m_unturnedWithSavedPicture = m_unturned;
         applyFilter(filter);
+        bakeStraightening();
         return;
     }
     if (!m_savedPicture.isNull()) {
         showPicture(m_savedPicture);
         m_savedPicture = QPixmap();
         m_generation = m_savedGeneration;
+        m_unturned = m_unturnedWithSavedPicture;
     }
     m_editorScene->update();
 }
@@ -598,8 +616,24 @@ void CropDialog::slotAccepted()
     logLine(QStringLiteral(" Editar Imagen - Guardamos Cambios"));
     if (!m_sourceBox || !m_cropBox)
         return;
+    const double angle = m_cropBox->record()->internalRotation;
+    if (m_unturned.separate && angle != 0.0) {
+        // Only straightened: the box keeps the unturned picture and the angle, and turns it once.
+        m_sourceBox->setStraightenedPicture(m_unturned.picture, angle);
+        if (m_positionMode) {
+            // No part was chosen on the straightened picture (that bakes it): the opening part
+            // when it still describes the unturned picture, else the centred one.
+            const QRect zone = m_sourceBox->record()->paintZone;
+            const QSize size = m_unturned.picture.size();
+            m_sourceBox->record()->paintZone = zone == m_savedPaintZone && PictureFilters::zoneFits(zone, size)
+                                                   ? zone
+                                                   : PictureFilters::centredZone(size, m_boxRatio);
+        }
+        return;
+    }
+    // The picture as shown holds any turn: the box takes it with no angle of its own.
     m_sourceBox->setDisplayPicture(m_cropBox->picture());
-    m_sourceBox->record()->internalRotation = m_cropBox->record()->internalRotation;
+    m_sourceBox->record()->internalRotation = 0;
     // The opener shows the box's paint zone as it stands: it must describe the edited picture.
     if (m_positionMode)
         m_sourceBox->record()->paintZone = usablePaintZone();

@@ -95,7 +95,8 @@ bool PhotoEditorEntry::openCropDialog(Container *box, bool position, QWidget *pa
     CropDialog dialog(parent, position);
     dialog.setSourceBox(box);
     dialog.setBoxRatio(box->aspectRatio());
-    dialog.setContainer(box->displayPicture());
+    // The picture before the box's straightening: the editor turns it by the box's angle once.
+    dialog.setContainer(box->sourcePicture());
     dialog.showMaximized();
     return Dialogs::exec(&dialog) == QDialog::Accepted;
 }
@@ -149,12 +150,16 @@ void PhotoEditorEntry::openCropFromDisk(Container *box, bool position, MainWindo
     bool keepPaintZone = accepted && position;
     if (accepted) {
         const QRect previousZone = box->record()->paintZone;
+        const double previousAngle = box->record()->internalRotation;
         box->record()->paintZone = copy->record()->paintZone;
-        // A change of the shown part only leaves the stored photo as it is: no re-encoding.
-        if (!samePicture(copy->displayPicture(), original)) {
+        // The stored photo stays unturned: the angle lives in the record (0 once an edit made
+        // after the straightening holds the turn in the picture itself).
+        box->record()->internalRotation = copy->record()->internalRotation;
+        // A change of the shown part or of the angle only leaves the stored photo as it is.
+        if (!samePicture(copy->sourcePicture(), original)) {
             QString target = stored;
             QString targetName = imageFile;
-            const QByteArray bytes = encoded(copy->displayPicture().toImage(), imageFile);
+            const QByteArray bytes = encoded(copy->sourcePicture().toImage(), imageFile);
             // Equal placements share one stored file: the edit gets a file of its own, so that
             // the other boxes keep their photo.
             if (!bytes.isEmpty() && fileSharedWithOtherBoxes(box, imageFile, sequenceOf(box, window))
@@ -170,6 +175,7 @@ void PhotoEditorEntry::openCropFromDisk(Container *box, bool position, MainWindo
                 // Not written: the box shows the stored photo as it was, its old part included,
                 // and the user learns that the accepted edit was not kept.
                 box->record()->paintZone = previousZone;
+                box->record()->internalRotation = previousAngle;
                 Dialogs::message(window ? window->widget() : nullptr, QMessageBox::Warning, QObject::tr("Imagen"),
                                  QObject::tr("No se ha podido guardar la imagen editada:") + QLatin1Char('\n')
                                      + QDir::toNativeSeparators(target),

@@ -12,6 +12,7 @@
 #include "rotator.h"
 #include "rubberband.h"
 #include "setsize.h"
+#include "straightening.h"
 
 #include <albumdata.h>
 #include <filewriter.h>
@@ -498,7 +499,22 @@ void Container::drawContents(QPainter *painter, const QStyleOptionGraphicsItem *
                 else if (!inCliparts.isEmpty() && QFileInfo::exists(inCliparts))
                     picture.load(inCliparts);
             }
-            if (!picture.isNull()) {
+            const double angle = m_record->internalRotation;
+            if (!picture.isNull() && angle != 0.0) {
+                // The stored photo is unturned: its part is straightened once, as on the canvas.
+                const QRect zone = m_record->paintZone;
+                const QRect part = zone.isNull() ? centralCrop(picture.width(), picture.height(), rect().width(),
+                                                               rect().height())
+                                                 : zone;
+                const QImage shown = Straightening::shown(picture.copy(part), angle);
+                if (zone.isNull()) {
+                    const QImage scaled = shown.scaled(truncated(W), truncated(H), Qt::KeepAspectRatioByExpanding,
+                                                       Qt::SmoothTransformation);
+                    painter->drawImage(R, scaled, QRectF(topLeftPart(scaled.width(), scaled.height(), a)));
+                } else {
+                    painter->drawImage(R, shown, QRectF(shown.rect()));
+                }
+            } else if (!picture.isNull()) {
                 const QRect zone = m_record->paintZone;
                 if (!zone.isNull()) {
                     painter->drawImage(R, picture, QRectF(zone.x(), zone.y(), zone.width(), zone.height()));
@@ -552,6 +568,22 @@ void Container::setDisplayPicture(const QPixmap &picture)
 {
     m_displayPicture = picture;
     m_sourcePicture = picture;
+}
+
+void Container::setStraightenedPicture(const QPixmap &unturned, double angle)
+{
+    m_record->internalRotation = angle;
+    m_sourcePicture = unturned;
+    showStraightened();
+}
+
+void Container::showStraightened()
+{
+    const double angle = m_record->internalRotation;
+    if (angle == 0.0 || m_sourcePicture.isNull())
+        m_displayPicture = m_sourcePicture;
+    else
+        m_displayPicture = QPixmap::fromImage(Straightening::shown(m_sourcePicture.toImage(), angle));
 }
 
 void Container::setBorderPicture(const QPixmap &picture, bool owned)
@@ -1071,7 +1103,6 @@ void Container::commitPlacement(const Placement &p)
             window->photoPlaced(m_photoPath);
     }
     m_imageFile = p.imageFile;
-    m_displayPicture = p.display;
     m_aspectRatio = p.aspectRatio;
     if (p.forEditor) {
         m_cropRect = p.cropRect;
@@ -1086,7 +1117,12 @@ void Container::commitPlacement(const Placement &p)
 
     applyRotation();
     updateHandles();
-    m_sourcePicture = m_displayPicture;
+    // The editor turns its full-size picture itself; the box shows its part straightened once.
+    m_sourcePicture = p.display;
+    if (p.forEditor)
+        m_displayPicture = p.display;
+    else
+        showStraightened();
     update();
     if (p.forEditor)
         return;
@@ -1239,9 +1275,9 @@ void Container::loadContainerData(ContainerData *data, MainWindowInterface *wind
         } else if (!Platform::isPlainPathComponent(m_imageFile)) {
             qWarning("Box picture name skipped: %s", qPrintable(m_imageFile));
         }
-        QTransform turn;
-        turn.rotate(data->internalRotation);
-        m_displayPicture = m_sourcePicture.transformed(turn, Qt::FastTransformation);
+        // The copy is unturned; the record's angle turns and cuts it once, as on placing.
+        own->internalRotation = data->internalRotation;
+        showStraightened();
     } else {
         m_displayPicture = emptyPicture();
         m_sourcePicture = emptyPicture();

@@ -105,6 +105,9 @@ public:
     QPixmap displayPicture() const { return m_displayPicture; }
     // The photo editor's result: becomes both the shown and the editor's starting picture.
     void setDisplayPicture(const QPixmap &picture);
+    // The photo editor's result when only its straightening turns it: the box keeps the unturned
+    // picture and the angle, and shows the picture straightened once.
+    void setStraightenedPicture(const QPixmap &unturned, double angle);
     QPixmap sourcePicture() const { return m_sourcePicture; }
     void setSourcePicture(const QPixmap &picture) { m_sourcePicture = picture; }
 
@@ -182,6 +185,8 @@ protected:
     void detachAndDeleteLater();
     void copyCommonInto(Container *copy) const;
     void setBorderPicture(const QPixmap &picture, bool owned);
+    // The display picture: the source picture straightened once by the record's angle.
+    void showStraightened();
 
     ContainerData *m_record = nullptr;
 
