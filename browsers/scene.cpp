@@ -170,7 +170,7 @@ void Scene::rebuildFromModel(ThumberModel *model, int)
         m_model = m_ownModel;
     const int kind = m_model->Kind;
     m_handedKind = kind;
-    const int rows = std::min({m_model->urls.size(), m_model->names.size(), m_model->pixmaps.size()});
+    const int rows = std::min({m_model->urls().size(), m_model->names().size(), m_model->pixmaps().size()});
     for (int i = 0; i < rows; ++i) {
         int captionMode = 0, offset = 0, selectionMode = 1;
         QColor colour(QStringLiteral("#CCCCCC"));
@@ -197,8 +197,8 @@ void Scene::rebuildFromModel(ThumberModel *model, int)
         default:
             break;
         }
-        auto *item = new SceneItem(m_model->pixmaps.at(i), m_model->names.at(i),
-                                   m_model->urls.at(i).toString(), captionMode, offset,
+        auto *item = new SceneItem(m_model->pixmaps().at(i), m_model->names().at(i),
+                                   m_model->urls().at(i).toString(), captionMode, offset,
                                    selectionMode, this, false);
         item->captionColor = colour;
         item->blackCaptionWhenSelected = blackWhenSelected;
@@ -334,20 +334,16 @@ void Scene::handleDrop(const QMimeData *data, Qt::DropAction action, const QPoin
 
     if (window && window->trashGallery() == this) {
         ThumberModel *photos = window->albumPhotoModel();
-        const int row = photos && !urls.isEmpty() ? photos->urls.indexOf(urls.first()) : -1;
+        const int row = photos && !urls.isEmpty() ? photos->urls().indexOf(urls.first()) : -1;
         if (row >= 0) {
             // Only the album's own copies are removed from disk; the row goes in every case.
-            const QString path = ThumberModel::localPathFromText(photos->urls.at(row).toString());
+            const QString path = ThumberModel::localPathFromText(photos->urls().at(row).toString());
             const PageSequence *sequence = window->pageSequence();
             if (sequence && sequence->album() && !sequence->album()->albumFolder.isEmpty()
                 && Platform::isInsideFolder(sequence->album()->albumFolder + QStringLiteral("/galleries"),
                                             path))
                 QFile::remove(path);
-            photos->urls.removeAt(row);
-            if (row < photos->names.size())
-                photos->names.removeAt(row);
-            if (row < photos->pixmaps.size())
-                photos->pixmaps.removeAt(row);
+            photos->removeRows(row, 1);
         }
     } else {
         // Sorting by name suits the photo galleries; the page strip keeps its page order.
