@@ -134,7 +134,9 @@ void PhotoEditorEntry::openCropFromDisk(Container *box, bool position, MainWindo
     copy->setPage(box->page());
     // Without the full-size photo the editor would work on the box-size picture, and accepting
     // would write that over the stored photo.
-    if (!copy->setImage(imageFile, true, false, false, window, false, QString(), true, false)) {
+    const PlacementResult opened = copy->setImage(imageFile, true, false, false, window, false, QString(), true, false);
+    if (!opened) {
+        opened.tell(window ? window->widget() : nullptr);
         deleteCopy(copy);
         box->setEditing(false);
         return;
@@ -186,7 +188,8 @@ void PhotoEditorEntry::openCropFromDisk(Container *box, bool position, MainWindo
 
     deleteCopy(copy);
 
-    box->setImage(shownFile, false, false, false, window, false, box->photoPath(), false, keepPaintZone);
+    box->setImage(shownFile, false, false, false, window, false, box->photoPath(), false, keepPaintZone)
+        .tell(window ? window->widget() : nullptr);
     box->setEditing(false);
 }
 

@@ -889,10 +889,10 @@ QByteArray readAll(const QString &path, bool *ok)
     return bytes;
 }
 
-void warnUser(MainWindowInterface *window, const QString &text)
+// The parent of a box telling the user: the main window, else the active window.
+QWidget *messageParent(MainWindowInterface *window)
 {
-    QWidget *parent = window ? window->widget() : QApplication::activeWindow();
-    Dialogs::message(parent, QMessageBox::Warning, QObject::tr("Imagen"), text, QMessageBox::Ok);
+    return window ? window->widget() : QApplication::activeWindow();
 }
 
 } // namespace
@@ -948,7 +948,7 @@ QString Container::digestName(const QImage &picture, const QByteArray &sourceByt
     return QString::fromLatin1(hash.result().toHex()) + storedSuffix(fileName);
 }
 
-bool Container::preparePlacement(Placement &p) const
+PlacementResult Container::preparePlacement(Placement &p) const
 {
     MainWindowInterface *window = p.window;
     // A box on no page has no album to look in.
@@ -1000,11 +1000,10 @@ bool Container::preparePlacement(Placement &p) const
     if (p.forEditor) {
         if (from.isEmpty()) {
             qWarning("Picture not found: %s", qPrintable(p.fileName));
-            return false;
+            return PlacementResult::failed(PlacementResult::NotFound, p.fileName);
         }
         if (picture.isNull() || picture.height() <= 0) {
-            warnUser(window, tr("No se ha podido leer la imagen:\n") + from);
-            return false;
+            return PlacementResult::failed(PlacementResult::Unreadable, from);
         }
         p.imageFile = p.fileName;
         p.display = QPixmap::fromImage(picture);
@@ -1012,7 +1011,7 @@ bool Container::preparePlacement(Placement &p) const
         p.cropRect = QRectF(-300 * R, -300, 600 * R, 600);
         p.boxRect = QRectF(rect().left(), -bw / (2 * R), bw, bw / R);
         p.aspectRatio = R;
-        return true;
+        return PlacementResult();
     }
 
     QImage display;
@@ -1026,17 +1025,15 @@ bool Container::preparePlacement(Placement &p) const
         if (display.isNull()) {
             if (from.isEmpty()) {
                 qWarning("Clipart not found: %s", qPrintable(p.fileName));
-                return false;
+                return PlacementResult::failed(PlacementResult::NotFound, p.fileName);
             }
             const QImage clipart = decoded();
             if (clipart.isNull()) {
-                warnUser(window, tr("No se ha podido leer la imagen:\n") + from);
-                return false;
+                return PlacementResult::failed(PlacementResult::Unreadable, from);
             }
             display = reducedToThreeTenths(clipart);
             if (display.isNull()) {
-                warnUser(window, tr("No se ha podido leer la imagen:\n") + from);
-                return false;
+                return PlacementResult::failed(PlacementResult::Unreadable, from);
             }
             if (fromStyle)
                 CachedCopy::write(display, cached, A);
@@ -1047,11 +1044,10 @@ bool Container::preparePlacement(Placement &p) const
     } else {
         if (from.isEmpty()) {
             qWarning("Picture not found: %s", qPrintable(p.fileName));
-            return false;
+            return PlacementResult::failed(PlacementResult::NotFound, p.fileName);
         }
         if (picture.isNull() || !(bw >= 1.0) || !(bh >= 1.0)) {
-            warnUser(window, tr("No se ha podido leer la imagen:\n") + from);
-            return false;
+            return PlacementResult::failed(PlacementResult::Unreadable, from);
         }
         QRect part;
         if (p.keepPaintZone)
@@ -1083,13 +1079,12 @@ bool Container::preparePlacement(Placement &p) const
                 sameBytes = readAll(stored, &ok) == fileBytes && ok;
             }
             if (!sameBytes && !FileWriter::writeBytes(fileBytes, {stored, A, false})) {
-                warnUser(window, tr("No se ha podido copiar la imagen en el álbum:\n") + stored);
-                return false;
+                return PlacementResult::failed(PlacementResult::NotStored, stored);
             }
         }
         CachedCopy::write(display, albumPath(A, Containers + QLatin1Char('/') + Snapshoot, p.imageFile), A);
     }
-    return true;
+    return PlacementResult();
 }
 
 void Container::commitPlacement(const Placement &p)
@@ -1134,9 +1129,9 @@ void Container::commitPlacement(const Placement &p)
     }
 }
 
-bool Container::setImage(QString fileName, bool forEditor, bool noGalleryRefresh, bool keepName,
-                         MainWindowInterface *window, bool clipart, QString photoPath, bool digest,
-                         bool keepPaintZone)
+PlacementResult Container::setImage(QString fileName, bool forEditor, bool noGalleryRefresh, bool keepName,
+                                    MainWindowInterface *window, bool clipart, QString photoPath, bool digest,
+                                    bool keepPaintZone)
 {
     Placement p;
     p.fileName = fileName;
@@ -1148,10 +1143,12 @@ bool Container::setImage(QString fileName, bool forEditor, bool noGalleryRefresh
     p.photoPath = photoPath;
     p.digest = digest;
     p.keepPaintZone = keepPaintZone;
-    if (fileName.isEmpty() || !preparePlacement(p))
-        return false;
-    commitPlacement(p);
-    return true;
+    if (fileName.isEmpty())
+        return PlacementResult::failed(PlacementResult::NotFound, fileName);
+    const PlacementResult result = preparePlacement(p);
+    if (result)
+        commitPlacement(p);
+    return result;
 }
 
 void Container::setBorder(QString fileName)
@@ -1395,15 +1392,18 @@ void Container::dropFromBox(Container *source)
     };
 
     if (source == this) {
-        setImage(dragged, false, false, false, window, false, m_photoPath, true);
+        setImage(dragged, false, false, false, window, false, m_photoPath, true).tell(messageParent(window));
         return;
     }
 
     if (isEmpty()) {
         // Move: the source is emptied only once this box holds the photo.
         Placement here = placement(dragged, source->photoPath());
-        if (!preparePlacement(here))
+        const PlacementResult result = preparePlacement(here);
+        if (!result) {
+            result.tell(messageParent(window));
             return;
+        }
         commitPlacement(here);
         source->clearPicture(window);
         return;
@@ -1417,8 +1417,13 @@ void Container::dropFromBox(Container *source)
     }
     Placement there = placement(mine, m_photoPath);
     Placement here = placement(dragged, source->photoPath());
-    if (!source->preparePlacement(there) || !preparePlacement(here))
+    PlacementResult result = source->preparePlacement(there);
+    if (result)
+        result = preparePlacement(here);
+    if (!result) {
+        result.tell(messageParent(window));
         return;
+    }
     source->commitPlacement(there);
     commitPlacement(here);
 }
@@ -1444,19 +1449,24 @@ void Container::dropEvent(QGraphicsSceneDragDropEvent *event)
     }
     if (raw.contains(DragText::Clipart, Qt::CaseInsensitive)) {
         const QString path = DragText::localPath(QString(raw).remove(DragText::Clipart, Qt::CaseInsensitive));
-        if (setImage(path, false, false, false, nullptr, true, QString(), true))
+        const PlacementResult result = setImage(path, false, false, false, nullptr, true, QString(), true);
+        if (result)
             m_record->isClipart = true;
+        result.tell(messageParent(mainWindow()));
         return;
     }
     const QString T = DragText::localPath(raw);
     const QString gallery = QLatin1Char('/') + Galleries + QLatin1Char('/');
     if (!isClipart() && T.contains(gallery)) {
-        if (setImage(T, false, false, false, nullptr, false, QString(), true)) {
-            m_record->isClipart = false;
-            if (MainWindowInterface *window = mainWindow()) {
-                window->slotRefreshInfo();
-                window->slotRefreshList();
-            }
+        const PlacementResult result = setImage(T, false, false, false, nullptr, false, QString(), true);
+        if (!result) {
+            result.tell(messageParent(mainWindow()));
+            return;
+        }
+        m_record->isClipart = false;
+        if (MainWindowInterface *window = mainWindow()) {
+            window->slotRefreshInfo();
+            window->slotRefreshList();
         }
         return;
     }

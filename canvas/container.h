@@ -11,6 +11,8 @@
 #include <QRectF>
 #include <QString>
 
+#include "placementresult.h"
+
 struct ContainerData;
 class QStyleOptionGraphicsItem;
 class QWidget;
@@ -64,9 +66,11 @@ public:
     virtual void showContextMenu(const QPoint &screenPosition);
 
     // --- contents (set, border, load from a record) ---
-    // False when the box could not take the picture (found nowhere, unreadable, not stored in
-    // the album); the box then keeps what it had, names and used-photo entry included.
-    bool setImage(QString fileName, bool forEditor = false, bool noGalleryRefresh = false,
+    // Why the box could not take the picture (found nowhere, unreadable, not stored in the
+    // album), false as a truth value; the box then keeps what it had, names and used-photo entry
+    // included. Nothing is shown: the caller tells the user (PlacementResult::tell, or one
+    // summary for a batch).
+    PlacementResult setImage(QString fileName, bool forEditor = false, bool noGalleryRefresh = false,
                   bool keepName = false, MainWindowInterface *mainWindow = nullptr, bool isClipart = false,
                   QString photoPath = QString(), bool digestName = false, bool keepPaintZone = false);
     void setBorder(QString fileName);
@@ -196,7 +200,7 @@ private:
     void initItem();
     void createHandles();
     // Finds, reads and stores the picture without touching the box; false leaves all as it was.
-    bool preparePlacement(Placement &placement) const;
+    PlacementResult preparePlacement(Placement &placement) const;
     void commitPlacement(const Placement &placement);
     // The file a box's photo is placed again from: its gallery photo, else its stored copy.
     QString placementSource(const QString &albumFolder) const;

@@ -185,7 +185,9 @@ void Page::InsertContainerFromDisk()
         return;
     auto *box = new Container();
     placeInsertedBox(box);
-    box->setImage(file, false, false, false, nullptr, false, QString(), true);
+    MainWindowInterface *window = mainWindow();
+    box->setImage(file, false, false, false, nullptr, false, QString(), true)
+        .tell(window ? window->widget() : QApplication::activeWindow());
 }
 
 void Page::InsertContainerWidthMask()

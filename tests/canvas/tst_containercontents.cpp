@@ -214,6 +214,7 @@ private slots:
     void writesStayInsideTheAlbum_data();
     void writesStayInsideTheAlbum();
     void bareNamesAreNotReadFromTheWorkingFolder();
+    void placingReportsWhyAndTheCallerTells();
 };
 
 void TestContainerContents::initTestCase()
@@ -851,12 +852,12 @@ void TestContainerContents::bareNamesAreNotReadFromTheWorkingFolder()
     QVERIFY(savePhoto(makePhoto(400, 400, Qt::darkBlue), album.stored(QStringLiteral("legit.png"))));
 
     TestBox *box = album.addBox(300, 300);
-    const bool stray = box->setImage(QStringLiteral("stray.png"), false, false, false, nullptr, false, QString(), true);
-    const bool legit = box->setImage(QStringLiteral("legit.png"), false, false, false, nullptr, false, QString(), false);
+    const bool stray = box->setImage(QStringLiteral("stray.png"), false, false, false, nullptr, false, QString(), true).ok();
+    const bool legit = box->setImage(QStringLiteral("legit.png"), false, false, false, nullptr, false, QString(), false).ok();
     const char shown = dominant(box->displayPicture());
     // The editor's copy reads the full-size file the same way.
     TestBox *copy = album.addBox(300, 300, QPointF(800, 300));
-    const bool edited = copy->setImage(QStringLiteral("legit.png"), true, false, false, nullptr, false, QString(), true);
+    const bool edited = copy->setImage(QStringLiteral("legit.png"), true, false, false, nullptr, false, QString(), true).ok();
     const char editorShows = dominant(copy->displayPicture());
     QVERIFY(QDir::setCurrent(previous));
 
@@ -865,4 +866,46 @@ void TestContainerContents::bareNamesAreNotReadFromTheWorkingFolder()
     QCOMPARE(shown, 'b');
     QVERIFY(edited);
     QCOMPARE(editorShows, 'b');
+}
+
+// The box reports and shows nothing itself; a single drop shows the text it always showed, and a
+// batch of placements one summary.
+void TestContainerContents::placingReportsWhyAndTheCallerTells()
+{
+    Album album;
+    const QString broken = album.gallery(QStringLiteral("broken.png"));
+    QFile file(broken);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("not a picture at all");
+    file.close();
+    const QString missing = album.gallery(QStringLiteral("missing.png"));
+    const QString good = album.gallery(QStringLiteral("good.png"));
+    QVERIFY(savePhoto(makePhoto(400, 400, Qt::darkRed), good));
+
+    TestBox *a = album.addBox(300, 300);
+    TestBox *b = album.addBox(300, 300, QPointF(800, 300));
+    TestBox *c = album.addBox(300, 300, QPointF(300, 700));
+    const Gui::PlacementResult unreadable = a->setImage(broken, false, false, false, nullptr, false, QString(), true);
+    const Gui::PlacementResult notFound = b->setImage(missing, false, false, false, nullptr, false, QString(), true);
+    const Gui::PlacementResult placed = c->setImage(good, false, false, false, nullptr, false, QString(), true);
+    QCOMPARE(unreadable.failure(), Gui::PlacementResult::Unreadable);
+    QCOMPARE(unreadable.path(), broken);
+    QCOMPARE(unreadable.message(), QStringLiteral("No se ha podido leer la imagen:\n") + broken);
+    QCOMPARE(notFound.failure(), Gui::PlacementResult::NotFound);
+    QVERIFY(notFound.message().isEmpty()); // found nowhere is only logged
+    QVERIFY(placed.ok());
+    QVERIFY(album.messages.isEmpty());
+
+    // A batch: one box, whatever the number of failures.
+    const Gui::PlacementResult again = b->setImage(broken, false, false, false, nullptr, false, QString(), true);
+    Gui::PlacementResult::tellSummary({unreadable, notFound, placed, again}, nullptr);
+    QCOMPARE(album.messages.size(), 1);
+    QCOMPARE(album.messages.first(), unreadable.message());
+    Gui::PlacementResult::tellSummary({placed, notFound}, nullptr);
+    QCOMPARE(album.messages.size(), 1);
+
+    // A single drop shows the text as before.
+    album.messages.clear();
+    dropUrls(a, {QUrl::fromLocalFile(broken)});
+    QCOMPARE(album.messages, QStringList{unreadable.message()});
 }
