@@ -2,6 +2,8 @@
 
 #include "picturefilters.h"
 
+#include <straightening.h>
+
 #include <containerdata.h>
 #include <resizer.h>
 #include <rotator.h>
@@ -71,7 +73,7 @@ void CropContainer::paint(QPainter *painter, const QStyleOptionGraphicsItem *, Q
     const QPixmap shown = displayPicture();
     QRect source = shown.rect();
     if (m_straightenMode)
-        source = PictureFilters::straightenRect(shown.width(), shown.height(), m_record->internalRotation);
+        source = Straightening::keptRect(shown.width(), shown.height(), m_record->internalRotation);
     painter->drawPixmap(rect(), shown, QRectF(source));
     painter->setTransform(kept);
 

@@ -2,6 +2,8 @@
 
 #include "cropcontainer.h"
 #include "picturefilters.h"
+
+#include <straightening.h>
 #include "ui_cropdialog.h"
 
 #include <containerdata.h>
@@ -99,7 +101,7 @@ void CropDialog::setContainer(const QPixmap &picture)
 
     const double angle = m_sourceBox ? m_sourceBox->record()->internalRotation : 0.0;
     const QPixmap turned =
-        angle == 0.0 ? picture : QPixmap::fromImage(PictureFilters::straightenTurn(picture.toImage(), angle));
+        angle == 0.0 ? picture : QPixmap::fromImage(Straightening::turn(picture.toImage(), angle));
     m_cropBox = new CropContainer;
     m_cropBox->setDisplayPicture(turned); // the undo copy is the same turned picture
     m_cropBox->record()->internalRotation = angle;
@@ -347,7 +349,7 @@ void CropDialog::enderezar()
     hideStraightenWidgets();
     ui->enderezarLabel->hide();
     const double angle = m_cropBox->record()->internalRotation;
-    showPicture(QPixmap::fromImage(PictureFilters::straightenCut(m_cropBox->picture().toImage(), angle)));
+    showPicture(QPixmap::fromImage(Straightening::cut(m_cropBox->picture().toImage(), angle)));
     m_unturned = {m_straightenBase, true};
     m_straightenBase = QPixmap();
     if (m_sourceBox)
@@ -365,7 +367,7 @@ void CropDialog::rotateDegrees(int degrees)
     if (!m_cropBox || !m_cropBox->straightenMode())
         return;
     m_cropBox->record()->internalRotation = -degrees;
-    m_cropBox->setPicture(QPixmap::fromImage(PictureFilters::straightenTurn(m_straightenBase.toImage(), -degrees)));
+    m_cropBox->setPicture(QPixmap::fromImage(Straightening::turn(m_straightenBase.toImage(), -degrees)));
     m_editorScene->update();
 }
 

@@ -1,6 +1,5 @@
 #include "picturefilters.h"
 
-#include <straightening.h>
 
 #include <QTransform>
 
@@ -131,27 +130,6 @@ QRect PictureFilters::centredZone(const QSize &pictureSize, double boxRatio)
 bool PictureFilters::zoneFits(const QRect &zone, const QSize &pictureSize)
 {
     return zone.width() > 0 && zone.height() > 0 && QRect(QPoint(0, 0), pictureSize).contains(zone);
-}
-
-// One straightening for the editor and the box: see Straightening.
-QImage PictureFilters::straightenTurn(const QImage &picture, double angle)
-{
-    return Straightening::turn(picture, angle);
-}
-
-int PictureFilters::straightenInset(int width, int height, double angle)
-{
-    return Straightening::inset(width, height, angle);
-}
-
-QRect PictureFilters::straightenRect(int width, int height, double angle)
-{
-    return Straightening::keptRect(width, height, angle);
-}
-
-QImage PictureFilters::straightenCut(const QImage &picture, double angle)
-{
-    return Straightening::cut(picture, angle);
 }
 
 QImage PictureFilters::quarterTurn(const QImage &picture, bool right)

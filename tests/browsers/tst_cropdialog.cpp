@@ -472,11 +472,11 @@ private slots:
         QVERIFY(samePixels(e.picture(), turned)); // the quarter turn is kept
         e.slider("enderezarSlider")->setValue(10);
         QCOMPARE(e.crop()->record()->internalRotation, -10.0);
-        const QImage preview = PictureFilters::straightenTurn(turned, -10);
+        const QImage preview = Gui::Straightening::turn(turned, -10);
         QVERIFY(samePixels(e.picture(), preview));
 
         e.button("btnAplicar")->click();
-        QCOMPARE(e.picture().size(), PictureFilters::straightenRect(preview.width(), preview.height(), -10).size());
+        QCOMPARE(e.picture().size(), Gui::Straightening::keptRect(preview.width(), preview.height(), -10).size());
         QCOMPARE(e.zone(), QRect());
 
         // A second straightening starts from the picture without the earlier straightening, at 0:
@@ -695,7 +695,7 @@ private slots:
         dialog.setSourceBox(&box);
         dialog.setBoxRatio(1.0);
         dialog.setContainer(box.displayPicture());
-        QVERIFY(samePixels(dialog.cropBox()->picture().toImage(), PictureFilters::straightenTurn(picture, 10)));
+        QVERIFY(samePixels(dialog.cropBox()->picture().toImage(), Gui::Straightening::turn(picture, 10)));
         QCOMPARE(dialog.cropBox()->record()->internalRotation, 10.0);
     }
 
