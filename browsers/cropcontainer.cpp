@@ -2,12 +2,11 @@
 
 #include "picturefilters.h"
 
-#include <straightening.h>
-
 #include <containerdata.h>
 #include <resizer.h>
 #include <rotator.h>
 #include <rubberband.h>
+#include <straightening.h>
 
 #include <QGraphicsScene>
 #include <QGraphicsSceneDragDropEvent>

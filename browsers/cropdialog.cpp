@@ -2,12 +2,11 @@
 
 #include "cropcontainer.h"
 #include "picturefilters.h"
-
-#include <straightening.h>
 #include "ui_cropdialog.h"
 
 #include <containerdata.h>
 #include <rubberband.h>
+#include <straightening.h>
 
 #include <QApplication>
 #include <QDateTime>
@@ -107,6 +106,7 @@ void CropDialog::setContainer(const QPixmap &picture)
     m_cropBox->record()->internalRotation = angle;
     m_openingAngle = angle;
     m_unturned = {picture, true};
+    m_unturnedAtOpening = m_unturned;
     m_cropBox->setCropRect(QRectF(-400, -300, 800, 600));
     m_editorScene->addItem(m_cropBox);
     ui->graphicsView->setSceneRect(QRectF(-400, -300, 802, 602));
@@ -530,7 +530,7 @@ void CropDialog::restore()
         m_sourceBox->record()->paintZone = m_savedPaintZone;
     // Undoing everything undoes the straightening angle too.
     m_cropBox->record()->internalRotation = m_openingAngle;
-    m_unturned.separate = true; // the opening picture again
+    m_unturned = m_unturnedAtOpening;
     m_straightenBase = QPixmap();
     {
         const QSignalBlocker blocker(ui->enderezarSlider);

@@ -123,6 +123,7 @@ private:
         bool separate = true;
     };
     Unturned m_unturned;
+    Unturned m_unturnedAtOpening;
     Unturned m_unturnedBeforeStraighten;
     Unturned m_unturnedWithSavedPicture;
     // Marks the picture as edited after its straightening.

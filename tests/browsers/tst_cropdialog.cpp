@@ -628,6 +628,26 @@ private slots:
         QCOMPARE(e.box.record()->internalRotation, 0.0);
     }
 
+    // Undoing everything after a quarter turn and a straightening hands back the opening picture.
+    void undoAllThenAcceptGivesTheOpeningPicture()
+    {
+        Editor e(gradient(QSize(800, 600)), false, QRect(), 1.0);
+        e.box.record()->internalRotation = 3; // a box straightened earlier
+        e.dialog = std::make_unique<Gui::CropDialog>(nullptr, false);
+        e.dialog->setSourceBox(&e.box);
+        e.dialog->setBoxRatio(1.0);
+        e.dialog->setContainer(e.box.sourcePicture());
+        e.button("btnRotateRight")->click();
+        e.button("btnRotate")->click();
+        e.slider("enderezarSlider")->setValue(4);
+        e.button("btnAplicar")->click();
+        e.button("btnRestore")->click();
+        e.dialog->accept();
+        QVERIFY(samePixels(e.box.sourcePicture().toImage(), e.opening));
+        QCOMPARE(e.box.record()->internalRotation, 3.0);
+        QVERIFY(samePixels(e.box.displayPicture().toImage(), shownByBox(e.opening, 3)));
+    }
+
     // Fault: the box took the turned picture and kept the angle, so it was turned twice later.
     void acceptOfAStraighteningKeepsThePictureUnturned()
     {
