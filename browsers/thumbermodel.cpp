@@ -25,6 +25,8 @@
 #include <QSet>
 #include <QSplashScreen>
 
+#include <algorithm>
+
 namespace Gui {
 
 namespace {
@@ -162,21 +164,32 @@ void ThumberModel::sortByName()
     const int n = int(m_urls.size());
     if (n < 2 || m_names.size() != n || m_pixmaps.size() != n)
         return;
-    emit layoutAboutToBeChanged();
-    // Where each row starts, so that indexes kept by views follow their rows.
+    // A stable sort by name: the order of the passes that swapped neighbours whose names were out
+    // of order, equal names keeping theirs, in n log n.
     QList<int> origin(n);
     for (int i = 0; i < n; ++i)
         origin[i] = i;
-    for (int pass = 0; pass < n - 1; ++pass) {
-        for (int j = n - 1; j >= 1; --j) {
-            if (m_names.at(j) < m_names.at(j - 1)) {
-                m_names.swapItemsAt(j, j - 1);
-                m_urls.swapItemsAt(j, j - 1);
-                m_pixmaps.swapItemsAt(j, j - 1);
-                origin.swapItemsAt(j, j - 1);
-            }
-        }
+    std::stable_sort(origin.begin(), origin.end(), [this](int a, int b) { return m_names.at(a) < m_names.at(b); });
+    bool moved = false;
+    for (int i = 0; i < n && !moved; ++i)
+        moved = origin.at(i) != i;
+    if (!moved)
+        return;
+    emit layoutAboutToBeChanged();
+    QList<QPixmap> pixmaps;
+    QList<QUrl> urls;
+    QStringList names;
+    pixmaps.reserve(n);
+    urls.reserve(n);
+    names.reserve(n);
+    for (const int row : std::as_const(origin)) {
+        pixmaps.append(m_pixmaps.at(row));
+        urls.append(m_urls.at(row));
+        names.append(m_names.at(row));
     }
+    m_pixmaps = std::move(pixmaps);
+    m_urls = std::move(urls);
+    m_names = std::move(names);
     QModelIndexList from, to;
     for (int i = 0; i < n; ++i) {
         from.append(index(origin.at(i)));

@@ -171,6 +171,25 @@ void TestThumberModel::sortByName()
     addRow(single, "x.jpg");
     single.sortByName();
     QCOMPARE(single.names(), QStringList{"x.jpg"});
+
+    // A large folder: the order the neighbour-swapping passes give, equal names included.
+    ThumberModel large;
+    QStringList expected;
+    for (int i = 0; i < 300; ++i) {
+        const QString name = (i % 3 ? QStringLiteral("img_%1.jpg") : QStringLiteral("IMG_%1.JPG")).arg((i * 37) % 101);
+        large.appendRow(QPixmap(), name, QUrl(QStringLiteral("file:///l/%1").arg(i)));
+        expected.append(name);
+    }
+    QList<QUrl> expectedUrls = large.urls();
+    for (int pass = 0; pass < expected.size() - 1; ++pass)
+        for (int j = int(expected.size()) - 1; j >= 1; --j)
+            if (expected.at(j) < expected.at(j - 1)) {
+                expected.swapItemsAt(j, j - 1);
+                expectedUrls.swapItemsAt(j, j - 1);
+            }
+    large.sortByName();
+    QCOMPARE(large.names(), expected);
+    QCOMPARE(large.urls(), expectedUrls);
 }
 
 void TestThumberModel::folderRows()
