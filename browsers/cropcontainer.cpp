@@ -6,6 +6,7 @@
 #include <resizer.h>
 #include <rotator.h>
 #include <rubberband.h>
+#include <straightening.h>
 
 #include <QGraphicsScene>
 #include <QGraphicsSceneDragDropEvent>
@@ -71,7 +72,7 @@ void CropContainer::paint(QPainter *painter, const QStyleOptionGraphicsItem *, Q
     const QPixmap shown = displayPicture();
     QRect source = shown.rect();
     if (m_straightenMode)
-        source = PictureFilters::straightenRect(shown.width(), shown.height(), m_record->internalRotation);
+        source = Straightening::keptRect(shown.width(), shown.height(), m_record->internalRotation);
     painter->drawPixmap(rect(), shown, QRectF(source));
     painter->setTransform(kept);
 

@@ -26,7 +26,8 @@ LoadMiniatures::LoadMiniatures(Scene *, ThumberModel *model, const QString &fold
     , m_cacheBase(cacheBase)
     , m_width(width)
     , m_height(height)
-    , m_decodeThreads(std::clamp(QThread::idealThreadCount(), 1, 4))
+    // Every core but one (the GUI thread's), at least one.
+    , m_decodeThreads(std::max(1, QThread::idealThreadCount() - 1))
 {
 }
 

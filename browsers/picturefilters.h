@@ -39,15 +39,7 @@ public:
     // True when zone is a usable paint zone of a picture of pictureSize: not empty and inside it.
     static bool zoneFits(const QRect &zone, const QSize &pictureSize);
 
-    // The straightening turn by angle degrees about the centre, fast transformation; the result is
-    // the turned bounds with transparent corners. Angle 0 gives the picture itself.
-    static QImage straightenTurn(const QImage &picture, double angle);
-    // The border cut away after a straightening turn of angle degrees on a w x h picture.
-    static int straightenInset(int width, int height, double angle);
-    // The part of a w x h picture that straightening keeps; the whole picture when the inset leaves
-    // nothing.
-    static QRect straightenRect(int width, int height, double angle);
-    static QImage straightenCut(const QImage &picture, double angle);
+    // The straightening turn and its inset cut are Straightening's (canvas/), shared with the boxes.
     // A quarter turn left (-90 degrees) or right (+90), smooth transformation.
     static QImage quarterTurn(const QImage &picture, bool right);
 };

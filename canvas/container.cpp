@@ -1,8 +1,7 @@
 #include "container.h"
 
-#include "cachedcopy.h"
+#include "container_p.h"
 #include "dialogs.h"
-#include "dragtext.h"
 #include "mainwindowinterface.h"
 #include "page.h"
 #include "pagemask.h"
@@ -12,51 +11,39 @@
 #include "rotator.h"
 #include "rubberband.h"
 #include "setsize.h"
+#include "straightening.h"
 
-#include <albumdata.h>
 #include <containerdata.h>
 #include <pathnames.h>
 
 #include <QApplication>
-#include <QUrl>
+#include <QCheckBox>
 #include <QtMath>
-#include <QFile>
-#include <QCryptographicHash>
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QCursor>
-#include <QDrag>
-#include <QPointer>
-#include <QSaveFile>
 #include <QDir>
 #include <QFileInfo>
 #include <QGraphicsScene>
-#include <QGraphicsSceneDragDropEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QImage>
 #include <QImageReader>
 #include <QKeyEvent>
-#include <QMimeData>
 #include <QPainter>
 #include <QPen>
 #include <QSpinBox>
-#include <QCheckBox>
-#include <QStyle>
 #include <QStyleOptionGraphicsItem>
 #include <QTransform>
 
 #include <cmath>
 
+// The box as an item: construction, geometry, record, stacking, drawing, slots and events.
+// What it shows is container_contents.cpp, drops and drags are container_dragdrop.cpp.
+
 namespace Gui {
 
-namespace {
+using namespace ContainerDetail;
 
-// The album's subfolders.
-const QString Containers = QStringLiteral("containers");
-const QString Galleries = QStringLiteral("galleries");
-const QString Cliparts = QStringLiteral("cliparts");
-const QString Borders = QStringLiteral("borders");
-const QString Snapshoot = QStringLiteral("snapshoot");
+namespace {
 
 // Closing an album or quitting deletes every box at once: the gallery and its marks are
 // refreshed once afterwards, from the event loop, and only if a main window is still there.
@@ -79,46 +66,10 @@ void requestGalleryRefresh()
         Qt::QueuedConnection);
 }
 
-QString windowAlbumFolder(MainWindowInterface *window)
-{
-    if (!window || !window->pageSequence() || !window->pageSequence()->album())
-        return QString();
-    return window->pageSequence()->album()->albumFolder;
-}
-
-// folder/sub/name, or empty when there is no folder or the name is not one plain component:
-// names read from an album are never joined to a folder otherwise.
-QString inAlbum(const QString &folder, const QString &sub, const QString &name)
-{
-    if (folder.isEmpty() || !Platform::isPlainPathComponent(name))
-        return QString();
-    return Container::albumPath(folder, sub, name);
-}
-
 // The path when a file is there, else empty.
 QString existingFile(const QString &path)
 {
     return !path.isEmpty() && QFileInfo::exists(path) ? path : QString();
-}
-
-QPixmap emptyPicture()
-{
-    return QPixmap(Container::EmptyImage);
-}
-
-int truncated(double value)
-{
-    return int(std::trunc(value));
-}
-
-// The top-left part of a picture of size pw x ph that has the ratio a.
-QRect topLeftPart(int pw, int ph, double a)
-{
-    if (pw <= 0 || ph <= 0 || !(a > 0.0))
-        return QRect(0, 0, pw, ph);
-    if (double(pw) / double(ph) > a)
-        return QRect(0, 0, truncated(ph * a), ph);
-    return QRect(0, 0, pw, truncated(pw / a));
 }
 
 } // namespace
@@ -129,6 +80,8 @@ void Container::initItem()
     setFlag(QGraphicsItem::ItemIsSelectable, true);
     setFlag(QGraphicsItem::ItemIsFocusable, true);
     m_locked = true;
+    // The view shows an item's cursor while the pointer is over it, the arrow elsewhere.
+    setCursor(Qt::OpenHandCursor);
     m_displayPicture = emptyPicture();
     m_sourcePicture = m_displayPicture;
     m_record = new ContainerData;
@@ -288,10 +241,14 @@ void Container::copyCommonInto(Container *copy) const
 Container *Container::clone()
 {
     auto *copy = new Container;
-    // A stored name is relative to the album folder (the current folder); other paths stay unread.
+    // A stored name is a name in the album folder, never in the working folder; other paths
+    // stay unread.
     QPixmap picture;
-    if (isEmpty() || Platform::isPlainPathComponent(m_imageFile))
+    const QString folder = openAlbumFolder();
+    if (isEmpty())
         picture.load(m_imageFile);
+    else if (!folder.isEmpty() && Platform::isPlainPathComponent(m_imageFile))
+        picture.load(folder + QLatin1Char('/') + m_imageFile);
     copy->m_displayPicture = picture.isNull() ? m_displayPicture : picture;
     ContainerData *record = copy->m_record;
     record->paintZone = m_record->paintZone;
@@ -471,7 +428,7 @@ void Container::drawSelectionFrame(QPainter *painter, const QRectF &target, bool
     }
 }
 
-void Container::drawContents(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *,
+void Container::drawContents(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *,
                              bool forOutput, bool drawAny, bool fullResolution, int pixelsPerMm,
                              QColor emptyFill)
 {
@@ -488,7 +445,17 @@ void Container::drawContents(QPainter *painter, const QStyleOptionGraphicsItem *
             // Only the part that shows, decoded at the size it prints at.
             const PrintPicture request = printPicture(pixelsPerMm);
             const QImage picture = request.isNull() ? QImage() : PrintPictures::picture(request);
-            if (!picture.isNull()) {
+            const double angle = m_record->internalRotation;
+            if (!picture.isNull() && angle != 0.0) {
+                // The stored photo is unturned: its part is straightened once, as on the canvas.
+                const QRect zone = m_record->paintZone;
+                const QImage part = (!zone.isNull() && request.clip.isNull()) ? picture.copy(zone) : picture;
+                const QImage shown = Straightening::shown(part, angle);
+                if (zone.isNull())
+                    painter->drawImage(R, shown, QRectF(topLeftPart(shown.width(), shown.height(), a)));
+                else
+                    painter->drawImage(R, shown, QRectF(shown.rect()));
+            } else if (!picture.isNull()) {
                 const QRect zone = m_record->paintZone;
                 if (!zone.isNull() && request.clip.isNull())
                     painter->drawImage(R, picture, QRectF(zone.x(), zone.y(), zone.width(), zone.height()));
@@ -525,9 +492,6 @@ void Container::drawContents(QPainter *painter, const QStyleOptionGraphicsItem *
             drawSelectionFrame(painter, R, !m_locked);
     }
     painter->restore();
-
-    if (option)
-        setCursor((option->state & QStyle::State_MouseOver) ? Qt::OpenHandCursor : Qt::ArrowCursor);
 }
 
 void Container::showContextMenu(const QPoint &)
@@ -549,7 +513,10 @@ PrintPicture Container::printPicture(int pixelsPerMm) const
     if (!natural.isValid())
         return {path, QRect(), QSize()};
     const QRectF R = targetRect(pixelsPerMm);
-    const QSize target(truncated(R.width()), truncated(R.height()));
+    QSize target(truncated(R.width()), truncated(R.height()));
+    // A straightened part is turned at its own size, as on the canvas, and scaled when drawn.
+    if (m_record->internalRotation != 0.0)
+        target = QSize();
     const QRect zone = m_record->paintZone;
     if (!zone.isNull()) {
         // a zone reaching out of the picture is drawn from the whole picture, as it always was
@@ -569,40 +536,6 @@ PrintPicture Container::printBorder(int pixelsPerMm) const
     const QRectF R = targetRect(pixelsPerMm);
     const double n = pixelsPerMm > 0 ? pixelsPerMm : 3;
     return PrintPictures::stretched(path, QSize(qCeil(R.width() + 30 * n), qCeil(R.height() + 30 * n)));
-}
-
-// --- contents ---
-
-void Container::setDisplayPicture(const QPixmap &picture)
-{
-    m_displayPicture = picture;
-    m_sourcePicture = picture;
-}
-
-void Container::setBorderPicture(const QPixmap &picture, bool owned)
-{
-    m_borderPicture = owned ? picture : QPixmap();
-    m_hasBorder = owned && !picture.isNull();
-}
-
-// setImage, setBorder, loadContainerData: see the contents section at the end.
-
-void Container::emptyBox()
-{
-    MainWindowInterface *window = mainWindow();
-    if (window)
-        window->photoReleased(m_photoPath);
-    m_photoPath.clear();
-    m_displayPicture = emptyPicture();
-    m_sourcePicture = m_displayPicture;
-    m_imageFile = EmptyImage;
-    if (window) {
-        window->rebuildAlbumPhotoGallery();
-        window->refreshUsedPhotos();
-        window->slotRefreshInfo();
-        window->slotRefreshList();
-    }
-    update();
 }
 
 // --- slots ---
@@ -776,14 +709,6 @@ void Container::FixSetSize()
 
 // --- events ---
 
-void Container::dragEnterEvent(QGraphicsSceneDragDropEvent *event)
-{
-    // Every drag is taken; the drop decides what it means.
-    if (!isClipart() && event->mimeData() && event->mimeData()->hasImage())
-        event->acceptProposedAction();
-}
-
-
 bool Container::isDeleteKey(int key, Qt::KeyboardModifiers modifiers)
 {
     // The keypad's Delete carries the keypad modifier; it is the same key.
@@ -833,664 +758,6 @@ void Container::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *)
 {
     if (m_page)
         OpenCropFromDisk(true);
-}
-
-// --- contents: pictures, borders, records, drops ---
-
-namespace {
-
-bool isFile(const QString &path)
-{
-    return !path.isEmpty() && QFileInfo(path).isFile();
-}
-
-QImage reducedToThreeTenths(const QImage &picture)
-{
-    const int height = (picture.height() / 10) * 3;
-    if (height <= 0)
-        return QImage();
-    return picture.scaledToHeight(height, Qt::SmoothTransformation);
-}
-
-// The reduced copy cached, read when it loads, else made from source and cached.
-QImage reducedCopy(const QString &cached, const QString &source)
-{
-    QImage picture;
-    if (isFile(cached))
-        picture.load(cached);
-    if (picture.isNull() && !source.isEmpty()) {
-        picture = reducedToThreeTenths(QImage(source));
-        CachedCopy::write(picture, cached);
-    }
-    return picture;
-}
-
-bool samePath(const QString &a, const QString &b)
-{
-    const QString ca = QFileInfo(a).canonicalFilePath();
-    return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
-}
-
-QByteArray readAll(const QString &path, bool *ok)
-{
-    QFile file(path);
-    *ok = file.open(QIODevice::ReadOnly);
-    if (!*ok)
-        return QByteArray();
-    const QByteArray bytes = file.readAll();
-    *ok = file.error() == QFileDevice::NoError;
-    return bytes;
-}
-
-// The bytes become target, whole or not at all (an existing file stays as it was on failure).
-bool storeBytes(const QByteArray &bytes, const QString &target)
-{
-    if (!QDir().mkpath(QFileInfo(target).absolutePath()))
-        return false;
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
-}
-
-void warnUser(MainWindowInterface *window, const QString &text)
-{
-    QWidget *parent = window ? window->widget() : QApplication::activeWindow();
-    Dialogs::message(parent, QMessageBox::Warning, QObject::tr("Imagen"), text, QMessageBox::Ok);
-}
-
-} // namespace
-
-// Everything a placement changes, worked out before the box is touched.
-struct Container::Placement
-{
-    // what the caller asked
-    QString fileName;
-    bool forEditor = false;
-    bool noGalleryRefresh = false;
-    bool keepName = false;
-    MainWindowInterface *window = nullptr;
-    bool clipart = false;
-    QString photoPath;
-    bool digest = false;
-    bool keepPaintZone = false;
-    // the result
-    QString imageFile;
-    QPixmap display;
-    QRect part;
-    int quality = 0;
-    QRectF boxRect;
-    QRectF cropRect;
-    double aspectRatio = 1.0;
-};
-
-QString Container::storedSuffix(const QString &fileName)
-{
-    // Only the file name counts, and only letters and digits of it: the suffix is joined to the
-    // "containers" folder and must not carry a path or separator of any kind.
-    QString name = fileName.section(QLatin1Char('/'), -1, -1);
-    name = name.section(QLatin1Char('\\'), -1, -1);
-    const int dot = int(name.lastIndexOf(QLatin1Char('.')));
-    const QString tail = dot >= 0 ? name.mid(dot + 1) : name;
-    QString clean;
-    for (const QChar c : tail) {
-        if (c.isLetterOrNumber())
-            clean.append(c.toLower());
-    }
-    return dot >= 0 ? QLatin1Char('.') + clean : clean;
-}
-
-QString Container::digestName(const QImage &picture, const QByteArray &sourceBytes, const QString &fileName)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "BMP");
-    QCryptographicHash hash(QCryptographicHash::Md5);
-    hash.addData(bytes);
-    hash.addData(sourceBytes);
-    return QString::fromLatin1(hash.result().toHex()) + storedSuffix(fileName);
-}
-
-bool Container::preparePlacement(Placement &p) const
-{
-    MainWindowInterface *window = p.window;
-    // A box on no page has no album to look in.
-    const QString A = m_page ? m_page->pageAlbumFolder(window) : QString();
-    const QString N = p.fileName.section(QLatin1Char('/'), -1, -1);
-    const bool givenIsPath = p.fileName.contains(QLatin1Char('/'));
-
-    // The first existing file among the places the picture may be; a path the caller gave
-    // names the picture meant and is tried first.
-    QStringList places;
-    if (p.forEditor) {
-        places << p.fileName << inAlbum(A, Containers, N);
-    } else if (p.clipart) {
-        if (givenIsPath)
-            places << p.fileName;
-        places << inAlbum(A, Cliparts, N) << N << p.fileName;
-    } else {
-        if (givenIsPath)
-            places << p.fileName;
-        places << inAlbum(A, Containers, N) << inAlbum(A, Galleries, N) << N << p.fileName;
-    }
-    QString from;
-    for (const QString &place : std::as_const(places)) {
-        if (isFile(place)) {
-            from = place;
-            break;
-        }
-    }
-
-    // The file is read once: its bytes are stored in the album and named by the digest. They are
-    // decoded only where the full picture is needed (a clipart's reduced copy may do instead).
-    QByteArray fileBytes;
-    bool readable = false;
-    if (!from.isEmpty())
-        fileBytes = readAll(from, &readable);
-    const auto decoded = [&] {
-        if (!readable)
-            return QImage();
-        QBuffer buffer(&fileBytes);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer, QFileInfo(from).suffix().toLatin1());
-        reader.setDecideFormatFromContent(true);
-        return reader.read();
-    };
-    const QImage picture = p.clipart ? QImage() : decoded();
-
-    const double bw = rect().width();
-    const double bh = rect().height();
-
-    if (p.forEditor) {
-        if (from.isEmpty()) {
-            qWarning("Picture not found: %s", qPrintable(p.fileName));
-            return false;
-        }
-        if (picture.isNull() || picture.height() <= 0) {
-            warnUser(window, tr("No se ha podido leer la imagen:\n") + from);
-            return false;
-        }
-        p.imageFile = p.fileName;
-        p.display = QPixmap::fromImage(picture);
-        const double R = double(picture.width()) / double(picture.height());
-        p.cropRect = QRectF(-300 * R, -300, 600 * R, 600);
-        p.boxRect = QRectF(rect().left(), -bw / (2 * R), bw, bw / R);
-        p.aspectRatio = R;
-        return true;
-    }
-
-    QImage display;
-    if (p.clipart) {
-        // The reduced copy of a style's clipart is kept beside it.
-        const QString albumClipart = inAlbum(A, Cliparts, N);
-        const QString cached = inAlbum(A, Cliparts + QLatin1Char('/') + Snapshoot, N);
-        const bool fromStyle = from.isEmpty() || samePath(from, albumClipart);
-        if (fromStyle && isFile(cached))
-            display.load(cached);
-        if (display.isNull()) {
-            if (from.isEmpty()) {
-                qWarning("Clipart not found: %s", qPrintable(p.fileName));
-                return false;
-            }
-            const QImage clipart = decoded();
-            if (clipart.isNull()) {
-                warnUser(window, tr("No se ha podido leer la imagen:\n") + from);
-                return false;
-            }
-            display = reducedToThreeTenths(clipart);
-            if (display.isNull()) {
-                warnUser(window, tr("No se ha podido leer la imagen:\n") + from);
-                return false;
-            }
-            if (fromStyle)
-                CachedCopy::write(display, cached);
-        }
-        p.boxRect = QRectF(rect().left(), rect().top(), display.width(), display.height());
-        p.part = m_record->paintZone;
-        p.quality = m_quality;
-    } else {
-        if (from.isEmpty()) {
-            qWarning("Picture not found: %s", qPrintable(p.fileName));
-            return false;
-        }
-        if (picture.isNull() || !(bw >= 1.0) || !(bh >= 1.0)) {
-            warnUser(window, tr("No se ha podido leer la imagen:\n") + from);
-            return false;
-        }
-        QRect part;
-        if (p.keepPaintZone)
-            part = m_record->paintZone.intersected(picture.rect());
-        // A kept part that does not lie on this picture shows the centred part instead.
-        if (part.isEmpty())
-            part = centralCrop(picture.width(), picture.height(), bw, bh);
-        p.part = part;
-        p.quality = qualityFor(part.width(), bw);
-        display = picture.copy(part).scaled(qMax(1, qRound(bw)), qMax(1, qRound(bh)),
-                                            Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-        p.boxRect = rect();
-    }
-    p.aspectRatio = p.boxRect.height() > 0 ? p.boxRect.width() / p.boxRect.height() : 1.0;
-
-    // The stored name: the digest name, or the caller's when it can be one file of the album.
-    const QString digest = digestName(display, fileBytes, p.fileName);
-    p.imageFile = (p.digest || !Platform::isPlainPathComponent(p.fileName)) ? digest : p.fileName;
-    p.display = QPixmap::fromImage(display);
-
-    if (!A.isEmpty() && !from.isEmpty()) {
-        // The album keeps its own copy of every placed picture: printing reads it.
-        const QString stored = albumPath(A, Containers, p.imageFile);
-        if (!samePath(from, stored)) {
-            bool sameBytes = false;
-            // Only a copy of the same size can hold the same bytes.
-            if (isFile(stored) && QFileInfo(stored).size() == fileBytes.size()) {
-                bool ok = false;
-                sameBytes = readAll(stored, &ok) == fileBytes && ok;
-            }
-            if (!sameBytes && !storeBytes(fileBytes, stored)) {
-                warnUser(window, tr("No se ha podido copiar la imagen en el álbum:\n") + stored);
-                return false;
-            }
-        }
-        CachedCopy::write(display, albumPath(A, Containers + QLatin1Char('/') + Snapshoot, p.imageFile));
-    }
-    return true;
-}
-
-void Container::commitPlacement(const Placement &p)
-{
-    MainWindowInterface *window = p.window;
-    if (!p.forEditor && !p.keepName) {
-        if (window)
-            window->photoReleased(m_photoPath);
-        m_photoPath = p.photoPath.isEmpty() ? p.fileName.section(QLatin1Char('/'), -1, -1) : p.photoPath;
-        if (window)
-            window->photoPlaced(m_photoPath);
-    }
-    m_imageFile = p.imageFile;
-    m_displayPicture = p.display;
-    m_aspectRatio = p.aspectRatio;
-    if (p.forEditor) {
-        m_cropRect = p.cropRect;
-        setRect(p.boxRect);
-    } else if (p.clipart) {
-        setRect(p.boxRect);
-        m_resizers[0]->simulateResize();
-    } else {
-        m_record->paintZone = p.part;
-        m_quality = p.quality;
-    }
-
-    applyRotation();
-    updateHandles();
-    m_sourcePicture = m_displayPicture;
-    update();
-    if (p.forEditor)
-        return;
-    if (m_page)
-        m_page->update();
-    if (!p.noGalleryRefresh && window) {
-        window->rebuildAlbumPhotoGallery();
-        window->refreshUsedPhotos();
-    }
-}
-
-bool Container::setImage(QString fileName, bool forEditor, bool noGalleryRefresh, bool keepName,
-                         MainWindowInterface *window, bool clipart, QString photoPath, bool digest,
-                         bool keepPaintZone)
-{
-    Placement p;
-    p.fileName = fileName;
-    p.forEditor = forEditor;
-    p.noGalleryRefresh = noGalleryRefresh;
-    p.keepName = keepName;
-    p.window = window ? window : mainWindow();
-    p.clipart = clipart;
-    p.photoPath = photoPath;
-    p.digest = digest;
-    p.keepPaintZone = keepPaintZone;
-    if (fileName.isEmpty() || !preparePlacement(p))
-        return false;
-    commitPlacement(p);
-    return true;
-}
-
-void Container::setBorder(QString fileName)
-{
-    const QString borderFile = fileName.section(QLatin1Char('.'), 0, -2).section(QLatin1Char('/'), -1, -1)
-                               + QStringLiteral(".png");
-    if (!Platform::isPlainPathComponent(borderFile)) {
-        qWarning("Border name skipped: %s", qPrintable(borderFile));
-        return;
-    }
-    const QString cachedSub = Borders + QLatin1Char('/') + Snapshoot;
-
-    QImage picture;
-    if (!m_albumFolder.isEmpty()) {
-        const QString cached = albumPath(m_albumFolder, cachedSub, borderFile);
-        if (isFile(cached))
-            picture.load(cached);
-    }
-    if (picture.isNull()) {
-        const QString A = windowAlbumFolder(mainWindow());
-        if (!A.isEmpty())
-            picture = reducedCopy(albumPath(A, cachedSub, borderFile), albumPath(A, Borders, borderFile));
-    }
-    if (picture.isNull()) {
-        // No usable border: the box stays as it was.
-        qWarning("Border not found or unreadable: %s", qPrintable(borderFile));
-        return;
-    }
-    m_borderFile = borderFile;
-    m_borderPicture = QPixmap::fromImage(picture);
-    const QRectF old = rect();
-    setRect(QRectF(old.left(), old.top(), qMax(6, picture.width() - 90), qMax(6, picture.height() - 90)));
-    m_resizers[0]->simulateResize();
-    updateHandles();
-    update();
-    if (m_page)
-        m_page->update();
-    m_hasBorder = true;
-}
-
-QFont Container::recordFont(int size, const QString &family, bool bold, bool italic, bool underline,
-                            bool overline)
-{
-    QFont font(family);
-    // A size of 0 (never chosen) draws at the reader's default of 12 points; the stored size stays.
-    font.setPointSize(size > 0 ? size : 12);
-    font.setItalic(italic);
-    font.setWeight(bold ? QFont::Bold : QFont::Normal);
-    font.setStyle(italic ? QFont::StyleItalic : QFont::StyleNormal);
-    font.setStrikeOut(overline);
-    font.setUnderline(underline);
-    return font;
-}
-
-QFont Container::recordFont(const ContainerData *data)
-{
-    return recordFont(data->size, data->font.family(), data->bold, data->italic, data->underline,
-                      data->overline);
-}
-
-void Container::loadContainerData(ContainerData *data, MainWindowInterface *window)
-{
-    if (!data)
-        return;
-    if (!window)
-        window = mainWindow();
-    ContainerData *own = m_record;
-    own->isClipart = data->isClipart;
-    own->paintZone = data->paintZone;
-    own->used = data->used;
-
-    setPos(data->left, data->top);
-    own->rotation = data->rotation;
-    applyRotation();
-    const double w = data->width;
-    const double h = data->height;
-    setRect(QRectF(-w / 2, -h / 2, w, h));
-    m_displayPicture = QPixmap();
-    m_aspectRatio = h > 0 ? w / h : 1.0;
-
-    const QString F = m_albumFolder.isEmpty() ? windowAlbumFolder(window) : m_albumFolder;
-    if (!data->image.isEmpty() && data->image != EmptyImage) {
-        m_imageFile = data->image;
-        m_photoPath = data->imageOriginalName;
-        // Names from a file are only joined to a folder when they are one plain component.
-        if (!F.isEmpty() && Platform::isPlainPathComponent(m_imageFile)) {
-            const QSize size(truncated(w), truncated(h));
-            auto scaledCopy = [&](const QString &from, const QString &to, bool photo) {
-                QImage picture(from);
-                if (picture.isNull())
-                    return QImage();
-                if (photo) {
-                    // The copy shows what the box showed when the photo was placed: its part.
-                    QRect part = own->paintZone.intersected(picture.rect());
-                    if (own->paintZone.isNull() || part.isEmpty())
-                        part = centralCrop(picture.width(), picture.height(), w, h);
-                    picture = picture.copy(part);
-                }
-                picture = picture.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-                CachedCopy::write(picture, to);
-                return picture;
-            };
-            const QString containersCopy = albumPath(F, Containers + QLatin1Char('/') + Snapshoot, m_imageFile);
-            const QString clipartsCopy = albumPath(F, Cliparts + QLatin1Char('/') + Snapshoot, m_imageFile);
-            QImage picture(containersCopy);
-            if (picture.isNull())
-                picture = scaledCopy(albumPath(F, Containers, m_imageFile), containersCopy,
-                                     !own->isClipart);
-            if (picture.isNull()) {
-                picture.load(clipartsCopy);
-                if (!picture.isNull())
-                    own->isClipart = true;
-            }
-            if (picture.isNull()) {
-                picture = scaledCopy(albumPath(F, Cliparts, m_imageFile), clipartsCopy, false);
-                if (!picture.isNull())
-                    own->isClipart = true;
-            }
-            if (!picture.isNull())
-                m_sourcePicture = QPixmap::fromImage(picture);
-        } else if (!Platform::isPlainPathComponent(m_imageFile)) {
-            qWarning("Box picture name skipped: %s", qPrintable(m_imageFile));
-        }
-        QTransform turn;
-        turn.rotate(data->internalRotation);
-        m_displayPicture = m_sourcePicture.transformed(turn, Qt::FastTransformation);
-    } else {
-        m_displayPicture = emptyPicture();
-        m_sourcePicture = emptyPicture();
-        m_imageFile = EmptyImage;
-        m_photoPath.clear();
-    }
-
-    m_borderPicture = QPixmap();
-    m_hasBorder = false;
-    if (!data->border.isEmpty()) {
-        m_borderFile = data->border;
-        m_hasBorder = true;
-        if (Platform::isPlainPathComponent(m_borderFile)) {
-            // Without a main window the box's own album folder is the album.
-            QString A = windowAlbumFolder(window);
-            if (A.isEmpty())
-                A = F;
-            if (!F.isEmpty())
-                m_borderPicture = QPixmap::fromImage(
-                    reducedCopy(albumPath(F, Borders + QLatin1Char('/') + Snapshoot, m_borderFile),
-                                albumPath(A, Borders, m_borderFile)));
-        } else {
-            qWarning("Box border name skipped: %s", qPrintable(m_borderFile));
-        }
-    } else {
-        m_borderFile.clear();
-    }
-
-    own->rotation = data->rotation;
-    own->internalRotation = data->internalRotation;
-    own->zIndex = data->zIndex;
-    setZValue(data->zIndex);
-    m_cropRect = data->cropZone;
-    updateHandles();
-
-    own->textstring = data->textstring;
-    own->bold = data->bold;
-    own->underline = data->underline;
-    own->fixedwidth = data->fixedwidth;
-    own->italic = data->italic;
-    own->overline = data->overline;
-    own->forecolor = data->forecolor;
-    own->backgroundcolor = data->backgroundcolor;
-    own->size = data->size;
-    own->font = recordFont(data);
-
-    if (m_resizeBand) {
-        delete m_resizeBand;
-        m_resizeBand = nullptr;
-    }
-}
-
-QString Container::dropText(const QMimeData *data)
-{
-    if (!data || !data->hasUrls() || data->urls().isEmpty())
-        return QString();
-    QString text = data->urls().first().toString();
-    text.remove(QStringLiteral("file:///"));
-    return text;
-}
-
-QMimeData *Container::createDragData() const
-{
-    auto *data = new QMimeData;
-    const QUrl url(m_photoPath);
-    data->setUrls({url, url});
-    data->setText(m_photoPath);
-    DragText::setSourceBox(data, this);
-    return data;
-}
-
-QString Container::placementSource(const QString &albumFolder) const
-{
-    const QString gallery = inAlbum(albumFolder, Galleries, m_photoPath);
-    if (isFile(gallery))
-        return gallery;
-    // A photo that is not (or no longer) in the album's gallery still has its stored copy.
-    const QString stored = inAlbum(albumFolder, Containers, m_imageFile);
-    if (isFile(stored))
-        return stored;
-    return QString();
-}
-
-void Container::clearPicture(MainWindowInterface *window)
-{
-    m_displayPicture = emptyPicture();
-    m_sourcePicture = m_displayPicture;
-    m_imageFile = EmptyImage;
-    if (window)
-        window->photoReleased(m_photoPath);
-    m_photoPath.clear();
-    update();
-    if (m_page)
-        m_page->update();
-}
-
-void Container::dropFromBox(Container *source)
-{
-    if (isClipart() || isText() || !source || source->isClipart() || source->isText() || source->isEmpty())
-        return;
-    const QString A = openAlbumFolder();
-    MainWindowInterface *window = mainWindow();
-    const QString dragged = source->placementSource(A);
-    if (dragged.isEmpty()) {
-        qWarning("Box photo not found in the album: %s", qPrintable(source->photoPath()));
-        return;
-    }
-
-    auto placement = [window](const QString &fileName, const QString &photoPath) {
-        Placement p;
-        p.fileName = fileName;
-        p.window = window;
-        p.photoPath = photoPath;
-        p.digest = true;
-        return p;
-    };
-
-    if (source == this) {
-        setImage(dragged, false, false, false, window, false, m_photoPath, true);
-        return;
-    }
-
-    if (isEmpty()) {
-        // Move: the source is emptied only once this box holds the photo.
-        Placement here = placement(dragged, source->photoPath());
-        if (!preparePlacement(here))
-            return;
-        commitPlacement(here);
-        source->clearPicture(window);
-        return;
-    }
-
-    // Exchange: both pictures are read and stored before either box changes.
-    const QString mine = placementSource(A);
-    if (mine.isEmpty()) {
-        qWarning("Box photo not found in the album: %s", qPrintable(m_photoPath));
-        return;
-    }
-    Placement there = placement(mine, m_photoPath);
-    Placement here = placement(dragged, source->photoPath());
-    if (!source->preparePlacement(there) || !preparePlacement(here))
-        return;
-    source->commitPlacement(there);
-    commitPlacement(here);
-}
-
-void Container::dropEvent(QGraphicsSceneDragDropEvent *event)
-{
-    // A box on no page (the photo editor's crop box) belongs to no album: it takes no drop.
-    const QMimeData *data = event->mimeData();
-    if (!m_page || !data || !data->hasUrls() || data->urls().isEmpty())
-        return;
-    const QString raw = data->urls().first().toString();
-    if (raw.isEmpty())
-        return;
-
-    if (DragText::hasPrefix(raw, DragText::Border)) {
-        setBorder(DragText::pathOf(raw));
-        return;
-    }
-    if (DragText::hasPrefix(raw, DragText::Layout) || DragText::hasPrefix(raw, DragText::Background)) {
-        if (m_page)
-            m_page->handleDrop(event);
-        return;
-    }
-    if (raw.contains(DragText::Clipart, Qt::CaseInsensitive)) {
-        const QString path = DragText::localPath(QString(raw).remove(DragText::Clipart, Qt::CaseInsensitive));
-        if (setImage(path, false, false, false, nullptr, true, QString(), true))
-            m_record->isClipart = true;
-        return;
-    }
-    const QString T = DragText::localPath(raw);
-    const QString gallery = QLatin1Char('/') + Galleries + QLatin1Char('/');
-    if (!isClipart() && T.contains(gallery)) {
-        if (setImage(T, false, false, false, nullptr, false, QString(), true)) {
-            m_record->isClipart = false;
-            if (MainWindowInterface *window = mainWindow()) {
-                window->slotRefreshInfo();
-                window->slotRefreshList();
-            }
-        }
-        return;
-    }
-    if (T.isEmpty() || T.contains(EmptyImage))
-        return;
-    // Only a drag that names its box is a move or an exchange: outside files, one or many, are
-    // files and are not in the album's gallery.
-    if (!DragText::hasSourceBox(data))
-        return;
-    dropFromBox(dynamic_cast<Container *>(DragText::sourceBox(data, scene())));
-}
-
-void Container::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
-{
-    // The box never follows the mouse; a move after the press that selected it drags its photo.
-    if (!m_page || m_page->selectedContainer() != this)
-        return;
-    QPointer<Container> self(this);
-    if (!m_editing && !isClipart() && !isText() && !isEmpty() && event->widget()) {
-        auto *drag = new QDrag(event->widget());
-        drag->setMimeData(createDragData());
-        drag->setPixmap(m_displayPicture.copy());
-        drag->setHotSpot(QPoint(10, 10));
-        drag->exec(Qt::CopyAction);
-    }
-    // The drop may have replaced this page's boxes (a layout laid onto it).
-    if (self && m_page)
-        m_page->update();
 }
 
 } // namespace Gui

@@ -11,6 +11,8 @@
 #include <QRectF>
 #include <QString>
 
+#include "placementresult.h"
+
 struct ContainerData;
 class QStyleOptionGraphicsItem;
 class QWidget;
@@ -69,9 +71,11 @@ public:
     PrintPicture printBorder(int pixelsPerMm) const;
 
     // --- contents (set, border, load from a record) ---
-    // False when the box could not take the picture (found nowhere, unreadable, not stored in
-    // the album); the box then keeps what it had, names and used-photo entry included.
-    bool setImage(QString fileName, bool forEditor = false, bool noGalleryRefresh = false,
+    // Why the box could not take the picture (found nowhere, unreadable, not stored in the
+    // album), false as a truth value; the box then keeps what it had, names and used-photo entry
+    // included. Nothing is shown: the caller tells the user (PlacementResult::tell, or one
+    // summary for a batch).
+    PlacementResult setImage(QString fileName, bool forEditor = false, bool noGalleryRefresh = false,
                   bool keepName = false, MainWindowInterface *mainWindow = nullptr, bool isClipart = false,
                   QString photoPath = QString(), bool digestName = false, bool keepPaintZone = false);
     void setBorder(QString fileName);
@@ -110,6 +114,9 @@ public:
     QPixmap displayPicture() const { return m_displayPicture; }
     // The photo editor's result: becomes both the shown and the editor's starting picture.
     void setDisplayPicture(const QPixmap &picture);
+    // The photo editor's result when only its straightening turns it: the box keeps the unturned
+    // picture and the angle, and shows the picture straightened once.
+    void setStraightenedPicture(const QPixmap &unturned, double angle);
     QPixmap sourcePicture() const { return m_sourcePicture; }
     void setSourcePicture(const QPixmap &picture) { m_sourcePicture = picture; }
 
@@ -140,9 +147,9 @@ public:
     static QString digestName(const QImage &picture, const QByteArray &sourceBytes, const QString &fileName);
     // The suffix of a stored name: ".ext" of the file name alone (the whole name without a ".").
     static QString storedSuffix(const QString &fileName);
-    // What a drag out of the box carries: two equal URLs of the photo path and the box itself.
-    // The caller owns the result.
-    QMimeData *createDragData() const;
+    // What a drag out of the box carries: two equal URLs of the photo path, and the box itself
+    // for this process only (BoxDragData). The caller owns the result.
+    QMimeData *createDragData();
     // The record's font as drawn: its family at the record's size (12 points for size 0), with
     // the record's style flags.
     static QFont recordFont(const ContainerData *data);
@@ -187,6 +194,8 @@ protected:
     void detachAndDeleteLater();
     void copyCommonInto(Container *copy) const;
     void setBorderPicture(const QPixmap &picture, bool owned);
+    // The display picture: the source picture straightened once by the record's angle.
+    void showStraightened();
 
     ContainerData *m_record = nullptr;
 
@@ -196,7 +205,7 @@ private:
     void initItem();
     void createHandles();
     // Finds, reads and stores the picture without touching the box; false leaves all as it was.
-    bool preparePlacement(Placement &placement) const;
+    PlacementResult preparePlacement(Placement &placement) const;
     void commitPlacement(const Placement &placement);
     // The file a box's photo is placed again from: its gallery photo, else its stored copy.
     QString placementSource(const QString &albumFolder) const;

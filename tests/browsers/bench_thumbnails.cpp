@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QImage>
 #include <QPainter>
+#include <QPixmap>
+#include <QUrl>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -118,10 +120,32 @@ void BM_WorkerWarmCache(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kPictures);
 }
 
+// The gallery side of a large folder: rows in the order a folder listing gives them, sorted by
+// name. Argument: the number of photos.
+void BM_SortByName(benchmark::State &state)
+{
+    const int rows = int(state.range(0));
+    const QPixmap picture; // a null picture: the rows, not their pixels, are measured
+    for (auto _ : state) {
+        state.PauseTiming();
+        Gui::ThumberModel model;
+        for (int i = 0; i < rows; ++i) {
+            // A camera's numbering, read back in no particular order.
+            const int n = (i * 7919) % rows;
+            const QString name = QStringLiteral("IMG_%1.jpg").arg(n, 5, 10, QLatin1Char('0'));
+            model.appendRow(picture, name, QUrl(QStringLiteral("file:///p/") + name));
+        }
+        state.ResumeTiming();
+        model.sortByName();
+        benchmark::DoNotOptimize(model.names());
+    }
+}
+
 // The worker's thread does its work off the benchmark's thread: measure wall time.
 BENCHMARK(BM_WholeDecodeAndScale)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_WorkerColdCache)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_WorkerWarmCache)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_SortByName)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "testsupport.h"
 
 #include <QSignalSpy>
+#include <QThread>
 #include <QtTest>
 
 using Gui::LoadMiniatures;
@@ -60,6 +61,7 @@ private slots:
     void initTestCase() { BrowsersTest::initResources(); }
 
     void listsPicturesInNameOrder();
+    void decodesOnAllCoresButOne();
     void cacheFolderIsDigestOfPathText_data();
     void cacheFolderIsDigestOfPathText();
     void writesCacheAndReadsItBack();
@@ -97,6 +99,13 @@ void TestLoadMiniatures::listsPicturesInNameOrder()
     QCOMPARE(run.delivered.first().folder, folder);
     QCOMPARE(run.delivered.at(3).image.size(), QSize(133, 66)); // the SVG is drawn at thumbnail size
     QCOMPARE(run.finished, 1);
+}
+
+void TestLoadMiniatures::decodesOnAllCoresButOne()
+{
+    ThumberModel model;
+    LoadMiniatures worker(nullptr, &model, QString(), QString(), 133, 100);
+    QCOMPARE(worker.decodeThreads(), std::max(1, QThread::idealThreadCount() - 1));
 }
 
 void TestLoadMiniatures::cacheFolderIsDigestOfPathText_data()

@@ -1,4 +1,5 @@
 #include <picturefilters.h>
+#include <straightening.h>
 
 #include <QPainter>
 #include <QTest>
@@ -239,19 +240,19 @@ private slots:
         QFETCH(double, angle);
         QFETCH(int, inset);
         QFETCH(QRect, kept);
-        QCOMPARE(PictureFilters::straightenInset(picture.width(), picture.height(), angle), inset);
-        QCOMPARE(PictureFilters::straightenRect(picture.width(), picture.height(), angle), kept);
+        QCOMPARE(Gui::Straightening::inset(picture.width(), picture.height(), angle), inset);
+        QCOMPARE(Gui::Straightening::keptRect(picture.width(), picture.height(), angle), kept);
         QImage image(picture, QImage::Format_ARGB32);
         image.fill(Qt::white);
-        QCOMPARE(PictureFilters::straightenCut(image, angle).size(), kept.size());
+        QCOMPARE(Gui::Straightening::cut(image, angle).size(), kept.size());
     }
 
     void straightenTurnGivesTransparentCorners()
     {
         QImage image(200, 100, QImage::Format_RGB32);
         image.fill(qRgb(10, 200, 30));
-        QCOMPARE(PictureFilters::straightenTurn(image, 0.0), image);
-        const QImage turned = PictureFilters::straightenTurn(image, 10.0);
+        QCOMPARE(Gui::Straightening::turn(image, 0.0), image);
+        const QImage turned = Gui::Straightening::turn(image, 10.0);
         QVERIFY(turned.width() > 200 && turned.height() > 100);
         QCOMPARE(qAlpha(turned.pixel(0, 0)), 0);
         const QRgb centre = turned.pixel(turned.width() / 2, turned.height() / 2);
