@@ -29,6 +29,32 @@ QString firstNonEmpty(const QString &path, QLatin1String element, QLatin1String 
     return QString();
 }
 
+// The whole file as a document; false when it cannot be read or does not parse.
+bool readDocument(const QString &path, QDomDocument *doc)
+{
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray content = in.readAll();
+    const bool readOk = in.error() == QFileDevice::NoError;
+    in.close();
+    return readOk && doc->setContent(content);
+}
+
+// Replaces the file with the document, indented by one blank, or leaves it whole.
+bool saveDocument(const QString &path, const QDomDocument &doc)
+{
+    const QByteArray bytes = doc.toByteArray(1);
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    if (out.write(bytes) != bytes.size() || !out.flush()) {
+        out.cancelWriting();
+        return false;
+    }
+    return out.commit();
+}
+
 } // namespace
 
 namespace Config {
@@ -82,6 +108,29 @@ bool writeTestMode(const QString &path, bool on)
         return false;
     }
     return out.commit();
+}
+
+int readAutoCheckOption(const QString &path)
+{
+    return firstNonEmpty(path, QLatin1String("options"), QLatin1String("autoCheck4updates")).toInt();
+}
+
+bool readSendFeedbackOption(const QString &path)
+{
+    return firstNonEmpty(path, QLatin1String("options"), QLatin1String("sendFeedback")).toInt() != 0;
+}
+
+bool writeStartupOptions(const QString &path, bool autoCheck, bool sendFeedback)
+{
+    QDomDocument doc(QStringLiteral("config.cfg"));
+    if (!readDocument(path, &doc))
+        return false;
+    QDomElement options = doc.elementsByTagName(QStringLiteral("options")).item(0).toElement();
+    if (options.isNull())
+        return false;
+    options.setAttribute(QStringLiteral("autoCheck4updates"), autoCheck ? QStringLiteral("1") : QStringLiteral("0"));
+    options.setAttribute(QStringLiteral("sendFeedback"), sendFeedback ? QStringLiteral("1") : QStringLiteral("0"));
+    return saveDocument(path, doc);
 }
 
 } // namespace Config
