@@ -7,11 +7,14 @@ cd "$(dirname "$0")" || exit 1
 [ -d update ] || exit 0
 
 status=0
-# Paths come from the folder itself, one per NUL-free find result; names may hold blanks.
+# find hands the paths over as arguments, so names with blanks or line feeds stay whole.
 find update -mindepth 1 ! -type d -exec sh -c '
     for staged do
         target=${staged#update/}
-        mkdir -p "$(dirname "$target")" && mv -f "$staged" "$target" || exit 1
+        mkdir -p "$(dirname "$target")" || exit 1
+        # A downloaded copy keeps the mode of the file it replaces (programs stay executable).
+        if [ -e "$target" ]; then chmod --reference="$target" "$staged" || exit 1; fi
+        mv -f "$staged" "$target" || exit 1
     done' sh {} + || status=1
 find update -mindepth 1 -depth -type d -empty -delete
 
