@@ -88,6 +88,7 @@ private slots:
     void logUpload_data();
     void logUpload();
     void logUploadDuringDownloadsWaits();
+    void updateScriptPutsTheSetInPlace();
 
 private:
     QString file(const QString &name) const { return m_dir->filePath(name); }
@@ -820,6 +821,35 @@ void TstStartup::logUploadDuringDownloadsWaits()
     s.downloading = false;
     s.timeRequestFinished(s.postId, true);
     QCOMPARE(m_ends, QList<int>{0});
+}
+
+// The shipped rAll.sh, run as Velanto runs it, with a stand-in Velanto recording its restart.
+void TstStartup::updateScriptPutsTheSetInPlace()
+{
+    const QString script = file("rAll.sh");
+    QFile::remove(script);
+    QVERIFY(QFile::copy(QStringLiteral(PELMORA_SOURCE_ROOT "/startup/rAll.sh"), script));
+    QVERIFY(writeFile(file("Velanto"), "#!/bin/sh\nprintf 'pwd=%s args=%s\\n' \"$PWD\" \"$*\" >> velanto.calls\n", true));
+    QVERIFY(FtpPeer::setModificationTime(file("Pelmora"), at(2020)));
+    makeLocal("templates/a b/t.pmd", 2020);
+    QVERIFY(QDir().mkpath(file("update/templates/a b/c")));
+    QVERIFY(QDir().mkpath(file("update/vacía/honda")));
+    QVERIFY(writeFile(file("update/Pelmora"), "nuevo diseñador"));
+    QVERIFY(writeFile(file("update/templates/a b/t.pmd"), "nueva"));
+    QVERIFY(writeFile(file("update/templates/a b/c/nuevo.png"), "png"));
+
+    QProcess run;
+    run.setWorkingDirectory(QDir::rootPath());
+    run.start(script, QStringList());
+    QVERIFY(run.waitForFinished(Wait));
+    QCOMPARE(run.exitCode(), 0);
+
+    QCOMPARE(readFile(file("Pelmora")), QByteArray("nuevo diseñador"));
+    QVERIFY(QFileInfo(file("Pelmora")).isExecutable()); // the mode of the file replaced
+    QCOMPARE(readFile(file("templates/a b/t.pmd")), QByteArray("nueva"));
+    QCOMPARE(readFile(file("templates/a b/c/nuevo.png")), QByteArray("png"));
+    QCOMPARE(QDir(file("update")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    QCOMPARE(calls(m_dir->path(), "velanto"), QStringList{"pwd=" + m_dir->path() + " args=-ok"});
 }
 
 int main(int argc, char **argv)
