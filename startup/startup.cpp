@@ -29,12 +29,13 @@ const QString StagingName = QStringLiteral("update.partial");
 const QString TrayPicture = QStringLiteral(":/images/images/trayicon_normal.png");
 
 // Destroying a process object ends its program, and the programs Velanto starts must outlive it.
-// The objects are kept here, never deleted, and stay reachable.
+// The objects are kept here, never deleted; the list itself is never destroyed either, so they
+// stay reachable to the very end.
 QProcess *keptProcess()
 {
-    static QList<QProcess *> processes;
-    processes.append(new QProcess);
-    return processes.last();
+    static QList<QProcess *> *processes = new QList<QProcess *>;
+    processes->append(new QProcess);
+    return processes->last();
 }
 
 // The styled box's rules: the window's grey buttons, green on hover.

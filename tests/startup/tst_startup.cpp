@@ -108,6 +108,10 @@ private:
     bool waitForOffer(Startup &s) { return QTest::qWaitFor([&] { return s.isVisible() || s.listingComplete; }, Wait) && s.isVisible(); }
     bool waitForEnd() { return QTest::qWaitFor([&] { return !m_ends.isEmpty(); }, Wait); }
     QStringList updateFiles() const;
+    void record(const QMessageBox *box)
+    {
+        m_boxes.append({box->windowTitle(), box->text(), box->standardButtons(), !box->styleSheet().isEmpty()});
+    }
     void clickInstalar(Startup &s) { s.findChild<QPushButton *>("btnInstalar")->click(); }
 
     QTemporaryDir *m_dir = nullptr;
@@ -135,7 +139,7 @@ void TstStartup::init()
     m_boxes.clear();
     StartupHooks::setEndHook([this](int code) { m_ends.append(code); });
     StartupHooks::setMessageHook([this](QMessageBox *box) {
-        m_boxes.append({box->windowTitle(), box->text(), box->standardButtons(), !box->styleSheet().isEmpty()});
+        record(box);
         return int(QMessageBox::Ok);
     });
     startupTiming() = StartupTiming();
@@ -299,11 +303,13 @@ void TstStartup::okStartReportsTheUpdate()
     writeConfig(config("-1"));
     QStringList startedBeforeBox;
     StartupHooks::setMessageHook([&](QMessageBox *box) {
-        m_boxes.append({box->windowTitle(), box->text(), box->standardButtons(), !box->styleSheet().isEmpty()});
+        record(box);
         startedBeforeBox = designerCalls();
         return int(QMessageBox::Ok);
     });
+    startupTiming().okTrayHideMs = 2000;
     Startup s({"Velanto", "-ok"});
+    QVERIFY(s.trayIcon->isVisible());
 
     QCOMPARE(m_boxes.size(), 1);
     QCOMPARE(m_boxes[0].title, QStringLiteral("Pelmora, se ha actualizado correctamente."));
@@ -317,7 +323,6 @@ void TstStartup::okStartReportsTheUpdate()
     QVERIFY(!s.isVisible());
     QTRY_COMPARE_WITH_TIMEOUT(designerCalls().size(), 1, Wait);
     QTRY_COMPARE_WITH_TIMEOUT(dokariCalls().size(), 1, Wait);
-    QVERIFY(s.trayIcon->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(!s.trayIcon->isVisible(), Wait);
     QCOMPARE(s.ftp->state(), FtpClient::Unconnected);
     QVERIFY(m_ends.isEmpty());
@@ -816,7 +821,8 @@ void TstStartup::logUploadDuringDownloadsWaits()
     release(0);
     // A failed POST ends the run as a reply does, but not while a download runs.
     QVERIFY(web.waitForRequests(1, Wait));
-    QTest::qWait(500);
+    QTRY_VERIFY_WITH_TIMEOUT(s.postId != 0 && s.logSender->currentId() == 0, Wait);
+    QTest::qWait(200);
     QVERIFY(m_ends.isEmpty());
     s.downloading = false;
     s.timeRequestFinished(s.postId, true);

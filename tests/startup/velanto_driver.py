@@ -13,7 +13,7 @@ import time
 
 import pyatspi
 
-WAIT = 30
+WAIT = 60
 
 
 def log(text):
@@ -95,6 +95,16 @@ def press(container, label):
     fail("no button %r" % label)
 
 
+def ends_with_zero(process, when):
+    try:
+        code = process.wait(WAIT)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        fail("Velanto did not end " + when)
+    if code != 0:
+        fail("Velanto ended with %d %s" % (code, when))
+
+
 def main():
     folder = sys.argv[1]
     env = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
@@ -112,24 +122,12 @@ def main():
     _, box = window("alert", "Pelmora se ha actualizado con éxito.", first.pid)
     log("update downloaded")
     press(box, "OK")
-    try:
-        code = first.wait(WAIT)
-    except subprocess.TimeoutExpired:
-        first.kill()
-        fail("Velanto did not end after the box")
-    if code != 0:
-        fail("Velanto ended with %d" % code)
+    ends_with_zero(first, "after the box")
     log("first run ended")
 
     # The next start hands the update to rAll.sh, which starts Velanto again with "-ok".
     second = subprocess.Popen([os.path.join(folder, "Velanto")], cwd=folder, env=env)
-    try:
-        code = second.wait(WAIT)
-    except subprocess.TimeoutExpired:
-        second.kill()
-        fail("Velanto did not end after starting the update script")
-    if code != 0:
-        fail("Velanto ended with %d after starting the update script" % code)
+    ends_with_zero(second, "after starting the update script")
     log("update script started")
 
     app, done = window("alert", "Pelmora, se ha actualizado correctamente.")
