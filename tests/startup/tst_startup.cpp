@@ -89,6 +89,7 @@ private slots:
     void logUpload();
     void logUploadDuringDownloadsWaits();
     void updateScriptPutsTheSetInPlace();
+    void killedDuringDownloadsLeavesNoPartialSet();
 
 private:
     QString file(const QString &name) const { return m_dir->filePath(name); }
@@ -858,9 +859,63 @@ void TstStartup::updateScriptPutsTheSetInPlace()
     QCOMPARE(calls(m_dir->path(), "velanto"), QStringList{"pwd=" + m_dir->path() + " args=-ok"});
 }
 
+// Child mode of this executable: Velanto in the programs' folder given, accepting the offer.
+constexpr char velantoChildArgument[] = "--velanto-accepting";
+
+void TstStartup::killedDuringDownloadsLeavesNoPartialSet()
+{
+    // A small file and a large one: the kill comes while the large one arrives.
+    QVERIFY(startFtp({{"a.dll", 2030}}));
+    QByteArray large(64 * 1024 * 1024, 'z');
+    QVERIFY(writeFile(m_serverHome->filePath("z.bin"), large));
+    QVERIFY(FtpPeer::setModificationTime(m_serverHome->filePath("z.bin"), at(2030)));
+    makeLocal("a.dll", 2020);
+    makeLocal("z.bin", 2020);
+    writeConfig(config("1"));
+
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.setStandardOutputFile(QProcess::nullDevice());
+    child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(velantoChildArgument), m_dir->path()});
+    QVERIFY(child.waitForStarted(Wait));
+    const QString staging = file("update.partial");
+    const bool both = QTest::qWaitFor([&] {
+        return QFileInfo::exists(staging + "/a.dll") && QFileInfo::exists(staging + "/z.bin");
+    }, Wait);
+    child.kill();
+    QVERIFY(child.waitForFinished(Wait));
+    QVERIFY(both);
+    if (!QFileInfo::exists(staging))
+        QSKIP("the machine fetched the whole set before the kill came");
+    QCOMPARE(QDir(file("update")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+
+    // The next start is no update; its check fetches the whole set again.
+    Startup s({"Velanto"});
+    QVERIFY(m_ends.isEmpty());
+    QVERIFY(waitForOffer(s));
+    clickInstalar(s);
+    QTRY_COMPARE_WITH_TIMEOUT(m_boxes.size(), 1, 60000);
+    QCOMPARE(updateFiles(), (QStringList{"a.dll", "z.bin"}));
+    QVERIFY(readFile(file("update/z.bin")) == large);
+    QVERIFY(!QFileInfo::exists(staging));
+}
+
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], velantoChildArgument) == 0) {
+        initVelantoResources();
+        QApplication::setQuitOnLastWindowClosed(false);
+        Platform::setProgramsDir(QString::fromLocal8Bit(argv[2]));
+        Startup velanto({QStringLiteral("Velanto")});
+        QTimer accept;
+        QObject::connect(&accept, &QTimer::timeout, &velanto, [&velanto] {
+            if (velanto.isVisible())
+                velanto.findChild<QPushButton *>("btnInstalar")->click();
+        });
+        accept.start(20);
+        return app.exec();
+    }
     TstStartup test;
     return QTest::qExec(&test, argc, argv);
 }
