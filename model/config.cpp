@@ -41,6 +41,25 @@ QString testModeOf(const QByteArray &content)
     return firstNonEmpty(xml, QLatin1String("testMode"), QLatin1String("mode"));
 }
 
+// The whole file as a document, parsed the way the readers parse (with namespaces), so that
+// what they cannot read is never rewritten; false when it cannot be read or does not parse.
+bool readDocument(const QString &path, QDomDocument *doc)
+{
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray content = in.readAll();
+    const bool readOk = in.error() == QFileDevice::NoError;
+    in.close();
+    return readOk && doc->setContent(content, true);
+}
+
+// Replaces the file with the document, indented by one blank, or leaves it whole.
+bool saveDocument(const QString &path, const QDomDocument &doc)
+{
+    return FileWriter::writeBytes(doc.toByteArray(1), {path, QString(), false});
+}
+
 } // namespace
 
 namespace Config {
@@ -57,18 +76,8 @@ bool readTestMode(const QString &path)
 
 bool writeTestMode(const QString &path, bool on)
 {
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray content = in.readAll();
-    const bool readOk = in.error() == QFileDevice::NoError;
-    in.close();
-    if (!readOk)
-        return false;
-
     QDomDocument doc(QStringLiteral("config.cfg"));
-    // Parsed the way the reader parses, with namespaces: what it cannot read is not rewritten.
-    if (!doc.setContent(content, true))
+    if (!readDocument(path, &doc))
         return false;
 
     // The element that the reader takes is the one to change: the first with a non-empty
@@ -87,11 +96,33 @@ bool writeTestMode(const QString &path, bool on)
     target.setAttribute(QStringLiteral("mode"), on ? QString(TestModeMarker::Test) : QString(TestModeMarker::Production));
 
     const QString marker = on ? QString(TestModeMarker::Test) : QString(TestModeMarker::Production);
-    const QByteArray bytes = doc.toByteArray(1);
     // Only a file its reader takes the same way is written.
-    if (testModeOf(bytes) != marker)
+    if (testModeOf(doc.toByteArray(1)) != marker)
         return false;
-    return FileWriter::writeBytes(bytes, {path, QString(), false});
+    return saveDocument(path, doc);
+}
+
+int readAutoCheckOption(const QString &path)
+{
+    return firstNonEmpty(path, QLatin1String("options"), QLatin1String("autoCheck4updates")).toInt();
+}
+
+bool readSendFeedbackOption(const QString &path)
+{
+    return firstNonEmpty(path, QLatin1String("options"), QLatin1String("sendFeedback")).toInt() != 0;
+}
+
+bool writeStartupOptions(const QString &path, bool autoCheck, bool sendFeedback)
+{
+    QDomDocument doc(QStringLiteral("config.cfg"));
+    if (!readDocument(path, &doc))
+        return false;
+    QDomElement options = doc.elementsByTagName(QStringLiteral("options")).item(0).toElement();
+    if (options.isNull())
+        return false;
+    options.setAttribute(QStringLiteral("autoCheck4updates"), autoCheck ? QStringLiteral("1") : QStringLiteral("0"));
+    options.setAttribute(QStringLiteral("sendFeedback"), sendFeedback ? QStringLiteral("1") : QStringLiteral("0"));
+    return saveDocument(path, doc);
 }
 
 } // namespace Config

@@ -11,4 +11,14 @@ bool readTestMode(const QString &path);
 // has no testMode element, or cannot be replaced. The replacement is atomic.
 bool writeTestMode(const QString &path, bool on);
 
+// Velanto's start-up options: the "options" element, anywhere in the document. The readers take
+// the first non-empty value of the attribute, as decimal; anything else (no file, no element, not
+// a number, an XML error before it) counts as 0. autoCheck4updates: -1 not asked yet, 1 check.
+int readAutoCheckOption(const QString &path);
+bool readSendFeedbackOption(const QString &path);
+// Sets autoCheck4updates and sendFeedback ("1"/"0") on the first "options" element. False, with
+// the file's bytes untouched, when the file cannot be read, does not parse, has no options
+// element, or cannot be replaced. The replacement is atomic.
+bool writeStartupOptions(const QString &path, bool autoCheck, bool sendFeedback);
+
 } // namespace Config

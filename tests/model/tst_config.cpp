@@ -47,6 +47,8 @@ QByteArray largeConfig(int entries)
 // Child mode of this executable: turns test mode on in the file under a file-size limit set by
 // the parent, and exits 0 when the write reported failure.
 constexpr char limitedWriteArgument[] = "--limited-write";
+// The same for the start-up options.
+constexpr char limitedOptionsWriteArgument[] = "--limited-options-write";
 
 } // namespace
 
@@ -65,6 +67,13 @@ private slots:
     void writeTestModeRefusals();
     void interruptedWriteKeepsOldFile_data();
     void interruptedWriteKeepsOldFile();
+    void readStartupOptions_data();
+    void readStartupOptions();
+    void writeStartupOptionsKeepsEverythingElse_data();
+    void writeStartupOptionsKeepsEverythingElse();
+    void writeStartupOptionsRefusals_data();
+    void writeStartupOptionsRefusals();
+    void interruptedOptionsWriteKeepsOldFile();
 };
 
 void TstConfig::readProviderId_data()
@@ -233,11 +242,115 @@ void TstConfig::interruptedWriteKeepsOldFile()
     QVERIFY(Config::readTestMode(path));
 }
 
+void TstConfig::readStartupOptions_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("autoCheck");
+    QTest::addColumn<bool>("feedback");
+
+    QTest::newRow("not asked yet") << QByteArray("<c><options autoCheck4updates=\"-1\" sendFeedback=\"0\"/></c>") << -1 << false;
+    QTest::newRow("check, feedback on") << QByteArray("<c><options autoCheck4updates=\"1\" sendFeedback=\"1\"/></c>") << 1 << true;
+    QTest::newRow("other numbers") << QByteArray("<c><options autoCheck4updates=\"2\" sendFeedback=\"7\"/></c>") << 2 << true;
+    QTest::newRow("words count as 0") << QByteArray("<c><options autoCheck4updates=\"si\" sendFeedback=\"yes\"/></c>") << 0 << false;
+    QTest::newRow("empty attributes") << QByteArray("<c><options autoCheck4updates=\"\" sendFeedback=\"\"/></c>") << 0 << false;
+    QTest::newRow("second element supplies the missing values")
+        << QByteArray("<c><options/><x><options autoCheck4updates=\"-1\" sendFeedback=\"1\"/></x></c>") << -1 << true;
+    QTest::newRow("after a syntax error") << QByteArray("<c><a></b><options autoCheck4updates=\"1\"/></c>") << 0 << false;
+    QTest::newRow("no element") << QByteArray("<c><testMode mode=\"80081\"/></c>") << 0 << false;
+    QTest::newRow("missing file") << QByteArray(missingFile) << 0 << false;
+    QTest::newRow("in the realistic file") << realisticConfig("18008") << 1 << false;
+}
+
+void TstConfig::readStartupOptions()
+{
+    QFETCH(QByteArray, content);
+    QTemporaryDir dir;
+    const QString path = makeFile(dir, content);
+    QTEST(Config::readAutoCheckOption(path), "autoCheck");
+    QTEST(Config::readSendFeedbackOption(path), "feedback");
+}
+
+void TstConfig::writeStartupOptionsKeepsEverythingElse_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("autoCheck");
+    QTest::addColumn<bool>("feedback");
+
+    QTest::newRow("both off") << realisticConfig("80081") << false << false;
+    QTest::newRow("both on") << realisticConfig("18008") << true << true;
+    QTest::newRow("first element, even without the attributes")
+        << QByteArray("<c><options/><options autoCheck4updates=\"-1\" sendFeedback=\"1\"/></c>") << true << false;
+}
+
+void TstConfig::writeStartupOptionsKeepsEverythingElse()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, autoCheck);
+    QFETCH(bool, feedback);
+    QTemporaryDir dir;
+    const QString path = makeFile(dir, content);
+
+    QVERIFY(Config::writeStartupOptions(path, autoCheck, feedback));
+
+    QDomDocument before, after;
+    QVERIFY(before.setContent(content));
+    QVERIFY(after.setContent(readAll(path)));
+    QDomElement first = before.elementsByTagName("options").item(0).toElement();
+    first.setAttribute("autoCheck4updates", autoCheck ? "1" : "0");
+    first.setAttribute("sendFeedback", feedback ? "1" : "0");
+    QCOMPARE(after.toString(1), before.toString(1));
+    QVERIFY(readAll(path).contains("\n <"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("config.cfg")});
+}
+
+void TstConfig::writeStartupOptionsRefusals_data()
+{
+    QTest::addColumn<QByteArray>("content");
+
+    QTest::newRow("not well-formed") << QByteArray("<config><options autoCheck4updates=\"-1\"></config>");
+    QTest::newRow("not XML") << QByteArray("autoCheck4updates=-1");
+    QTest::newRow("empty file") << QByteArray();
+    QTest::newRow("no options element") << QByteArray("<?xml version=\"1.0\"?>\n<config>\n    <testMode mode=\"18008\"/>\n</config>\n");
+    QTest::newRow("missing file") << QByteArray(missingFile);
+}
+
+// A settings file the writer cannot read whole is never replaced: the other programs' settings
+// in it would be lost.
+void TstConfig::writeStartupOptionsRefusals()
+{
+    QFETCH(QByteArray, content);
+    QTemporaryDir dir;
+    const QString path = makeFile(dir, content);
+    QVERIFY(!Config::writeStartupOptions(path, true, true));
+    if (content == missingFile)
+        QVERIFY(!QFileInfo::exists(path));
+    else
+        QCOMPARE(readAll(path), content);
+}
+
+void TstConfig::interruptedOptionsWriteKeepsOldFile()
+{
+    QTemporaryDir dir;
+    QByteArray before = largeConfig(1000);
+    before.replace("<testMode", "<options autoCheck4updates=\"-1\" sendFeedback=\"0\"/>\n <testMode");
+    const QString path = makeFile(dir, before);
+
+    QCOMPARE(runWithFileSizeLimit({QString::fromLatin1(limitedOptionsWriteArgument), path}, 8192), 0);
+
+    QCOMPARE(readAll(path), before);
+    QCOMPARE(Config::readAutoCheckOption(path), -1);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("config.cfg")});
+}
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     if (argc == 3 && qstrcmp(argv[1], limitedWriteArgument) == 0)
         return Config::writeTestMode(QString::fromLocal8Bit(argv[2]), true) ? 1 : 0;
+    if (argc == 3 && qstrcmp(argv[1], limitedOptionsWriteArgument) == 0)
+        return Config::writeStartupOptions(QString::fromLocal8Bit(argv[2]), true, true) ? 1 : 0;
     TstConfig test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -1,0 +1,7 @@
+#include "startuptiming.h"
+
+StartupTiming &startupTiming()
+{
+    static StartupTiming record;
+    return record;
+}

@@ -1,0 +1,923 @@
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QDomDocument>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QSystemTrayIcon>
+#include <QTcpServer>
+#include <QTextEdit>
+#include <QtTest>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "config.h"
+#include "ftpclient.h"
+#include "ftppeer.h"
+#include "httpclient.h"
+#include "httppeer.h"
+#include "platform.h"
+#include "standins.h"
+#include "startup.h"
+#include "startuphooks.h"
+#include "startuptiming.h"
+#include "velantoresources.h"
+
+using namespace StandIns;
+
+namespace {
+
+constexpr int Wait = 20000;
+
+struct Box
+{
+    QString title;
+    QString text;
+    QMessageBox::StandardButtons buttons;
+    bool styled = false;
+};
+
+const QByteArray NotInConfig; // null: the config.cfg holds no options element
+
+const char *const environment[] = {
+    "PELMORA_UPDATEFTP_HOST", "PELMORA_UPDATEFTP_USER", "PELMORA_UPDATEFTP_PASSWORD", "PELMORA_UPDATEFTP_TLS",
+    "PELMORA_UPDATEFTP_CA_FILE", "PELMORA_WEB_HOST", "PELMORA_WEB_TEST_HOST",
+};
+
+QDateTime at(int year)
+{
+    return QDateTime(QDate(year, 6, 1), QTime(12, 0), Qt::UTC);
+}
+
+} // namespace
+
+class TstStartup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void timingDefaults();
+    void startTable_data();
+    void startTable();
+    void okStartReportsTheUpdate();
+    void welcomeAnswers_data();
+    void welcomeAnswers();
+    void welcomeClosedStoresNothing();
+    void launchingOnceWithArgumentsAndLogs();
+    void designerOutputNeverBlocksIt();
+    void queuedFiles();
+    void offerTexts_data();
+    void offerTexts();
+    void nothingToFetchClosesQuietly();
+    void laterLeavesTheConnection();
+    void downloadsEnterUpdateWhole_data();
+    void downloadsEnterUpdateWhole();
+    void failedDownloadLeavesNoPartialSet();
+    void unsavableFileIsReported();
+    void downloadsOverFtps();
+    void instalarAfterTheServerDroppedReconnects();
+    void lostConnectionRetriesAreBounded();
+    void noRetryOnceTheCheckIsOver();
+    void logUpload_data();
+    void logUpload();
+    void logUploadDuringDownloadsWaits();
+    void updateScriptPutsTheSetInPlace();
+    void killedDuringDownloadsLeavesNoPartialSet();
+
+private:
+    QString file(const QString &name) const { return m_dir->filePath(name); }
+    void writeConfig(const QByteArray &content) { QVERIFY(writeFile(file("config.cfg"), content)); }
+    QStringList designerCalls() const { return calls(m_dir->path(), "designer"); }
+    QStringList dokariCalls() const { return calls(m_dir->path(), "dokari"); }
+    QStringList scriptCalls() const { return calls(m_dir->path(), "script"); }
+    void release(int exitCode = 0)
+    {
+        QVERIFY(writeFile(file("designer.exitcode"), QByteArray::number(exitCode)));
+        QVERIFY(writeFile(file("designer.release"), ""));
+    }
+    // An update server holding a copy of the programs' folder; files given as path -> year.
+    bool startFtp(const QMap<QString, int> &serverFiles, bool tls = false);
+    void makeLocal(const QString &path, int year, const QByteArray &bytes = "old");
+    // Waits for the offer (the window shown).
+    bool waitForOffer(Startup &s) { return QTest::qWaitFor([&] { return s.isVisible() || s.listingComplete; }, Wait) && s.isVisible(); }
+    bool waitForEnd() { return QTest::qWaitFor([&] { return !m_ends.isEmpty(); }, Wait); }
+    QStringList updateFiles() const;
+    void record(const QMessageBox *box)
+    {
+        m_boxes.append({box->windowTitle(), box->text(), box->standardButtons(), !box->styleSheet().isEmpty()});
+    }
+    void clickInstalar(Startup &s) { s.findChild<QPushButton *>("btnInstalar")->click(); }
+
+    QTemporaryDir *m_dir = nullptr;
+    QTemporaryDir *m_serverHome = nullptr;
+    FtpPeer *m_ftp = nullptr;
+    QList<int> m_ends;
+    QList<Box> m_boxes;
+};
+
+void TstStartup::initTestCase()
+{
+    initVelantoResources();
+    // The toolkit's rule ends the test itself when a box closes while no window shows.
+    QApplication::setQuitOnLastWindowClosed(false);
+    qRegisterMetaType<QProcess::ExitStatus>();
+}
+
+void TstStartup::init()
+{
+    m_dir = new QTemporaryDir;
+    QVERIFY(m_dir->isValid());
+    Platform::setProgramsDir(m_dir->path());
+    QVERIFY(installAll(m_dir->path(), Platform::updateScriptName()));
+    m_ends.clear();
+    m_boxes.clear();
+    StartupHooks::setEndHook([this](int code) { m_ends.append(code); });
+    StartupHooks::setMessageHook([this](QMessageBox *box) {
+        record(box);
+        return int(QMessageBox::Ok);
+    });
+    startupTiming() = StartupTiming();
+    startupTiming().processStartWaitMs = 5000;
+    startupTiming().okTrayHideMs = 300;
+    startupTiming().okBalloonMs = 100;
+    startupTiming().reconnectPauseMs = 100;
+    qputenv("PELMORA_WEB_HOST", "www.pelmora.example.invalid");
+}
+
+void TstStartup::cleanup()
+{
+    // Lets every stand-in end before its folder goes.
+    if (m_dir)
+        writeFile(file("designer.release"), "");
+    QTest::qWait(300);
+    StartupHooks::resetHooks();
+    for (const char *name : environment)
+        qunsetenv(name);
+    delete m_ftp;
+    m_ftp = nullptr;
+    delete m_serverHome;
+    m_serverHome = nullptr;
+    delete m_dir;
+    m_dir = nullptr;
+}
+
+bool TstStartup::startFtp(const QMap<QString, int> &serverFiles, bool tls)
+{
+    m_serverHome = new QTemporaryDir;
+    for (auto it = serverFiles.cbegin(); it != serverFiles.cend(); ++it) {
+        const QString path = m_serverHome->filePath(it.key());
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        if (!writeFile(path, "new " + it.key().toUtf8()) || !FtpPeer::setModificationTime(path, at(it.value())))
+            return false;
+    }
+    m_ftp = new FtpPeer;
+    m_ftp->addUser("pelmoraupdates", "clave-de-prueba", m_serverHome->path(), "elr");
+    if (tls)
+        m_ftp->setTls();
+    if (!m_ftp->start()) {
+        qWarning("%s", qPrintable(m_ftp->errorText()));
+        return false;
+    }
+    qputenv("PELMORA_UPDATEFTP_HOST", QStringLiteral("127.0.0.1:%1").arg(m_ftp->port()).toLatin1());
+    qputenv("PELMORA_UPDATEFTP_USER", "pelmoraupdates");
+    qputenv("PELMORA_UPDATEFTP_PASSWORD", "clave-de-prueba");
+    if (tls) {
+        qputenv("PELMORA_UPDATEFTP_TLS", "true");
+        qputenv("PELMORA_UPDATEFTP_CA_FILE", m_ftp->caFile().toLocal8Bit());
+    }
+    return true;
+}
+
+void TstStartup::makeLocal(const QString &path, int year, const QByteArray &bytes)
+{
+    QVERIFY(QDir().mkpath(QFileInfo(file(path)).absolutePath()));
+    // The stand-ins keep their script; only their time changes.
+    if (!QFileInfo::exists(file(path)))
+        QVERIFY(writeFile(file(path), bytes));
+    QVERIFY(FtpPeer::setModificationTime(file(path), at(year)));
+}
+
+QStringList TstStartup::updateFiles() const
+{
+    QStringList files;
+    QDirIterator it(m_dir->filePath("update"), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(QDir(m_dir->filePath("update")).relativeFilePath(it.next()));
+    files.sort();
+    return files;
+}
+
+void TstStartup::timingDefaults()
+{
+    const StartupTiming defaults;
+    QCOMPARE(defaults.processStartWaitMs, 30000);
+    QCOMPARE(defaults.okBalloonMs, 10000);
+    QCOMPARE(defaults.okTrayHideMs, 10000);
+    QVERIFY(defaults.reconnectAttempts > 0);
+    QVERIFY(defaults.reconnectPauseMs >= 1000);
+}
+
+void TstStartup::startTable_data()
+{
+    QTest::addColumn<QStringList>("updateEntries"); // made in "update" before the start; "/" ends a folder
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("autoCheck");
+    QTest::addColumn<bool>("scriptRuns");
+    QTest::addColumn<bool>("welcome");
+    QTest::addColumn<bool>("programsStart");
+    QTest::addColumn<bool>("trayShown");
+
+    const QStringList none;
+    const QStringList program{"Velanto"};
+    QTest::newRow("update holds a file") << QStringList{"Pelmora"} << program << QByteArray("1") << true << false << false << false;
+    QTest::newRow("update holds a file deep down") << QStringList{"templates/a/", "templates/a/t.pmd"} << program
+                                                  << QByteArray("0") << true << false << false << false;
+    QTest::newRow("update holds a file, -ok given too") << QStringList{"Pelmora"} << QStringList{"Velanto", "-ok"}
+                                                        << QByteArray("0") << true << false << false << false;
+    QTest::newRow("empty folders at every depth are no update")
+        << QStringList{"a/", "a/b/", "a/b/c/", "d/"} << program << QByteArray("0") << false << false << true << false;
+    QTest::newRow("a hidden file alone is no update") << QStringList{".hidden"} << program << QByteArray("0") << false
+                                                      << false << true << false;
+    QTest::newRow("not asked yet") << none << program << QByteArray("-1") << false << true << false << true;
+    QTest::newRow("2 counts as no check") << none << program << QByteArray("2") << false << false << true << false;
+    QTest::newRow("a word counts as no check") << none << program << QByteArray("si") << false << false << true << false;
+    QTest::newRow("no options element") << none << program << NotInConfig << false << false << true << false;
+    QTest::newRow("-ok as the third argument") << none << QStringList{"Velanto", "x", "-ok"} << QByteArray("0") << false
+                                               << false << true << false;
+    QTest::newRow("-OK in capitals") << none << QStringList{"Velanto", "-OK"} << QByteArray("-1") << false << true
+                                     << false << true;
+}
+
+void TstStartup::startTable()
+{
+    QFETCH(QStringList, updateEntries);
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, autoCheck);
+    QFETCH(bool, scriptRuns);
+    QFETCH(bool, welcome);
+    QFETCH(bool, programsStart);
+    QFETCH(bool, trayShown);
+
+    writeConfig(config(autoCheck));
+    for (const QString &entry : updateEntries) {
+        const QString path = file("update/" + entry);
+        if (entry.endsWith('/'))
+            QVERIFY(QDir().mkpath(path));
+        else
+            QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()) && writeFile(path, "x"));
+    }
+
+    Startup s(arguments);
+    if (scriptRuns) {
+        QCOMPARE(m_ends, QList<int>{0});
+        QTRY_COMPARE_WITH_TIMEOUT(scriptCalls().size(), 1, Wait);
+        QCOMPARE(scriptCalls().first(), "pwd=" + m_dir->path() + " args=");
+        QVERIFY(!s.isVisible());
+        QVERIFY(!s.trayIcon->isVisible());
+    } else {
+        QVERIFY(m_ends.isEmpty());
+        QVERIFY(scriptCalls().isEmpty());
+        QCOMPARE(s.isVisible(), welcome);
+        QCOMPARE(s.trayIcon->isVisible(), trayShown);
+    }
+    if (programsStart)
+        QTRY_VERIFY_WITH_TIMEOUT(designerCalls().size() == 1 && dokariCalls().size() == 1, Wait);
+    QTest::qWait(200);
+    QCOMPARE(designerCalls().size(), programsStart ? 1 : 0);
+    QCOMPARE(dokariCalls().size(), programsStart ? 1 : 0);
+    QVERIFY(m_boxes.isEmpty());
+    // No update check in any of these runs.
+    QCOMPARE(s.ftp->state(), FtpClient::Unconnected);
+    if (!scriptRuns && updateEntries.value(0) == "a/")
+        QVERIFY(!QFileInfo::exists(file("update/a")));
+}
+
+void TstStartup::okStartReportsTheUpdate()
+{
+    writeConfig(config("-1"));
+    QStringList startedBeforeBox;
+    StartupHooks::setMessageHook([&](QMessageBox *box) {
+        record(box);
+        startedBeforeBox = designerCalls();
+        return int(QMessageBox::Ok);
+    });
+    startupTiming().okTrayHideMs = 2000;
+    Startup s({"Velanto", "-ok"});
+    QVERIFY(s.trayIcon->isVisible());
+
+    QCOMPARE(m_boxes.size(), 1);
+    QCOMPARE(m_boxes[0].title, QStringLiteral("Pelmora, se ha actualizado correctamente."));
+    QCOMPARE(m_boxes[0].text, QStringLiteral("Continúe disfrutando de las continuas mejoras de su gestor de álbumes "
+                                             "favorito.\n\n            Recuerde, en www.pelmora.example.invalid "
+                                             "encontrará novedades y nuevas experiencia de Pelmora."));
+    QCOMPARE(m_boxes[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QVERIFY(m_boxes[0].styled);
+    QVERIFY(startedBeforeBox.isEmpty());
+    // No welcome page, no check; the programs start after the box; the tray icon goes later.
+    QVERIFY(!s.isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(designerCalls().size(), 1, Wait);
+    QTRY_COMPARE_WITH_TIMEOUT(dokariCalls().size(), 1, Wait);
+    QTRY_VERIFY_WITH_TIMEOUT(!s.trayIcon->isVisible(), Wait);
+    QCOMPARE(s.ftp->state(), FtpClient::Unconnected);
+    QVERIFY(m_ends.isEmpty());
+}
+
+void TstStartup::welcomeAnswers_data()
+{
+    QTest::addColumn<bool>("check");
+    QTest::addColumn<bool>("participate");
+    QTest::newRow("both kept") << true << true;
+    QTest::newRow("both declined") << false << false;
+    QTest::newRow("check only") << true << false;
+    QTest::newRow("feedback only") << false << true;
+}
+
+void TstStartup::welcomeAnswers()
+{
+    QFETCH(bool, check);
+    QFETCH(bool, participate);
+    const QByteArray before = config("-1");
+    writeConfig(before);
+    Startup s({"Velanto"});
+
+    QVERIFY(s.isVisible());
+    QCOMPARE(s.findChild<QLabel *>("title")->text(), QStringLiteral("Bienvenido a Pelmora"));
+    QCOMPARE(s.windowTitle(), QStringLiteral("Actualicación Pelmora - Actualización disponible"));
+    auto *button = s.findChild<QPushButton *>("btnInstalar");
+    QCOMPARE(button->text(), QStringLiteral("Continuar"));
+    QVERIFY(!s.findChild<QPushButton *>("btnMasAdelante")->isVisible());
+    QVERIFY(!s.findChild<QTextEdit *>("textEdit")->isVisible());
+    auto *box = s.findChild<QCheckBox *>("checkBox_update");
+    QVERIFY(box->isVisible() && box->isChecked());
+    QVERIFY(s.findChild<QRadioButton *>("sendFeedback")->isChecked());
+    QVERIFY(designerCalls().isEmpty());
+
+    box->setChecked(check);
+    s.findChild<QRadioButton *>(participate ? "sendFeedback" : "noSendFeedback")->setChecked(true);
+    button->click();
+
+    QVERIFY(!s.isVisible());
+    QCOMPARE(Config::readAutoCheckOption(file("config.cfg")), check ? 1 : 0);
+    QCOMPARE(Config::readSendFeedbackOption(file("config.cfg")), participate);
+    // Nothing else of the file changed.
+    QDomDocument expected;
+    QVERIFY(expected.setContent(before));
+    QDomElement options = expected.elementsByTagName("options").item(0).toElement();
+    options.setAttribute("autoCheck4updates", check ? "1" : "0");
+    options.setAttribute("sendFeedback", participate ? "1" : "0");
+    QDomDocument written;
+    QVERIFY(written.setContent(readFile(file("config.cfg"))));
+    QCOMPARE(written.toString(1), expected.toString(1));
+    QTRY_COMPARE_WITH_TIMEOUT(designerCalls().size(), 1, Wait);
+    QTRY_COMPARE_WITH_TIMEOUT(dokariCalls().size(), 1, Wait);
+    // The stored check starts with the next run; this one makes none.
+    QCOMPARE(s.ftp->state(), FtpClient::Unconnected);
+    QVERIFY(s.trayIcon->isVisible());
+}
+
+void TstStartup::welcomeClosedStoresNothing()
+{
+    const QByteArray before = config("-1");
+    writeConfig(before);
+    {
+        Startup s({"Velanto"});
+        QVERIFY(s.isVisible());
+        s.close();
+        QTest::qWait(200);
+        QCOMPARE(readFile(file("config.cfg")), before);
+        QVERIFY(designerCalls().isEmpty());
+    }
+    // A file broken while the page is open is left as it is, and the programs still start.
+    Startup again({"Velanto"});
+    QVERIFY(again.isVisible());
+    const QByteArray broken = "<config><options autoCheck4updates=\"-1\"></config>";
+    writeConfig(broken);
+    again.findChild<QPushButton *>("btnInstalar")->click();
+    QCOMPARE(readFile(file("config.cfg")), broken);
+    QTRY_COMPARE_WITH_TIMEOUT(designerCalls().size(), 1, Wait);
+}
+
+void TstStartup::launchingOnceWithArgumentsAndLogs()
+{
+    writeConfig(config("0"));
+    QVERIFY(writeFile(file("Dokari.log"), "antes\n"));
+    Startup s({"Velanto"});
+    QTRY_COMPARE_WITH_TIMEOUT(dokariCalls().size(), 1, Wait);
+    QCOMPARE(designerCalls(), QStringList{"pwd=" + m_dir->path() + " args="});
+    QCOMPARE(dokariCalls(), QStringList{"pwd=" + m_dir->path() + " args=-ch"});
+    QTRY_VERIFY_WITH_TIMEOUT(readFile(file("Dokari.log")).contains("error de Dokari"), Wait);
+    const QByteArray log = readFile(file("Dokari.log"));
+    QVERIFY(log.startsWith("antes\n"));
+    QVERIFY(log.contains("salida de Dokari\n"));
+
+    s.launchPrograms();
+    s.updateAfter();
+    QTest::qWait(300);
+    QCOMPARE(designerCalls().size(), 1);
+    QCOMPARE(dokariCalls().size(), 1);
+}
+
+// With its output on a pipe nobody reads, the designer would stop at its first large write and
+// never end.
+void TstStartup::designerOutputNeverBlocksIt()
+{
+    writeConfig(config("0", "0"));
+    QVERIFY(writeFile(file("designer.output"), "1048576"));
+    release(1);
+    // The forwarded output goes to this test's own: sent to /dev/null meanwhile.
+    fflush(stdout);
+    fflush(stderr);
+    const int savedOut = dup(1);
+    const int savedErr = dup(2);
+    const int null = open("/dev/null", O_WRONLY);
+    QVERIFY(savedOut >= 0 && savedErr >= 0 && null >= 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    close(null);
+    {
+        Startup s({"Velanto"});
+        const bool ended = QTest::qWaitFor([&] { return s.designerProcess->state() == QProcess::NotRunning; }, Wait);
+        fflush(stdout);
+        fflush(stderr);
+        dup2(savedOut, 1);
+        dup2(savedErr, 2);
+        close(savedOut);
+        close(savedErr);
+        QVERIFY(ended);
+        QCOMPARE(s.designerProcess->exitCode(), 1);
+    }
+}
+
+void TstStartup::queuedFiles()
+{
+    // Server and local modification times decide; server-only files and folders are never fetched.
+    QVERIFY(startFtp({{"Pelmora", 2030},
+                      {"Dokari", 2010},
+                      {"same.dll", 2020},
+                      {"serveronly.dll", 2030},
+                      {"templates/estilo/template.pmd", 2030},
+                      {"templates/estilo/old.pmd", 2000},
+                      {"templates/nuevo/template.pmd", 2030},
+                      {"products/info.product", 2030},
+                      {"soloservidor/x.dll", 2030}}));
+    m_ftp->stop();
+    // A crafted folder listing: dot entries and names that would leave the folder.
+    m_ftp->setListing("/extra",
+                      {},
+                      {"type=cdir;modify=20300101000000; /extra", "type=pdir;modify=20300101000000; ..",
+                       "type=dir;modify=20300101000000; .", "type=file;size=3;modify=20300101000000; ../escape.exe",
+                       "type=file;size=3;modify=20300101000000; ..\\escape.exe",
+                       "type=file;size=3;modify=20300101000000; ok.txt"});
+    QVERIFY(m_ftp->start());
+    qputenv("PELMORA_UPDATEFTP_HOST", QStringLiteral("127.0.0.1:%1").arg(m_ftp->port()).toLatin1());
+    QVERIFY(QDir(m_serverHome->path()).mkpath("extra"));
+
+    makeLocal("Pelmora", 2020);
+    makeLocal("Dokari", 2020);
+    makeLocal("same.dll", 2020);
+    makeLocal("templates/estilo/template.pmd", 2020);
+    makeLocal("templates/estilo/old.pmd", 2020);
+    makeLocal("products/info.product", 2020);
+    makeLocal("escape.exe", 2000);
+    makeLocal("extra/ok.txt", 2000);
+    makeLocal("extra/..\\escape.exe", 2000);
+    writeConfig(config("1"));
+
+    Startup s({"Velanto"});
+    QVERIFY(designerCalls().size() == 1 || QTest::qWaitFor([&] { return designerCalls().size() == 1; }, Wait));
+    QVERIFY(waitForOffer(s));
+    QStringList queued = s.fileQueue;
+    queued.sort();
+    QCOMPARE(queued, (QStringList{"/Pelmora", "/extra/ok.txt", "/products/info.product",
+                                   "/templates/estilo/template.pmd"}));
+    // Nothing was made in "update" by the listing.
+    QCOMPARE(QDir(file("update")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
+void TstStartup::offerTexts_data()
+{
+    QTest::addColumn<QByteArray>("version"); // null: no "current.version" in "update"
+    QTest::addColumn<QString>("firstLine");
+    QTest::newRow("no version file") << QByteArray() << QStringLiteral("La actualización  de Pelmora está lista para instalar.");
+    QTest::newRow("blanks removed") << QByteArray("2. 10 .3") << QStringLiteral("La actualización 2.10.3 de Pelmora está lista para instalar.");
+    QTest::newRow("markup shown as text") << QByteArray("<b>9</b>") << QStringLiteral("La actualización <b>9</b> de Pelmora está lista para instalar.");
+}
+
+void TstStartup::offerTexts()
+{
+    QFETCH(QByteArray, version);
+    QFETCH(QString, firstLine);
+    QVERIFY(startFtp({{"Pelmora", 2030}}));
+    makeLocal("Pelmora", 2020);
+    writeConfig(config("1"));
+    Startup s({"Velanto"});
+    // The copy of an earlier, unfinished update is what the offer shows.
+    if (!version.isNull())
+        QVERIFY(writeFile(file("update/current.version"), version));
+    QVERIFY(waitForOffer(s));
+
+    QCOMPARE(s.windowTitle(), QStringLiteral("Actualicación Pelmora - Actualización disponible"));
+    QCOMPARE(s.findChild<QLabel *>("title")->text(), QStringLiteral("Actualización Pelmora disponible"));
+    const QString text = s.findChild<QTextEdit *>("textEdit")->toPlainText();
+    QCOMPARE(text.section('\n', 0, 0), firstLine);
+    QVERIFY(text.endsWith("Si desea actualizar más tarde, haga clic en el botón Más adelante."));
+    for (const char *name : {"checkBox_update", "textEdit_2", "textEdit_3", "sendFeedback", "noSendFeedback"})
+        QVERIFY2(!s.findChild<QWidget *>(name)->isVisible(), name);
+    QCOMPARE(s.findChild<QPushButton *>("btnInstalar")->text(), QStringLiteral("Instalar"));
+    QCOMPARE(s.findChild<QPushButton *>("btnMasAdelante")->text(), QStringLiteral("Más adelante"));
+    QVERIFY(s.findChild<QPushButton *>("btnMasAdelante")->isVisible());
+    QCOMPARE(s.trayIcon->toolTip(), QStringLiteral("Comprobando ficheros nuevos..."));
+}
+
+void TstStartup::nothingToFetchClosesQuietly()
+{
+    QVERIFY(startFtp({{"Pelmora", 2010}, {"templates/a.pmd", 2030}}));
+    makeLocal("Pelmora", 2020);
+    QVERIFY(QDir().mkpath(file("templates")));
+    writeConfig(config("1"));
+    Startup s({"Velanto"});
+    QTRY_VERIFY_WITH_TIMEOUT(s.listingComplete, Wait);
+    QVERIFY(!s.isVisible());
+    QVERIFY(!s.trayIcon->isVisible());
+    QVERIFY(!s.offerShown);
+    QCOMPARE(QDir(file("update")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    QVERIFY(m_ends.isEmpty());
+}
+
+void TstStartup::laterLeavesTheConnection()
+{
+    QVERIFY(startFtp({{"Pelmora", 2030}}));
+    makeLocal("Pelmora", 2020);
+    writeConfig(config("1"));
+    Startup s({"Velanto"});
+    QVERIFY(waitForOffer(s));
+    s.findChild<QPushButton *>("btnMasAdelante")->click();
+    QVERIFY(!s.isVisible());
+    QVERIFY(!s.trayIcon->isVisible());
+    QTest::qWait(300);
+    QCOMPARE(s.ftp->state(), FtpClient::LoggedIn);
+    QVERIFY(updateFiles().isEmpty());
+    QVERIFY(m_ends.isEmpty());
+}
+
+void TstStartup::downloadsEnterUpdateWhole_data()
+{
+    QTest::addColumn<bool>("designerRuns");
+    QTest::addColumn<bool>("staleStaging"); // what a run killed during its downloads left behind
+    QTest::newRow("designer still runs: the box") << true << false;
+    QTest::newRow("designer ended: the program ends") << false << false;
+    QTest::newRow("a killed run's partial set is dropped") << true << true;
+}
+
+void TstStartup::downloadsEnterUpdateWhole()
+{
+    QFETCH(bool, designerRuns);
+    QFETCH(bool, staleStaging);
+    QVERIFY(startFtp({{"Pelmora", 2030}, {"templates/estilo/template.pmd", 2030}, {"templates/estilo/b/c.png", 2030}}));
+    makeLocal("Pelmora", 2020);
+    makeLocal("templates/estilo/template.pmd", 2020);
+    makeLocal("templates/estilo/b/c.png", 2020);
+    if (staleStaging) {
+        QVERIFY(QDir().mkpath(file("update.partial/templates")));
+        QVERIFY(writeFile(file("update.partial/Pelmora"), "cut sh"));
+        QVERIFY(writeFile(file("update.partial/templates/stale.pmd"), "stale"));
+    }
+    writeConfig(config("1"));
+    if (!designerRuns)
+        release(0);
+    Startup s({"Velanto"});
+    QVERIFY(waitForOffer(s));
+    if (!designerRuns)
+        QTRY_COMPARE_WITH_TIMEOUT(s.designerProcess->state(), QProcess::NotRunning, Wait);
+    // While the set arrives, "update" holds nothing the next start could take for an update.
+    bool updateEmptyMeanwhile = true;
+    QObject::connect(s.ftp, &FtpClient::commandFinished, &s, [&] {
+        if (m_ends.isEmpty() && m_boxes.isEmpty() && !updateFiles().isEmpty() && s.downloading)
+            updateEmptyMeanwhile = false;
+    });
+    clickInstalar(s);
+    QVERIFY(!s.isVisible());
+
+    if (designerRuns) {
+        QTRY_COMPARE_WITH_TIMEOUT(m_boxes.size(), 1, Wait);
+        QCOMPARE(m_boxes[0].title, QStringLiteral("Pelmora se ha actualizado con éxito."));
+        QCOMPARE(m_boxes[0].text, QStringLiteral("Por favor, Reinicie Pelmora para finalizar la actualización."));
+        QVERIFY(m_ends.isEmpty());
+    } else {
+        QVERIFY(waitForEnd());
+        QCOMPARE(m_ends, QList<int>{0});
+        QVERIFY(m_boxes.isEmpty());
+    }
+    QVERIFY(updateEmptyMeanwhile);
+    QCOMPARE(updateFiles(), (QStringList{"Pelmora", "templates/estilo/b/c.png", "templates/estilo/template.pmd"}));
+    QCOMPARE(readFile(file("update/templates/estilo/b/c.png")), QByteArray("new templates/estilo/b/c.png"));
+    QCOMPARE(readFile(file("update/Pelmora")), QByteArray("new Pelmora"));
+    QVERIFY(!QFileInfo::exists(file("update.partial")));
+    QVERIFY(!s.trayIcon->isVisible());
+    // The local files are left to the update script.
+    QCOMPARE(readFile(file("Pelmora")), QByteArray(designerScript));
+}
+
+void TstStartup::failedDownloadLeavesNoPartialSet()
+{
+    QVERIFY(startFtp({{"Dokari", 2030}, {"Pelmora", 2030}}));
+    makeLocal("Pelmora", 2020);
+    makeLocal("Dokari", 2020);
+    writeConfig(config("1"));
+    Startup s({"Velanto"});
+    QVERIFY(waitForOffer(s));
+    // The second file goes from the server before its turn.
+    const QString second = s.fileQueue.value(1).mid(1);
+    QVERIFY(QFile::remove(m_serverHome->filePath(second)));
+    clickInstalar(s);
+
+    QTRY_VERIFY_WITH_TIMEOUT(s.fileQueue.isEmpty() && s.downloadFile == nullptr, Wait);
+    QTest::qWait(300);
+    QVERIFY(s.downloading); // no further download in this run
+    QCOMPARE(s.trayIcon->toolTip(), s.ftp->errorString());
+    QVERIFY(s.trayIcon->toolTip() != QStringLiteral("Descargando ficheros..."));
+    QVERIFY(updateFiles().isEmpty());
+    QVERIFY(!QFileInfo::exists(file("update.partial")));
+    QVERIFY(m_ends.isEmpty());
+    QVERIFY(m_boxes.isEmpty());
+}
+
+void TstStartup::unsavableFileIsReported()
+{
+    QVERIFY(startFtp({{"Pelmora", 2030}}));
+    makeLocal("Pelmora", 2020);
+    // A file where the staging folder should go.
+    QVERIFY(writeFile(file("update.partial"), "no folder"));
+    writeConfig(config("1"));
+    Startup s({"Velanto"});
+    QVERIFY(waitForOffer(s));
+    clickInstalar(s);
+    QTRY_COMPARE_WITH_TIMEOUT(m_boxes.size(), 1, Wait);
+    QCOMPARE(m_boxes[0].title, QStringLiteral("FTP"));
+    QVERIFY2(m_boxes[0].text.startsWith(QStringLiteral("Unable to save the file /Pelmora: ")), qPrintable(m_boxes[0].text));
+    QVERIFY(m_boxes[0].text.endsWith('.'));
+    QVERIFY(!s.downloading);
+    QVERIFY(updateFiles().isEmpty());
+    QVERIFY(m_ends.isEmpty());
+}
+
+void TstStartup::downloadsOverFtps()
+{
+    QVERIFY(startFtp({{"Pelmora", 2030}, {"templates/t.pmd", 2030}}, true));
+    makeLocal("Pelmora", 2020);
+    makeLocal("templates/t.pmd", 2020);
+    writeConfig(config("1"));
+    Startup s({"Velanto"});
+    QVERIFY(waitForOffer(s));
+    clickInstalar(s);
+    QTRY_COMPARE_WITH_TIMEOUT(m_boxes.size(), 1, Wait);
+    QCOMPARE(updateFiles(), (QStringList{"Pelmora", "templates/t.pmd"}));
+    const QStringList received = m_ftp->commandsReceived();
+    QVERIFY(received.contains("tls USER"));
+    QVERIFY(received.contains("tls RETR"));
+    QVERIFY(!received.contains("plain USER"));
+}
+
+void TstStartup::instalarAfterTheServerDroppedReconnects()
+{
+    QVERIFY(startFtp({{"Pelmora", 2030}}));
+    m_ftp->stop();
+    m_ftp->setIdleTimeout(1);
+    QVERIFY(m_ftp->start());
+    qputenv("PELMORA_UPDATEFTP_HOST", QStringLiteral("127.0.0.1:%1").arg(m_ftp->port()).toLatin1());
+    makeLocal("Pelmora", 2020);
+    writeConfig(config("1"));
+    Startup s({"Velanto"});
+    QSignalSpy states(s.ftp, &FtpClient::stateChanged);
+    QVERIFY(waitForOffer(s));
+    // The idle server ends the session while the offer waits; nothing asks for it again yet.
+    QTRY_COMPARE_WITH_TIMEOUT(s.ftp->state(), FtpClient::Unconnected, Wait);
+    QTest::qWait(500);
+    QCOMPARE(s.ftp->state(), FtpClient::Unconnected);
+    clickInstalar(s);
+    QTRY_COMPARE_WITH_TIMEOUT(m_boxes.size(), 1, Wait);
+    QCOMPARE(m_boxes[0].title, QStringLiteral("Pelmora se ha actualizado con éxito."));
+    QCOMPARE(updateFiles(), QStringList{"Pelmora"});
+}
+
+void TstStartup::lostConnectionRetriesAreBounded()
+{
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    qputenv("PELMORA_UPDATEFTP_HOST", QStringLiteral("127.0.0.1:%1").arg(port).toLatin1());
+    startupTiming().reconnectAttempts = 3;
+    startupTiming().reconnectPauseMs = 200;
+    writeConfig(config("1"));
+    Startup s({"Velanto"});
+    QSignalSpy states(s.ftp, &FtpClient::stateChanged);
+    QElapsedTimer clock;
+    clock.start();
+    auto lookups = [&] {
+        int n = 0;
+        for (const QList<QVariant> &args : states)
+            n += args.at(0).toInt() == FtpClient::HostLookup;
+        return n;
+    };
+    // The first try and three more, each after its pause.
+    QTRY_COMPARE_WITH_TIMEOUT(lookups(), 4, Wait);
+    QVERIFY(clock.elapsed() >= 3 * 200);
+    QTest::qWait(1000);
+    QCOMPARE(lookups(), 4);
+    QCOMPARE(s.ftp->state(), FtpClient::Unconnected);
+    QCOMPARE(designerCalls().size(), 1);
+}
+
+void TstStartup::noRetryOnceTheCheckIsOver()
+{
+    QVERIFY(startFtp({{"Pelmora", 2010}}));
+    makeLocal("Pelmora", 2020);
+    writeConfig(config("1"));
+    Startup s({"Velanto"});
+    QSignalSpy states(s.ftp, &FtpClient::stateChanged);
+    QTRY_VERIFY_WITH_TIMEOUT(s.listingComplete, Wait);
+    m_ftp->stop();
+    QTRY_COMPARE_WITH_TIMEOUT(s.ftp->state(), FtpClient::Unconnected, Wait);
+    QTest::qWait(800);
+    QCOMPARE(s.ftp->state(), FtpClient::Unconnected);
+    int lookups = 0;
+    for (const QList<QVariant> &args : states)
+        lookups += args.at(0).toInt() == FtpClient::HostLookup;
+    QCOMPARE(lookups, 1); // the first connection only
+}
+
+void TstStartup::logUpload_data()
+{
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("feedback");
+    QTest::addColumn<bool>("testMode");
+    QTest::addColumn<bool>("logExists");
+    QTest::addColumn<bool>("sent");
+    QTest::newRow("error exit, feedback off") << 69 << QByteArray("0") << false << true << true;
+    QTest::newRow("normal exit, feedback on") << 0 << QByteArray("1") << false << true << true;
+    QTest::newRow("other exit, feedback off") << 1 << QByteArray("0") << false << true << false;
+    QTest::newRow("feedback a word counts as off") << 0 << QByteArray("si") << false << true << false;
+    QTest::newRow("test mode: the test host") << 69 << QByteArray("0") << true << true << true;
+    QTest::newRow("no log: an empty body") << 69 << QByteArray("0") << false << false << true;
+}
+
+void TstStartup::logUpload()
+{
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, feedback);
+    QFETCH(bool, testMode);
+    QFETCH(bool, logExists);
+    QFETCH(bool, sent);
+    HttpPeer production, test;
+    production.setDefaultAnswer(HttpPeer::Answer::text("ok"));
+    test.setDefaultAnswer(HttpPeer::Answer::text("ok"));
+    QVERIFY(production.start());
+    QVERIFY(test.start());
+    qputenv("PELMORA_WEB_HOST", production.hostAndPort().toLatin1());
+    qputenv("PELMORA_WEB_TEST_HOST", test.hostAndPort().toLatin1());
+    writeConfig(config("0", feedback, testMode ? "80081" : "18008"));
+    const QByteArray log = "INFO - [2026.01.01 10:00:00] Inicio Pelmora\nINFO - ñ\n";
+    if (logExists)
+        QVERIFY(writeFile(file("pelmora.log"), log));
+    Startup s({"Velanto"});
+    QTRY_COMPARE_WITH_TIMEOUT(designerCalls().size(), 1, Wait);
+    release(exitCode);
+
+    if (!sent) {
+        QTRY_COMPARE_WITH_TIMEOUT(s.designerProcess->state(), QProcess::NotRunning, Wait);
+        QTest::qWait(500);
+        QVERIFY(production.requests().isEmpty() && test.requests().isEmpty());
+        QVERIFY(m_ends.isEmpty());
+        return;
+    }
+    QVERIFY(waitForEnd());
+    QCOMPARE(m_ends, QList<int>{0});
+    const QList<HttpPeer::Request> requests = (testMode ? test : production).requests();
+    QCOMPARE((testMode ? production : test).requests().size(), 0);
+    QCOMPARE(requests.size(), 1);
+    QCOMPARE(requests[0].method, QStringLiteral("POST"));
+    QCOMPARE(requests[0].path, QStringLiteral("/public/send_log/"));
+    QCOMPARE(requests[0].body, logExists ? log : QByteArray());
+    QVERIFY(!s.trayIcon->isVisible());
+}
+
+void TstStartup::logUploadDuringDownloadsWaits()
+{
+    HttpPeer web;
+    web.setDefaultAnswer(HttpPeer::Answer::dropped());
+    QVERIFY(web.start());
+    qputenv("PELMORA_WEB_HOST", web.hostAndPort().toLatin1());
+    writeConfig(config("0", "1"));
+    Startup s({"Velanto"});
+    QTRY_COMPARE_WITH_TIMEOUT(designerCalls().size(), 1, Wait);
+    s.downloading = true;
+    release(0);
+    // A failed POST ends the run as a reply does, but not while a download runs.
+    QVERIFY(web.waitForRequests(1, Wait));
+    QTRY_VERIFY_WITH_TIMEOUT(s.postId != 0 && s.logSender->currentId() == 0, Wait);
+    QTest::qWait(200);
+    QVERIFY(m_ends.isEmpty());
+    s.downloading = false;
+    s.timeRequestFinished(s.postId, true);
+    QCOMPARE(m_ends, QList<int>{0});
+}
+
+// The shipped rAll.sh, run as Velanto runs it, with a stand-in Velanto recording its restart.
+void TstStartup::updateScriptPutsTheSetInPlace()
+{
+    const QString script = file("rAll.sh");
+    QFile::remove(script);
+    QVERIFY(QFile::copy(QStringLiteral(PELMORA_SOURCE_ROOT "/startup/rAll.sh"), script));
+    QVERIFY(writeFile(file("Velanto"), "#!/bin/sh\nprintf 'pwd=%s args=%s\\n' \"$PWD\" \"$*\" >> velanto.calls\n", true));
+    QVERIFY(FtpPeer::setModificationTime(file("Pelmora"), at(2020)));
+    makeLocal("templates/a b/t.pmd", 2020);
+    QVERIFY(QDir().mkpath(file("update/templates/a b/c")));
+    QVERIFY(QDir().mkpath(file("update/vacía/honda")));
+    QVERIFY(writeFile(file("update/Pelmora"), "nuevo diseñador"));
+    QVERIFY(writeFile(file("update/templates/a b/t.pmd"), "nueva"));
+    QVERIFY(writeFile(file("update/templates/a b/c/nuevo.png"), "png"));
+
+    QProcess run;
+    run.setWorkingDirectory(QDir::rootPath());
+    run.start(script, QStringList());
+    QVERIFY(run.waitForFinished(Wait));
+    QCOMPARE(run.exitCode(), 0);
+
+    QCOMPARE(readFile(file("Pelmora")), QByteArray("nuevo diseñador"));
+    QVERIFY(QFileInfo(file("Pelmora")).isExecutable()); // the mode of the file replaced
+    QCOMPARE(readFile(file("templates/a b/t.pmd")), QByteArray("nueva"));
+    QCOMPARE(readFile(file("templates/a b/c/nuevo.png")), QByteArray("png"));
+    QCOMPARE(QDir(file("update")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    QCOMPARE(calls(m_dir->path(), "velanto"), QStringList{"pwd=" + m_dir->path() + " args=-ok"});
+}
+
+// Child mode of this executable: Velanto in the programs' folder given, accepting the offer.
+constexpr char velantoChildArgument[] = "--velanto-accepting";
+
+void TstStartup::killedDuringDownloadsLeavesNoPartialSet()
+{
+    // A small file and a large one: the kill comes while the large one arrives.
+    QVERIFY(startFtp({{"a.dll", 2030}}));
+    QByteArray large(64 * 1024 * 1024, 'z');
+    QVERIFY(writeFile(m_serverHome->filePath("z.bin"), large));
+    QVERIFY(FtpPeer::setModificationTime(m_serverHome->filePath("z.bin"), at(2030)));
+    makeLocal("a.dll", 2020);
+    makeLocal("z.bin", 2020);
+    writeConfig(config("1"));
+
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.setStandardOutputFile(QProcess::nullDevice());
+    child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(velantoChildArgument), m_dir->path()});
+    QVERIFY(child.waitForStarted(Wait));
+    const QString staging = file("update.partial");
+    const bool both = QTest::qWaitFor([&] {
+        return QFileInfo::exists(staging + "/a.dll") && QFileInfo::exists(staging + "/z.bin");
+    }, Wait);
+    child.kill();
+    QVERIFY(child.waitForFinished(Wait));
+    QVERIFY(both);
+    if (!QFileInfo::exists(staging))
+        QSKIP("the machine fetched the whole set before the kill came");
+    QCOMPARE(QDir(file("update")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+
+    // The next start is no update; its check fetches the whole set again.
+    Startup s({"Velanto"});
+    QVERIFY(m_ends.isEmpty());
+    QVERIFY(waitForOffer(s));
+    clickInstalar(s);
+    QTRY_COMPARE_WITH_TIMEOUT(m_boxes.size(), 1, 60000);
+    QCOMPARE(updateFiles(), (QStringList{"a.dll", "z.bin"}));
+    QVERIFY(readFile(file("update/z.bin")) == large);
+    QVERIFY(!QFileInfo::exists(staging));
+}
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], velantoChildArgument) == 0) {
+        initVelantoResources();
+        QApplication::setQuitOnLastWindowClosed(false);
+        Platform::setProgramsDir(QString::fromLocal8Bit(argv[2]));
+        Startup velanto({QStringLiteral("Velanto")});
+        QTimer accept;
+        QObject::connect(&accept, &QTimer::timeout, &velanto, [&velanto] {
+            if (velanto.isVisible())
+                velanto.findChild<QPushButton *>("btnInstalar")->click();
+        });
+        accept.start(20);
+        return app.exec();
+    }
+    TstStartup test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_startup.moc"

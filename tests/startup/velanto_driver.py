@@ -1,0 +1,151 @@
+"""Drives the built Velanto as a user would, through the accessibility interface.
+
+Run under xvfb-run and dbus-run-session with the accessibility bus started. Arguments: the
+programs' folder (holding Velanto, rAll.sh, the stand-ins and config.cfg). The update server and
+its account come from the environment (PELMORA_UPDATEFTP_*). Prints one line per step; ends 0
+when every step was seen, 1 otherwise.
+"""
+import os
+import signal
+import subprocess
+import sys
+import time
+
+import pyatspi
+
+WAIT = 60
+
+
+def log(text):
+    print(text, flush=True)
+
+
+def fail(text):
+    log("FAIL: " + text)
+    sys.exit(1)
+
+
+def applications(name):
+    try:
+        desktop = pyatspi.Registry.getDesktop(0)
+        return [app for app in desktop if app is not None and app.name == name]
+    except Exception:  # the registry is still starting, or an application just went
+        return []
+
+
+def descendants(node):
+    try:
+        children = list(node)
+    except Exception:
+        return
+    for child in children:
+        if child is None:
+            continue
+        yield child
+        yield from descendants(child)
+
+
+def showing(node):
+    try:
+        return node.getState().contains(pyatspi.STATE_SHOWING)
+    except Exception:
+        return False
+
+
+def wait_for(what, find, timeout=WAIT, fail_after=True):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        found = find()
+        if found is not None:
+            return found
+        time.sleep(0.2)
+    if fail_after:
+        fail("not seen within %d s: %s" % (timeout, what))
+    return None
+
+
+def window(role, title, pid=None):
+    """A showing window of Velanto with that role ("frame", "alert") and title."""
+    def find():
+        for app in applications("Velanto"):
+            try:
+                if pid is not None and app.get_process_id() != pid:
+                    continue
+            except Exception:
+                continue
+            for node in descendants(app):
+                try:
+                    if node.getRoleName() == role and node.name == title and showing(node):
+                        return app, node
+                except Exception:
+                    continue
+        return None
+    return wait_for("%s %r" % (role, title), find)
+
+
+def press(container, label):
+    for node in descendants(container):
+        try:
+            if node.getRoleName() == "push button" and node.name.replace("&", "") == label and showing(node):
+                node.queryAction().doAction(0)
+                log("pressed " + label)
+                return
+        except Exception:
+            continue
+    fail("no button %r" % label)
+
+
+def ends_with_zero(process, when):
+    try:
+        code = process.wait(WAIT)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        fail("Velanto did not end " + when)
+    if code != 0:
+        fail("Velanto ended with %d %s" % (code, when))
+
+
+def main():
+    folder = sys.argv[1]
+    env = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+    # The programs' folder is the folder current at Velanto's start.
+    first = subprocess.Popen([os.path.join(folder, "Velanto")], cwd=folder, env=env)
+
+    app, offer = window("frame", "Actualicación Pelmora - Actualización disponible", first.pid)
+    texts = [n.queryText().getText(0, -1) for n in descendants(offer) if n.getRoleName() in ("text", "paragraph")
+             and showing(n)]
+    if not any("de Pelmora está lista para instalar." in t for t in texts):
+        fail("no update text in the offer: %r" % texts)
+    log("offer shown")
+    press(offer, "Instalar")
+
+    _, box = window("alert", "Pelmora se ha actualizado con éxito.", first.pid)
+    log("update downloaded")
+    press(box, "OK")
+    ends_with_zero(first, "after the box")
+    log("first run ended")
+
+    # The next start hands the update to rAll.sh, which starts Velanto again with "-ok".
+    second = subprocess.Popen([os.path.join(folder, "Velanto")], cwd=folder, env=env)
+    ends_with_zero(second, "after starting the update script")
+    log("update script started")
+
+    app, done = window("alert", "Pelmora, se ha actualizado correctamente.")
+    restarted = app.get_process_id()
+    press(done, "OK")
+    log("finished update reported")
+
+    # The updated designer is started; then Velanto, hidden, runs until ended from outside.
+    calls = os.path.join(folder, "designer.calls")
+    if not wait_for("the updated designer's start", lambda: True if "nuevo" in open(calls).read() else None,
+                    fail_after=False):
+        log(subprocess.run(["ls", "-lR", folder], capture_output=True, text=True).stdout)
+        log(open(calls).read())
+        fail("the updated designer did not start")
+    log("updated designer started")
+    os.kill(restarted, signal.SIGTERM)
+    log("DONE")
+
+
+if __name__ == "__main__":
+    main()
