@@ -50,3 +50,12 @@ function(pelmora_add_benchmark)
     target_link_libraries(${ARG_NAME} PRIVATE benchmark::benchmark ${ARG_LIBS})
     pelmora_warnings(${ARG_NAME})
 endfunction()
+
+# pelmora_install_program(<target>): after every build the executable is copied into
+# ${CMAKE_BINARY_DIR}/programs, the assembled programs' folder.
+function(pelmora_install_program target)
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/programs
+        COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${target}> ${CMAKE_BINARY_DIR}/programs/
+        VERBATIM)
+endfunction()
