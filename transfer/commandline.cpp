@@ -2,8 +2,6 @@
 
 #include <QHash>
 
-#include <cstdio>
-
 #include "config.h"
 #include "deploymentsettings.h"
 #include "dokariexit.h"
@@ -30,15 +28,9 @@ enum Code {
     Help = 12,
 };
 
-void say(const QString &text)
-{
-    std::fputs(text.toLocal8Bit().constData(), stdout);
-    std::fflush(stdout);
-}
-
 void notBuilt(const QString &option)
 {
-    say(option + QStringLiteral(": esta opcion no esta disponible en esta version.\n"));
+    DokariPdf::say(option + QStringLiteral(": esta opcion no esta disponible en esta version.\n"));
     DokariExit::endProcess(1);
 }
 
@@ -112,7 +104,7 @@ bool parseArguments(const QStringList &arguments)
         case Account: {
             const QString value = hasValue ? arguments.at(i + 1) : QString();
             if (!value.contains(QLatin1Char(':'))) {
-                say(QStringLiteral("-a necesita usuario:contraseña\n"));
+                DokariPdf::say(QStringLiteral("-a necesita usuario:contraseña\n"));
                 break;
             }
             // The value itself is a secret: it is never printed.
@@ -125,14 +117,14 @@ bool parseArguments(const QStringList &arguments)
         }
         case SendFile:
             if (!hasValue) {
-                say(QStringLiteral("-f necesita un fichero\n"));
+                DokariPdf::say(QStringLiteral("-f necesita un fichero\n"));
                 break;
             }
             createOrderUploader(orderEndpoints().orderFtpAccount());
             sendOrderFile(arguments.at(i + 1));
             break;
         case Help:
-            say(helpText());
+            DokariPdf::say(helpText());
             return false;
         default:
             break;
