@@ -48,6 +48,8 @@ private slots:
     void unopenablePackageIsNotSentEmpty();
     void connectionFailureAsksOnce_data();
     void connectionFailureAsksOnce();
+    void connectionLostWhilePollingActsOnThePackageInHand_data();
+    void connectionLostWhilePollingActsOnThePackageInHand();
     void pendingCheckNeverConnects();
     void pendingCheck_data();
     void pendingCheck();
@@ -279,6 +281,33 @@ void TestDokariPdf::connectionFailureAsksOnce()
         QTest::qWait(200);
         QVERIFY(m_session->restarts().isEmpty());
     }
+}
+
+void TestDokariPdf::connectionLostWhilePollingActsOnThePackageInHand_data()
+{
+    connectionFailureAsksOnce_data();
+}
+
+void TestDokariPdf::connectionLostWhilePollingActsOnThePackageInHand()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, restarted);
+    QFETCH(bool, packageKept);
+    QVERIFY(m_session->installStandIn());
+    // An unknown answer stops the polling; the uploaded package is the one in hand, the queue empty.
+    m_service->http.setAnswers(StatusPath, {HttpPeer::Answer::text("pendiente")});
+    QVERIFY(startPeers());
+    const QString package = m_session->writePackage(PackageName);
+    m_session->answers = {answer};
+    QVERIFY(parseArguments({QStringLiteral("Dokari"), QStringLiteral("-f"), package}));
+    QVERIFY(m_service->http.waitForRequests(1, Wait));
+    m_service->ftp.stop();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_session->ends.isEmpty(), Wait);
+    QCOMPARE(m_session->boxes.size(), 1);
+    QCOMPARE(m_session->boxes.first().title, QStringLiteral("Error de conexión"));
+    QCOMPARE(QFile::exists(m_session->tmpPath(PackageName)), packageKept);
+    if (restarted)
+        QTRY_COMPARE_WITH_TIMEOUT(m_session->restarts(), (QStringList{QStringLiteral("-f"), package}), Wait);
 }
 
 void TestDokariPdf::pendingCheckNeverConnects()
