@@ -6,6 +6,7 @@
 #include "deploymentsettings.h"
 #include "dokariexit.h"
 #include "dokaripdf.h"
+#include "dokarisoft.h"
 #include "platform.h"
 
 DokariPdf *orderUploader = nullptr;
@@ -160,7 +161,16 @@ void checkPendingOrders()
 
 void updateSoftware()
 {
-    notBuilt(QStringLiteral("-s"));
+    const QString designer = readLocalResourceTag(QStringLiteral("pelmora"));
+    const QString dokari = readLocalResourceTag(QStringLiteral("dokari"));
+    // Both live until the process ends.
+    auto *soft = new DokariSoft(orderEndpoints());
+    auto *dialog = new DialogState;
+    QObject::connect(soft, &DokariSoft::changeValue, dialog, qOverload<int, int>(&DialogState::refreshBar));
+    QObject::connect(soft, &DokariSoft::startDownload, dialog, &DialogState::startDownload);
+    QObject::connect(soft, &DokariSoft::finishDownload, dialog, &DialogState::finishDownload);
+    soft->checkVersion(QStringLiteral("pelmora"), designer);
+    soft->checkVersion(QStringLiteral("dokari"), dokari);
 }
 
 void mirrorServerFolder(const QString &folder)

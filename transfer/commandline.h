@@ -27,9 +27,10 @@ DokariPdf *createOrderUploader(const ServiceEndpoints::Account &account, bool co
 void sendOrderFile(const QString &packagePath);
 void checkPendingOrders();
 
-// The catalogue mirroring, the data files and the software download are not built yet: each
-// says so and ends the run with a failure.
+// The software download ("-s").
 void updateSoftware();
+// The catalogue mirroring and the data files are not built yet: each says so and ends the run
+// with a failure.
 void mirrorServerFolder(const QString &folder);
 void mirrorProductFiles();
 void updateDataFiles();

@@ -23,6 +23,8 @@ public:
         Failure,
         // The package is being sent again: only the balloon.
         Resending,
+        // News of another transfer (a program download): only the balloon.
+        Notice,
     };
     Q_ENUM(Outcome)
 

@@ -119,7 +119,7 @@ void TestCommandLine::accountValueTakesUserAndPasswordFromTheFirstFields()
 void TestCommandLine::jobsNotBuiltYetEndWithAFailure_data()
 {
     QTest::addColumn<QString>("option");
-    for (const char *option : {"-s", "-c", "-l", "-g", "-b", "-t", "-p", "-d"})
+    for (const char *option : {"-c", "-l", "-g", "-b", "-t", "-p", "-d"})
         QTest::newRow(option) << QString::fromLatin1(option);
 }
 
