@@ -1,13 +1,17 @@
 #include "commandline.h"
 
+#include <QDomDocument>
+#include <QFile>
 #include <QHash>
 
 #include "config.h"
 #include "deploymentsettings.h"
-#include "dokariexit.h"
+#include "dokaridir.h"
+#include "dokaridown.h"
 #include "dokaripdf.h"
 #include "dokarisoft.h"
 #include "platform.h"
+#include "resourcepackage.h"
 
 DokariPdf *orderUploader = nullptr;
 
@@ -28,12 +32,6 @@ enum Code {
     SendFile = 11,
     Help = 12,
 };
-
-void notBuilt(const QString &option)
-{
-    DokariPdf::say(option + QStringLiteral(": esta opcion no esta disponible en esta version.\n"));
-    DokariExit::endProcess(1);
-}
 
 } // namespace
 
@@ -175,20 +173,59 @@ void updateSoftware()
 
 void mirrorServerFolder(const QString &folder)
 {
-    static const QHash<QString, QString> words = {
-        {QStringLiteral("cliparts"), QStringLiteral("-c")}, {QStringLiteral("layouts"), QStringLiteral("-l")},
-        {QStringLiteral("backgrounds"), QStringLiteral("-g")}, {QStringLiteral("borders"), QStringLiteral("-b")},
-        {QStringLiteral("templates"), QStringLiteral("-t")},
-    };
-    notBuilt(words.value(folder, folder));
+    // Lives until the process ends.
+    auto *mirror = new DokariDir(orderEndpoints().contentServer());
+    mirror->mirror(folder);
 }
 
 void mirrorProductFiles()
 {
-    notBuilt(QStringLiteral("-p"));
+    QString listName;
+    {
+        ResourcePackage package(QStringLiteral("pelmora.rcc"));
+        if (!package.isRegistered()) {
+            DokariPdf::say(QStringLiteral("No se puede recuperar el resource local\n"));
+            return;
+        }
+        QFile xml(package.xmlPath());
+        if (ResourcePackage::readTagText(&xml, QStringLiteral("filelistaderess"), &listName) == ResourcePackage::NotXml) {
+            DokariPdf::say(QStringLiteral("No se puedo abrir el xml.\n"));
+            return;
+        }
+    }
+    QDomDocument list;
+    QFile file(Platform::childPath(Platform::programsDir(), listName));
+    if (listName.isEmpty() || !file.open(QIODevice::ReadOnly) || !list.setContent(&file)) {
+        DokariPdf::say(QStringLiteral("No se puedo abrir el xml.\n"));
+        return;
+    }
+    auto *mirror = new DokariDir(orderEndpoints().contentServer());
+    const QDomElement products = list.elementsByTagName(QStringLiteral("products")).at(0).toElement();
+    for (QDomElement category = products.firstChildElement(); !category.isNull();
+         category = category.nextSiblingElement())
+        mirror->mirrorProductCategory(category);
 }
 
 void updateDataFiles()
 {
-    notBuilt(QStringLiteral("-d"));
+    auto *down = new DokariDown(orderEndpoints().contentServer());
+    const QString serverPackage = QStringLiteral("pelmoraserv.rcc");
+    ResourcePackage package(QStringLiteral("pelmora.rcc"));
+    if (!package.isRegistered()) {
+        down->download(QString(), serverPackage);
+        return;
+    }
+    QFile xml(package.xmlPath());
+    QDomDocument document;
+    if (!xml.open(QIODevice::ReadOnly) || !document.setContent(&xml))
+        return;
+    for (const char *tag : {"filelistaderess", "veraderess", "apiaderess", "drsaderess"}) {
+        const QString name =
+            document.elementsByTagName(QString::fromLatin1(tag)).at(0).toElement().text();
+        if (Platform::isPlainPathComponent(name))
+            down->download(QString(), name);
+        else
+            DokariPdf::say(QStringLiteral("Nombre no valido en el resource local: ") + QString::fromLatin1(tag) + QLatin1Char('\n'));
+    }
+    down->download(QString(), serverPackage);
 }

@@ -27,10 +27,10 @@ DokariPdf *createOrderUploader(const ServiceEndpoints::Account &account, bool co
 void sendOrderFile(const QString &packagePath);
 void checkPendingOrders();
 
-// The software download ("-s").
+// The software download ("-s"), the mirroring of a content folder ("-c", "-l", "-g", "-b",
+// "-t") and of the catalogue's files ("-p"), and the data files ("-d"). The mirroring runs
+// never end by themselves.
 void updateSoftware();
-// The catalogue mirroring and the data files are not built yet: each says so and ends the run
-// with a failure.
 void mirrorServerFolder(const QString &folder);
 void mirrorProductFiles();
 void updateDataFiles();

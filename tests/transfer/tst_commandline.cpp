@@ -39,8 +39,6 @@ private slots:
     void optionsWithoutTheirValueAreSkipped_data();
     void optionsWithoutTheirValueAreSkipped();
     void accountValueTakesUserAndPasswordFromTheFirstFields();
-    void jobsNotBuiltYetEndWithAFailure_data();
-    void jobsNotBuiltYetEndWithAFailure();
     void killedDuringThePollLosesNothing();
 };
 
@@ -114,21 +112,6 @@ void TestCommandLine::accountValueTakesUserAndPasswordFromTheFirstFields()
     QTRY_COMPARE_WITH_TIMEOUT(orderUploader->ftpClient()->state(), FtpClient::LoggedIn, Wait);
     // Nothing to send: the run goes on.
     QVERIFY(session.ends.isEmpty());
-}
-
-void TestCommandLine::jobsNotBuiltYetEndWithAFailure_data()
-{
-    QTest::addColumn<QString>("option");
-    for (const char *option : {"-c", "-l", "-g", "-b", "-t", "-p", "-d"})
-        QTest::newRow(option) << QString::fromLatin1(option);
-}
-
-void TestCommandLine::jobsNotBuiltYetEndWithAFailure()
-{
-    QFETCH(QString, option);
-    Session session;
-    parseArguments({QStringLiteral("Dokari"), option});
-    QCOMPARE(session.ends, QList<int>{1});
 }
 
 void TestCommandLine::killedDuringThePollLosesNothing()

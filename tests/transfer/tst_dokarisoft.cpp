@@ -1,5 +1,3 @@
-#include <QProcess>
-
 #include "commandline.h"
 #include "dokarisoft.h"
 #include "httppeer.h"
@@ -8,22 +6,6 @@
 using namespace TransferTestSupport;
 
 namespace {
-
-// Builds a resource package holding a "pelmora.xml" with these versions, with Qt's own rcc.
-bool buildPackage(const QString &path, const QByteArray &xml)
-{
-    QTemporaryDir work;
-    QFile source(work.filePath(QStringLiteral("pelmora.xml")));
-    QFile list(work.filePath(QStringLiteral("package.qrc")));
-    if (!source.open(QIODevice::WriteOnly) || source.write(xml) != xml.size() || !list.open(QIODevice::WriteOnly))
-        return false;
-    source.close();
-    list.write("<RCC><qresource prefix=\"/\"><file>pelmora.xml</file></qresource></RCC>\n");
-    list.close();
-    QProcess rcc;
-    rcc.start(QStringLiteral(RCC_PROGRAM), {QStringLiteral("-binary"), list.fileName(), QStringLiteral("-o"), path});
-    return rcc.waitForFinished(Wait) && rcc.exitCode() == 0;
-}
 
 QByteArray versions(const QString &designer, const QString &dokari)
 {
