@@ -4,7 +4,6 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "dokaridown.h"
 #include "dokaripdf.h"
@@ -79,10 +78,9 @@ void DokariDir::requestFinished(int id, bool error)
         return;
     }
     const QString path = Platform::programsDir() + QLatin1Char('/') + m_listName;
-    QSaveFile list(path);
-    if (!list.open(QIODevice::WriteOnly) || list.write(body) != body.size() || !list.flush() || !list.commit()) {
-        DokariPdf::say(QStringLiteral("No se pudo guardar la lista de ficheros: ") + list.errorString() + QLatin1Char('\n'));
-        list.cancelWriting();
+    QString why;
+    if (!DokariDown::storeWhole(path, body, &why)) {
+        DokariPdf::say(QStringLiteral("No se pudo guardar la lista de ficheros: ") + why + QLatin1Char('\n'));
         return;
     }
     QFile stored(path);

@@ -8,6 +8,17 @@
 #include "httpclient.h"
 #include "platform.h"
 
+bool DokariDown::storeWhole(const QString &path, const QByteArray &data, QString *why)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.flush() || !file.commit()) {
+        *why = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
 DokariDown::DokariDown(const ServiceEndpoints::Server &server, QObject *parent) : QObject(parent)
 {
     m_http = new HttpClient(server.host, server.port, this);
@@ -49,14 +60,7 @@ void DokariDown::requestFinished(int id, bool error)
         why = QStringLiteral("fuera de la carpeta de los programas");
     else if (!QDir().mkpath(QFileInfo(target).path()))
         why = QStringLiteral("no se pudo crear la carpeta");
-    if (why.isEmpty()) {
-        QSaveFile file(target);
-        if (!file.open(QIODevice::WriteOnly) || file.write(body) != body.size() || !file.flush() || !file.commit()) {
-            why = file.errorString();
-            file.cancelWriting();
-        }
-    }
-    if (why.isEmpty())
+    if (why.isEmpty() && storeWhole(target, body, &why))
         DokariPdf::say(QStringLiteral("Descargado el archivo:  ") + m_folder + m_name + QLatin1Char('\n'));
     else
         DokariPdf::say(QStringLiteral("No se pudo descargar el archivo ") + m_folder + m_name + QStringLiteral(": ")

@@ -24,6 +24,10 @@ public:
     void startNext();
     bool isIdle() const { return m_idle; }
 
+    // Writes `data` whole as `path` through a temporary file renamed over the old one; false,
+    // with the reason, when the old file stays as it was.
+    static bool storeWhole(const QString &path, const QByteArray &data, QString *why);
+
 public slots:
     void requestFinished(int id, bool error);
 

@@ -2,10 +2,10 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <limits>
 
+#include "dokaridown.h"
 #include "dokariexit.h"
 #include "dokaripdf.h"
 #include "httpclient.h"
@@ -34,18 +34,6 @@ bool isUsableVersion(const QString &version)
 bool isZipArchive(const QByteArray &data)
 {
     return data.startsWith("PK\x03\x04") || data.startsWith("PK\x05\x06");
-}
-
-// Writes `data` whole as `path` through a temporary file renamed over the old one.
-bool storeWhole(const QString &path, const QByteArray &data, QString *why)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.flush() || !file.commit()) {
-        *why = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -155,7 +143,7 @@ void DokariSoft::requestFinished(int id, bool error)
         why = QStringLiteral("HTTP %1").arg(m_http->statusCode());
     else if (!isZipArchive(body))
         why = QStringLiteral("no es un archivo zip");
-    else if (storeWhole(programFile(m_product + QStringLiteral(".new")), body, &why))
+    else if (DokariDown::storeWhole(programFile(m_product + QStringLiteral(".new")), body, &why))
         why.clear();
     if (!why.isEmpty()) {
         // Nothing is stored.
@@ -192,7 +180,7 @@ bool DokariSoft::replaceLocalResource()
         return false;
     const QByteArray data = server.readAll();
     QString why;
-    if (!storeWhole(local, data, &why)) {
+    if (!DokariDown::storeWhole(local, data, &why)) {
         DokariPdf::say(QStringLiteral("No se pudo reemplazar el resource local: ") + why + QLatin1Char('\n'));
         return false;
     }
