@@ -1,5 +1,6 @@
 #include "commandline.h"
 
+#include <QCoreApplication>
 #include <QDomDocument>
 #include <QFile>
 #include <QHash>
@@ -14,6 +15,7 @@
 #include "resourcepackage.h"
 
 DokariPdf *orderUploader = nullptr;
+DokariSoft *softwareUpdater = nullptr;
 
 namespace {
 
@@ -161,20 +163,16 @@ void updateSoftware()
 {
     const QString designer = readLocalResourceTag(QStringLiteral("pelmora"));
     const QString dokari = readLocalResourceTag(QStringLiteral("dokari"));
-    // Both live until the process ends.
-    auto *soft = new DokariSoft(orderEndpoints());
-    auto *dialog = new DialogState;
-    QObject::connect(soft, &DokariSoft::changeValue, dialog, qOverload<int, int>(&DialogState::refreshBar));
-    QObject::connect(soft, &DokariSoft::startDownload, dialog, &DialogState::startDownload);
-    QObject::connect(soft, &DokariSoft::finishDownload, dialog, &DialogState::finishDownload);
-    soft->checkVersion(QStringLiteral("pelmora"), designer);
-    soft->checkVersion(QStringLiteral("dokari"), dokari);
+    // Lives until the process ends.
+    softwareUpdater = new DokariSoft(orderEndpoints());
+    softwareUpdater->checkVersion(QStringLiteral("pelmora"), designer);
+    softwareUpdater->checkVersion(QStringLiteral("dokari"), dokari);
 }
 
 void mirrorServerFolder(const QString &folder)
 {
     // Lives until the process ends.
-    auto *mirror = new DokariDir(orderEndpoints().contentServer());
+    auto *mirror = new DokariDir(orderEndpoints().contentServer(), QCoreApplication::instance());
     mirror->mirror(folder);
 }
 
@@ -199,7 +197,7 @@ void mirrorProductFiles()
         DokariPdf::say(QStringLiteral("No se puedo abrir el xml.\n"));
         return;
     }
-    auto *mirror = new DokariDir(orderEndpoints().contentServer());
+    auto *mirror = new DokariDir(orderEndpoints().contentServer(), QCoreApplication::instance());
     const QDomElement products = list.elementsByTagName(QStringLiteral("products")).at(0).toElement();
     for (QDomElement category = products.firstChildElement(); !category.isNull();
          category = category.nextSiblingElement())
@@ -208,7 +206,7 @@ void mirrorProductFiles()
 
 void updateDataFiles()
 {
-    auto *down = new DokariDown(orderEndpoints().contentServer());
+    auto *down = new DokariDown(orderEndpoints().contentServer(), QCoreApplication::instance());
     const QString serverPackage = QStringLiteral("pelmoraserv.rcc");
     ResourcePackage package(QStringLiteral("pelmora.rcc"));
     if (!package.isRegistered()) {

@@ -6,12 +6,15 @@
 #include "serviceendpoints.h"
 
 class DokariPdf;
+class DokariSoft;
 
 // Dokari's command line: the option words run their jobs one after another, in the order in
 // which they stand. The handlers run before the event loop; the transfers go on in it.
 
 // The current order uploader; a replaced one keeps working until the process ends.
 extern DokariPdf *orderUploader;
+// The software download of a "-s" run.
+extern DokariSoft *softwareUpdater;
 
 // False asks main to end at once, true to run the event loop.
 bool parseArguments(const QStringList &arguments);

@@ -67,7 +67,14 @@ DokariSoft::DokariSoft(const ServiceEndpoints &endpoints, QObject *parent)
     m_http = new HttpClient(server.host, server.port, this);
     connect(m_http, &HttpClient::requestFinished, this, &DokariSoft::requestFinished);
     connect(m_http, &HttpClient::dataReadProgress, this, &DokariSoft::valueChanged);
+
+    m_dialog = std::make_unique<DialogState>();
+    connect(this, &DokariSoft::changeValue, m_dialog.get(), qOverload<int, int>(&DialogState::refreshBar));
+    connect(this, &DokariSoft::startDownload, m_dialog.get(), &DialogState::startDownload);
+    connect(this, &DokariSoft::finishDownload, m_dialog.get(), &DialogState::finishDownload);
 }
+
+DokariSoft::~DokariSoft() = default;
 
 void DokariSoft::checkVersion(const QString &product, const QString &localVersion)
 {

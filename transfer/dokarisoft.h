@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 #include "dialogstate.h"
 #include "serviceendpoints.h"
 
@@ -11,7 +13,8 @@ class HttpClient;
 
 // The software download: compares the designer's and Dokari's versions in the local resource
 // package with the server's copy, downloads each version that differs as "<key>.new" beside the
-// programs (a zip archive, not unpacked), and makes the server's package the local one once the
+// programs (a zip archive, not unpacked), tells the user through a transfer dialog and tray icon
+// of its own, and makes the server's package the local one once the
 // comparison, or the download it asked for, is done.
 class DokariSoft : public QObject
 {
@@ -19,12 +22,16 @@ class DokariSoft : public QObject
 
 public:
     explicit DokariSoft(const ServiceEndpoints &endpoints, QObject *parent = nullptr);
+    ~DokariSoft() override;
 
     void checkVersion(const QString &product, const QString &localVersion);
     void processNext();
     void downloadVersion(const QString &version);
     // "pelmora.rcc" becomes a copy of "pelmoraserv.rcc"; false when it stays as it was.
     bool replaceLocalResource();
+
+    // Its transfer dialog and tray icon, kept for the uploader's life.
+    DialogState *dialog() const { return m_dialog.get(); }
 
 signals:
     void changeValue(int done, int total);
@@ -40,6 +47,7 @@ private:
 
     ServiceEndpoints m_endpoints;
     HttpClient *m_http = nullptr;
+    std::unique_ptr<DialogState> m_dialog;
     QStringList m_products;
     QStringList m_localVersions;
     QString m_product;

@@ -21,7 +21,7 @@ QByteArray contents(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-const QByteArray Archive("PK\x03\x04 a new version of the designer", 38);
+const QByteArray Archive = QByteArray("PK\x03\x04", 4) + " a new version of the designer";
 
 } // namespace
 
@@ -30,7 +30,12 @@ class TestDokariSoft : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup() { qunsetenv("PELMORA_SOFTWARE_HOST"); }
+    void cleanup()
+    {
+        delete softwareUpdater;
+        softwareUpdater = nullptr;
+        qunsetenv("PELMORA_SOFTWARE_HOST");
+    }
     void versionsCompared_data();
     void versionsCompared();
 };
