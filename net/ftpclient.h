@@ -24,7 +24,8 @@ class QThread;
 // for in either handler is never dropped with the failure; done(error) follows the last
 // commandFinished of the queue. The transfers run on a thread of the client's own, so the event
 // loop is never blocked; a device given to put or get is read or written on that thread while
-// its command runs and must not be used elsewhere until the command has finished. A device
+// its command runs and must not be used elsewhere until the command has finished. Only files
+// and buffers are taken; any other device fails its command. A device
 // that is not open yet is opened (for reading by put, for writing by get) when its command
 // starts; one that cannot be opened fails the command.
 class FtpClient : public QObject

@@ -134,10 +134,11 @@ bool FtpListParser::parseListLine(const QByteArray &line, const QDateTime &nowUt
             if (yearOrTime.contains(QLatin1Char(':'))) {
                 const QStringList hm = yearOrTime.split(QLatin1Char(':'));
                 const QTime clock(hm.at(0).toInt(), hm.at(1).toInt());
-                int year = nowUtc.date().year();
+                const int year = nowUtc.date().year();
                 time = QDateTime(QDate(year, month, day), clock, QTimeZone::utc());
-                // A year-less date lies in the past twelve months.
-                if (time.isValid() && time > nowUtc.addDays(1))
+                // A year-less date lies in the past twelve months: a day this year has not
+                // reached, or does not have (Feb 29), belongs to the year before.
+                if (!time.isValid() || time > nowUtc.addDays(1))
                     time = QDateTime(QDate(year - 1, month, day), clock, QTimeZone::utc());
             } else {
                 time = QDateTime(QDate(yearOrTime.toInt(), month, day), QTime(0, 0), QTimeZone::utc());

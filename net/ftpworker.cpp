@@ -1,7 +1,9 @@
 #include "ftpworker.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
-#include <QFile>
+#include <QDeadlineTimer>
+#include <QFileDevice>
 #include <QDir>
 #include <QHostAddress>
 #include <QHostInfo>
@@ -14,8 +16,6 @@
 
 #include <curl/curl.h>
 
-#include <cctype>
-#include <cstring>
 #include <utility>
 
 #ifdef Q_OS_WIN
@@ -35,15 +35,12 @@ namespace {
 constexpr int ConnectTimeoutMs = 30000;
 constexpr int ReplyTimeoutMs = 60000;
 constexpr int WaitSliceMs = 200;
+// How long the probe's QUIT waits for the server to close its side.
+constexpr int QuitWaitMs = 5000;
 
 QString ftpText(const char *text)
 {
     return QCoreApplication::translate("FtpClient", text);
-}
-
-CURL *handle(void *curl)
-{
-    return static_cast<CURL *>(curl);
 }
 
 // The device's own account of a failure, else `fallback`.
@@ -53,22 +50,33 @@ QString deviceError(const QIODevice *device, const QString &fallback)
     return own.isEmpty() ? fallback : own;
 }
 
-// The code of a line that ends an FTP reply ("550 text" or a bare "550"), else 0; the lines
-// before it in a reply of several lines read "550-text".
-int finalReplyCode(const QByteArray &line)
+// Transfers are driven from the worker's thread: only devices that read and write there
+// without their owner's event loop are taken. A socket or process that has no bytes yet
+// would end an upload early as if it were complete.
+bool isTransferDevice(QIODevice *device)
 {
-    if (line.size() < 3 || (line.size() > 3 && line.at(3) != ' '))
-        return 0;
-    for (int i = 0; i < 3; ++i) {
-        if (!std::isdigit(static_cast<unsigned char>(line.at(i))))
-            return 0;
+    return qobject_cast<QFileDevice *>(device) || qobject_cast<QBuffer *>(device);
+}
+
+// A failed login that says the server is gone, not that it refused the account.
+bool lostConnection(int curlCode, int replyCode)
+{
+    switch (curlCode) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_GOT_NOTHING:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+        return true;
+    default:
+        return replyCode == 421;
     }
-    return line.left(3).toInt();
 }
 
 } // namespace
 
-FtpWorker::FtpWorker(std::atomic<bool> *abortFlag) : m_abort(abortFlag)
+FtpWorker::FtpWorker(std::atomic<bool> *abortFlag) : m_abort(abortFlag), m_curl(abortFlag)
 {
 }
 
@@ -122,7 +130,7 @@ void FtpWorker::run(const FtpCommand &command)
         break;
     }
 
-    if (m_loggedIn && !curlConnectionAlive())
+    if (m_loggedIn && m_curl.activeSocket() < 0)
         lose(); // the server ended the session during the command
     m_running = false;
     // The command's end comes before the fall to Unconnected, so whatever a handler of
@@ -167,8 +175,7 @@ FtpWorker::Outcome FtpWorker::connectToHost(const FtpCommand &command)
             const QString reached = address.protocol() == QAbstractSocket::IPv6Protocol
                 ? QLatin1Char('[') + address.toString() + QLatin1Char(']')
                 : address.toString();
-            m_resolve = curl_slist_append(
-                nullptr, QStringLiteral("%1:%2:%3").arg(command.host).arg(command.port).arg(reached).toUtf8().constData());
+            m_curl.pinAddress(command.host, command.port, reached);
             break;
         }
         if (socket->error() == QAbstractSocket::ConnectionRefusedError)
@@ -190,7 +197,7 @@ FtpWorker::Outcome FtpWorker::connectToHost(const FtpCommand &command)
     while (!m_abort->load() && waited < ReplyTimeoutMs) {
         while (code == 0 && m_probe->canReadLine()) {
             const QByteArray line = m_probe->readLine().trimmed();
-            code = finalReplyCode(line);
+            code = FtpCurlHandle::finalReplyCode(line);
             text = FtpListParser::decodeName(line.mid(4));
         }
         if (code != 0)
@@ -220,46 +227,44 @@ FtpWorker::Outcome FtpWorker::login(const FtpCommand &command)
 {
     if (!m_connected)
         return {FtpClient::NotConnected, ftpText("Not connected")};
-    freeCurl(false);
     m_loggedIn = false;
-    m_user = command.user.isEmpty() ? QStringLiteral("anonymous") : command.user;
-    m_password = command.user.isEmpty() ? QStringLiteral("anonymous@") : command.password;
-    m_tlsMode = command.tlsMode;
-    m_caFile = command.caFile;
-
-    m_curl = curl_easy_init();
-    if (!m_curl)
+    // libcurl logs in on a connection of its own: the probe goes first, so a server that allows
+    // one connection per address does not answer "Too many connections". The session stays
+    // Connected on this side until the login's outcome is known.
+    dropProbe(true);
+    if (!m_curl.open())
         return {FtpClient::UnknownError, ftpText("Login failed:\n%1").arg(QStringLiteral("libcurl"))};
+    if (command.user.isEmpty())
+        m_curl.setAccount(QStringLiteral("anonymous"), QStringLiteral("anonymous@"), command.tlsMode, command.caFile);
+    else
+        m_curl.setAccount(command.user, command.password, command.tlsMode, command.caFile);
+
     // The entry folder, and FEAT to learn whether MLSD is there; "*" keeps a refusal harmless.
-    prepare(urlFor(QString(), true));
-    curl_easy_setopt(handle(m_curl), CURLOPT_NOBODY, 1L);
+    m_curl.prepare(urlFor(QString(), true));
+    m_curl.setNoBody();
     curl_slist *quote = curl_slist_append(nullptr, "*FEAT");
-    curl_easy_setopt(handle(m_curl), CURLOPT_QUOTE, quote);
-    const int result = performNow();
-    curl_easy_setopt(handle(m_curl), CURLOPT_QUOTE, nullptr);
+    m_curl.setQuote(quote);
+    const int result = m_curl.perform();
+    m_curl.setQuote(nullptr);
     curl_slist_free_all(quote);
 
     if (result != CURLE_OK) {
-        const QString why = failureText(result);
-        freeCurl(false);
-        m_password.clear();
-        if (!m_probe || m_probe->state() != QAbstractSocket::ConnectedState)
+        const QString why = m_curl.failureText(result);
+        const int replyCode = m_curl.lastReply().code;
+        m_curl.close(false);
+        m_curl.forgetPassword();
+        if (lostConnection(result, replyCode))
             lose();
         return {FtpClient::UnknownError, ftpText("Login failed:\n%1").arg(why)};
     }
 
-    char *entry = nullptr;
-    if (curl_easy_getinfo(handle(m_curl), CURLINFO_FTP_ENTRY_PATH, &entry) == CURLE_OK && entry
-        && entry[0] == '/')
-        m_cwd = QDir::cleanPath(QString::fromUtf8(entry));
-    else
-        m_cwd = QStringLiteral("/");
+    const QString entry = m_curl.entryPath();
+    m_cwd = entry.startsWith(QLatin1Char('/')) ? QDir::cleanPath(entry) : QStringLiteral("/");
     QStringList lines;
-    for (const QByteArray &reply : std::as_const(m_replies))
+    for (const QByteArray &reply : m_curl.replies())
         lines.append(QString::fromUtf8(reply));
     m_mlsd = FtpListParser::featOffersMlsd(lines);
 
-    dropProbe(true);
     m_loggedIn = true;
     emit stateReported(FtpClient::LoggedIn);
     return {};
@@ -270,11 +275,11 @@ FtpWorker::Outcome FtpWorker::changeDir(const FtpCommand &command)
     if (!m_loggedIn)
         return {FtpClient::NotConnected, ftpText("Not connected")};
     const QString target = resolvePath(command.path);
-    prepare(urlFor(target, true));
-    curl_easy_setopt(handle(m_curl), CURLOPT_NOBODY, 1L);
-    const int result = performNow();
+    m_curl.prepare(urlFor(target, true));
+    m_curl.setNoBody();
+    const int result = m_curl.perform();
     if (result != CURLE_OK)
-        return {FtpClient::UnknownError, ftpText("Changing directory failed:\n%1").arg(failureText(result))};
+        return {FtpClient::UnknownError, ftpText("Changing directory failed:\n%1").arg(m_curl.failureText(result))};
     m_cwd = target;
     return {};
 }
@@ -284,14 +289,13 @@ FtpWorker::Outcome FtpWorker::list(const FtpCommand &command)
     if (!m_loggedIn)
         return {FtpClient::NotConnected, ftpText("Not connected")};
     QByteArray listing;
-    prepare(urlFor(resolvePath(command.path), true));
+    m_curl.prepare(urlFor(resolvePath(command.path), true));
     if (m_mlsd)
-        curl_easy_setopt(handle(m_curl), CURLOPT_CUSTOMREQUEST, "MLSD");
-    m_sink = &listing;
-    const int result = performNow();
-    m_sink = nullptr;
+        m_curl.setCustomRequest("MLSD");
+    m_curl.setSink(&listing);
+    const int result = m_curl.perform();
     if (result != CURLE_OK)
-        return {FtpClient::UnknownError, ftpText("Listing directory failed:\n%1").arg(failureText(result))};
+        return {FtpClient::UnknownError, ftpText("Listing directory failed:\n%1").arg(m_curl.failureText(result))};
     const QList<FtpUrlInfo> entries = FtpListParser::parse(listing, m_mlsd, QDateTime::currentDateTimeUtc());
     for (const FtpUrlInfo &entry : entries)
         emit entryListed(entry);
@@ -302,39 +306,32 @@ FtpWorker::Outcome FtpWorker::put(const FtpCommand &command)
 {
     if (!m_loggedIn)
         return {FtpClient::NotConnected, ftpText("Not connected")};
-    qint64 total = -1;
-    if (command.useData) {
-        m_source = command.data;
-        m_sourcePos = 0;
-        total = m_source.size();
-    } else {
-        if (command.device && !command.device->isOpen())
-            command.device->open(QIODevice::ReadOnly);
-        if (!command.device || !command.device->isReadable()) {
-            const QString why = deviceError(command.device, ftpText("The data source is not open for reading"));
+    QIODevice *device = command.device;
+    if (!command.useData) {
+        if (device && !isTransferDevice(device))
+            return {FtpClient::UnknownError,
+                    ftpText("Uploading file failed:\n%1").arg(ftpText("Only a file or a buffer can be sent"))};
+        if (device && !device->isOpen())
+            device->open(QIODevice::ReadOnly);
+        if (!device || !device->isReadable()) {
+            const QString why = deviceError(device, ftpText("The data source is not open for reading"));
             return {FtpClient::UnknownError, ftpText("Uploading file failed:\n%1").arg(why)};
         }
-        m_device = command.device;
-        if (!m_device->isSequential())
-            total = m_device->size() - m_device->pos();
     }
-    prepare(urlFor(resolvePath(command.path), false));
-    curl_easy_setopt(handle(m_curl), CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(handle(m_curl), CURLOPT_TRANSFERTEXT, command.ascii ? 1L : 0L);
-    if (total >= 0)
-        curl_easy_setopt(handle(m_curl), CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(total));
-    m_uploading = true;
-    m_knownTotal = total > 0 ? total : 0;
-    const int result = performNow();
-    m_uploading = false;
-    m_device = nullptr;
-    m_source.clear();
-    if (result != CURLE_OK) {
-        const QString why = !m_deviceError.isEmpty() ? m_deviceError : failureText(result);
-        return {FtpClient::UnknownError, ftpText("Uploading file failed:\n%1").arg(why)};
-    }
-    curl_off_t sent = 0;
-    curl_easy_getinfo(handle(m_curl), CURLINFO_SIZE_UPLOAD_T, &sent);
+    const qint64 total = command.useData ? command.data.size()
+        : device->isSequential()         ? -1
+                                         : device->size() - device->pos();
+    m_curl.prepare(urlFor(resolvePath(command.path), false));
+    m_curl.setAscii(command.ascii);
+    m_curl.setUpload(total);
+    if (command.useData)
+        m_curl.setSource(command.data);
+    else
+        m_curl.setDevice(device);
+    const int result = m_curl.perform();
+    if (result != CURLE_OK)
+        return {FtpClient::UnknownError, ftpText("Uploading file failed:\n%1").arg(m_curl.failureText(result))};
+    const qint64 sent = m_curl.bytesUploaded();
     emit progressReported(sent, total > 0 ? total : sent);
     return {};
 }
@@ -343,196 +340,47 @@ FtpWorker::Outcome FtpWorker::get(const FtpCommand &command, QByteArray *data)
 {
     if (!m_loggedIn)
         return {FtpClient::NotConnected, ftpText("Not connected")};
+    QIODevice *device = command.device;
+    if (device && !isTransferDevice(device))
+        return {FtpClient::UnknownError,
+                ftpText("Downloading file failed:\n%1").arg(ftpText("Only a file or a buffer can take the data"))};
     const QString url = urlFor(resolvePath(command.path), false);
 
     // SIZE first, so progress has a total; a server without SIZE still gets its RETR.
     qint64 total = 0;
-    prepare(url);
-    curl_easy_setopt(handle(m_curl), CURLOPT_NOBODY, 1L);
-    curl_easy_setopt(handle(m_curl), CURLOPT_TRANSFERTEXT, command.ascii ? 1L : 0L);
-    if (performNow() == CURLE_OK) {
-        curl_off_t length = -1;
-        if (curl_easy_getinfo(handle(m_curl), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK
-            && length > 0)
-            total = length;
-    }
+    m_curl.prepare(url);
+    m_curl.setNoBody();
+    m_curl.setAscii(command.ascii);
+    if (m_curl.perform() == CURLE_OK)
+        total = qMax<qint64>(m_curl.contentLength(), 0);
     if (m_abort->load())
-        return {FtpClient::UnknownError, ftpText("Downloading file failed:\n%1").arg(failureText(CURLE_ABORTED_BY_CALLBACK))};
+        return {FtpClient::UnknownError,
+                ftpText("Downloading file failed:\n%1").arg(m_curl.failureText(CURLE_ABORTED_BY_CALLBACK))};
 
-    prepare(url);
-    curl_easy_setopt(handle(m_curl), CURLOPT_TRANSFERTEXT, command.ascii ? 1L : 0L);
-    if (command.device) {
-        if (!command.device->isOpen())
-            command.device->open(QIODevice::WriteOnly);
-        if (!command.device->isWritable()) {
-            const QString why = deviceError(command.device, ftpText("The target is not open for writing"));
+    m_curl.prepare(url);
+    m_curl.setAscii(command.ascii);
+    if (device) {
+        if (!device->isOpen())
+            device->open(QIODevice::WriteOnly);
+        if (!device->isWritable()) {
+            const QString why = deviceError(device, ftpText("The target is not open for writing"));
             return {FtpClient::UnknownError, ftpText("Downloading file failed:\n%1").arg(why)};
         }
-        m_device = command.device;
+        m_curl.setDevice(device);
     } else {
-        m_sink = data;
+        m_curl.setSink(data);
     }
-    m_knownTotal = total;
-    int result = performNow();
-    if (result == CURLE_OK && m_device && !DeviceWrite::flushFile(m_device)) {
-        m_deviceError = deviceError(m_device, ftpText("Writing the downloaded data failed"));
+    m_curl.setKnownTotal(total);
+    int result = m_curl.perform();
+    if (result == CURLE_OK && device && !DeviceWrite::flushFile(device)) {
+        m_curl.setDeviceError(deviceError(device, ftpText("Writing the downloaded data failed")));
         result = CURLE_WRITE_ERROR;
     }
-    m_device = nullptr;
-    m_sink = nullptr;
-    if (result != CURLE_OK) {
-        const QString why = !m_deviceError.isEmpty() ? m_deviceError : failureText(result);
-        return {FtpClient::UnknownError, ftpText("Downloading file failed:\n%1").arg(why)};
-    }
-    curl_off_t received = 0;
-    curl_easy_getinfo(handle(m_curl), CURLINFO_SIZE_DOWNLOAD_T, &received);
+    if (result != CURLE_OK)
+        return {FtpClient::UnknownError, ftpText("Downloading file failed:\n%1").arg(m_curl.failureText(result))};
+    const qint64 received = m_curl.bytesDownloaded();
     emit progressReported(received, total > 0 ? total : received);
     return {};
-}
-
-void FtpWorker::prepare(const QString &url)
-{
-    CURL *curl = handle(m_curl);
-    curl_easy_reset(curl);
-    m_replies.clear();
-    m_errorBuffer[0] = '\0';
-    m_deviceError.clear();
-    m_lastDone = -1;
-    m_knownTotal = 0;
-    m_progressClock.start();
-
-    curl_easy_setopt(curl, CURLOPT_URL, url.toUtf8().constData());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "ftp");
-    curl_easy_setopt(curl, CURLOPT_USERNAME, m_user.toUtf8().constData());
-    curl_easy_setopt(curl, CURLOPT_PASSWORD, m_password.toUtf8().constData());
-    // Never through a proxy, never verbose (verbose output would carry the password).
-    curl_easy_setopt(curl, CURLOPT_PROXY, "");
-    curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
-    curl_easy_setopt(curl, CURLOPT_VERBOSE, 0L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_TCP_KEEPALIVE, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(ConnectTimeoutMs));
-    curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, static_cast<long>(ReplyTimeoutMs / 1000));
-    // A transfer that stalls for two minutes is given up rather than hanging forever.
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 120L);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, m_errorBuffer);
-    if (m_resolve)
-        curl_easy_setopt(curl, CURLOPT_RESOLVE, m_resolve);
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &FtpWorker::onHeader);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &FtpWorker::onWrite);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(curl, CURLOPT_READFUNCTION, &FtpWorker::onRead);
-    curl_easy_setopt(curl, CURLOPT_READDATA, this);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &FtpWorker::onProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
-    if (m_tlsMode == FtpClient::RequireTls) {
-        curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
-        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-        curl_easy_setopt(curl, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
-        if (!m_caFile.isEmpty()) {
-            // The deployment's authorities alone; the system's folder of them is left out.
-            curl_easy_setopt(curl, CURLOPT_CAINFO, QFile::encodeName(m_caFile).constData());
-            curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr);
-        }
-    }
-}
-
-int FtpWorker::performNow()
-{
-    if (m_abort->load())
-        return CURLE_ABORTED_BY_CALLBACK;
-    return curl_easy_perform(handle(m_curl));
-}
-
-size_t FtpWorker::onHeader(char *data, size_t size, size_t count, void *self)
-{
-    auto *worker = static_cast<FtpWorker *>(self);
-    QByteArray line(data, static_cast<qsizetype>(size * count));
-    while (line.endsWith('\n') || line.endsWith('\r'))
-        line.chop(1);
-    worker->m_replies.append(line);
-    return size * count;
-}
-
-size_t FtpWorker::onWrite(char *data, size_t size, size_t count, void *self)
-{
-    auto *worker = static_cast<FtpWorker *>(self);
-    const qint64 length = static_cast<qint64>(size * count);
-    if (worker->m_abort->load())
-        return 0;
-    if (worker->m_sink) {
-        worker->m_sink->append(data, length);
-        return size * count;
-    }
-    if (worker->m_device && !DeviceWrite::writeAll(worker->m_device, data, length)) {
-        worker->m_deviceError = deviceError(worker->m_device, ftpText("Writing the downloaded data failed"));
-        return 0;
-    }
-    return size * count;
-}
-
-size_t FtpWorker::onRead(char *data, size_t size, size_t count, void *self)
-{
-    auto *worker = static_cast<FtpWorker *>(self);
-    const qint64 room = static_cast<qint64>(size * count);
-    if (worker->m_abort->load())
-        return CURL_READFUNC_ABORT;
-    if (worker->m_device) {
-        const qint64 n = worker->m_device->read(data, room);
-        if (n < 0) {
-            worker->m_deviceError = deviceError(worker->m_device, ftpText("Reading the data to send failed"));
-            return CURL_READFUNC_ABORT;
-        }
-        return static_cast<size_t>(n);
-    }
-    const qint64 n = qMin(room, static_cast<qint64>(worker->m_source.size()) - worker->m_sourcePos);
-    if (n <= 0)
-        return 0;
-    memcpy(data, worker->m_source.constData() + worker->m_sourcePos, static_cast<size_t>(n));
-    worker->m_sourcePos += n;
-    return static_cast<size_t>(n);
-}
-
-int FtpWorker::onProgress(void *self, qint64 dlTotal, qint64 dlNow, qint64 ulTotal, qint64 ulNow)
-{
-    auto *worker = static_cast<FtpWorker *>(self);
-    if (worker->m_abort->load())
-        return 1;
-    const qint64 done = worker->m_uploading ? ulNow : dlNow;
-    qint64 total = worker->m_uploading ? ulTotal : dlTotal;
-    if (worker->m_knownTotal > 0)
-        total = worker->m_knownTotal;
-    // At most ten reports a second; the final one comes with the command's end.
-    if (done > 0 && done != worker->m_lastDone && worker->m_progressClock.elapsed() >= 100) {
-        worker->m_lastDone = done;
-        worker->m_progressClock.restart();
-        emit worker->progressReported(done, total);
-    }
-    return 0;
-}
-
-FtpWorker::Reply FtpWorker::lastReply() const
-{
-    for (auto it = m_replies.crbegin(); it != m_replies.crend(); ++it) {
-        if (const int code = finalReplyCode(*it))
-            return {code, FtpListParser::decodeName(it->mid(4)).trimmed()};
-    }
-    return {};
-}
-
-QString FtpWorker::failureText(int curlCode) const
-{
-    // The server's own words when it refused; libcurl's otherwise.
-    const Reply reply = lastReply();
-    if (reply.code >= 400 && !reply.text.isEmpty())
-        return reply.text;
-    if (m_errorBuffer[0])
-        return QString::fromUtf8(m_errorBuffer);
-    return QString::fromUtf8(curl_easy_strerror(static_cast<CURLcode>(curlCode)));
 }
 
 QString FtpWorker::resolvePath(const QString &path) const
@@ -565,26 +413,13 @@ QString FtpWorker::urlFor(const QString &absolutePath, bool folder) const
     return url;
 }
 
-bool FtpWorker::curlConnectionAlive()
-{
-    if (!m_curl)
-        return false;
-    curl_socket_t socket = CURL_SOCKET_BAD;
-    if (curl_easy_getinfo(handle(m_curl), CURLINFO_ACTIVESOCKET, &socket) != CURLE_OK)
-        return false;
-    return socket != CURL_SOCKET_BAD;
-}
-
 void FtpWorker::watchIdle()
 {
     unwatch();
-    if (!m_loggedIn || !m_curl)
+    const qintptr socket = m_loggedIn ? m_curl.activeSocket() : -1;
+    if (socket < 0)
         return;
-    curl_socket_t socket = CURL_SOCKET_BAD;
-    if (curl_easy_getinfo(handle(m_curl), CURLINFO_ACTIVESOCKET, &socket) != CURLE_OK
-        || socket == CURL_SOCKET_BAD)
-        return;
-    m_watch = new QSocketNotifier(static_cast<qintptr>(socket), QSocketNotifier::Read, this);
+    m_watch = new QSocketNotifier(socket, QSocketNotifier::Read, this);
     connect(m_watch, &QSocketNotifier::activated, this, &FtpWorker::checkIdleSocket);
 }
 
@@ -617,7 +452,7 @@ void FtpWorker::lose()
 {
     const bool wasUp = m_connected || m_loggedIn;
     unwatch();
-    freeCurl(true);
+    m_curl.close(true);
     dropProbe(false);
     m_loggedIn = false;
     m_connected = false;
@@ -639,35 +474,26 @@ void FtpWorker::dropProbe(bool sayQuit)
     if (sayQuit && probe->state() == QAbstractSocket::ConnectedState) {
         probe->write("QUIT\r\n");
         probe->waitForBytesWritten(1000);
+        // The server frees the connection's place when it closes its side after the reply.
+        const QDeadlineTimer deadline(QuitWaitMs);
+        while (probe->state() == QAbstractSocket::ConnectedState && !deadline.hasExpired() && !m_abort->load()) {
+            probe->readAll();
+            probe->waitForDisconnected(WaitSliceMs);
+        }
     }
     probe->abort();
     probe->deleteLater();
 }
 
-void FtpWorker::freeCurl(bool quickQuit)
-{
-    if (!m_curl)
-        return;
-    // The cleanup says QUIT on a live connection; do not wait long for the answer.
-    curl_easy_setopt(handle(m_curl), CURLOPT_SERVER_RESPONSE_TIMEOUT, quickQuit ? 1L : 5L);
-    curl_easy_setopt(handle(m_curl), CURLOPT_XFERINFOFUNCTION, nullptr);
-    curl_easy_setopt(handle(m_curl), CURLOPT_NOPROGRESS, 1L);
-    curl_easy_cleanup(handle(m_curl));
-    m_curl = nullptr;
-}
-
 void FtpWorker::teardown()
 {
     unwatch();
-    freeCurl(false);
+    m_curl.close(false);
     dropProbe(true);
-    if (m_resolve) {
-        curl_slist_free_all(m_resolve);
-        m_resolve = nullptr;
-    }
+    m_curl.unpinAddress();
+    m_curl.forgetPassword();
     m_connected = false;
     m_loggedIn = false;
     m_mlsd = false;
     m_cwd = QStringLiteral("/");
-    m_password.clear();
 }

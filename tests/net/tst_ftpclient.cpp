@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QSignalSpy>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
@@ -72,6 +73,19 @@ QStringList verbs(const QStringList &received, const QString &verb)
     return received.filter(QRegularExpression(QStringLiteral("^(tls|plain) %1$").arg(verb)));
 }
 
+// A sequential device with nothing to read yet, as a socket or a process whose data is still
+// on its way; it takes whatever is written.
+class WaitingDevice : public QIODevice
+{
+public:
+    WaitingDevice() { open(QIODevice::ReadWrite); }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char *, qint64) override { return 0; }
+    qint64 writeData(const char *, qint64 size) override { return size; }
+};
+
 } // namespace
 
 class TestFtpClient : public QObject
@@ -82,6 +96,7 @@ private slots:
     void init();
     void cleanup();
 
+    void peerAllowsOneConnectionPerAddress();
     void connectAndLoginStates();
     void refusedLogin();
     void refusedConnection();
@@ -122,6 +137,8 @@ void TestFtpClient::init()
     QVERIFY(m_home->isValid());
     m_peer = new FtpPeer;
     m_peer->addUser(QStringLiteral("pelmora"), QStringLiteral("secreto"), m_home->path());
+    // As many production servers: one control connection per client address.
+    m_peer->setConnectionsPerAddress(1);
 }
 
 void TestFtpClient::cleanup()
@@ -170,6 +187,21 @@ void TestFtpClient::putFromFile(FtpClient &client, Journal &journal, const QByte
     QTRY_VERIFY_WITH_TIMEOUT(journal.hasFinished(id), 60000);
     QVERIFY2(!journal.errorOf(id), qPrintable(client.errorString()));
     QVERIFY(fileContents(m_home->filePath(remoteName)) == data);
+}
+
+void TestFtpClient::peerAllowsOneConnectionPerAddress()
+{
+    QVERIFY(startPeer());
+    QTcpSocket first;
+    first.connectToHost(m_peer->host(), m_peer->port());
+    QVERIFY(first.waitForConnected(Wait));
+    QTRY_VERIFY_WITH_TIMEOUT(first.canReadLine(), Wait);
+    QVERIFY(first.readLine().startsWith("220"));
+    QTcpSocket second;
+    second.connectToHost(m_peer->host(), m_peer->port());
+    QVERIFY(second.waitForConnected(Wait));
+    QTRY_VERIFY_WITH_TIMEOUT(second.canReadLine(), Wait);
+    QVERIFY(second.readLine().startsWith("421"));
 }
 
 void TestFtpClient::connectAndLoginStates()
@@ -319,6 +351,10 @@ void TestFtpClient::transferFailures_data()
     QTest::newRow("put of a file that cannot be opened") << "put unopenable" << "Uploading file failed:\n";
     QTest::newRow("get into a file that cannot be opened") << "get unopenable" << "Downloading file failed:\n";
     QTest::newRow("get into a target that takes no bytes") << "get unwritable" << "Downloading file failed:\n";
+    // Only files and buffers are driven from the transfer thread; a device waiting for data
+    // would end the upload early as if it were whole.
+    QTest::newRow("put from a device neither file nor buffer") << "put waiting" << "Uploading file failed:\n";
+    QTest::newRow("get into a device neither file nor buffer") << "get waiting" << "Downloading file failed:\n";
     // A buffered file takes the bytes and fails only when they reach the full disk.
     QTest::newRow("get onto a full disk") << "get full" << "Downloading file failed:\n";
     QTest::newRow("list of a missing folder") << "list missing" << "Listing directory failed:\n";
@@ -341,6 +377,7 @@ void TestFtpClient::transferFailures()
     QBuffer readOnly;
     readOnly.open(QIODevice::ReadOnly); // a target that takes no bytes
     QFile fullDisk(QStringLiteral("/dev/full"));
+    WaitingDevice waiting;
     if (operation == QLatin1String("get full") && !fullDisk.exists())
         QSKIP("no /dev/full here");
     int id = 0;
@@ -354,6 +391,10 @@ void TestFtpClient::transferFailures()
         id = client.get(QStringLiteral("present.bin"), &unopenable);
     else if (operation == QLatin1String("get unwritable"))
         id = client.get(QStringLiteral("present.bin"), &readOnly);
+    else if (operation == QLatin1String("put waiting"))
+        id = client.put(&waiting, QStringLiteral("copy.bin"));
+    else if (operation == QLatin1String("get waiting"))
+        id = client.get(QStringLiteral("present.bin"), &waiting);
     else if (operation == QLatin1String("get full"))
         id = client.get(QStringLiteral("present.bin"), &fullDisk);
     else
@@ -362,6 +403,7 @@ void TestFtpClient::transferFailures()
     QVERIFY(journal.errorOf(id));
     QVERIFY2(client.errorString().startsWith(errorStart), qPrintable(client.errorString()));
     QVERIFY(client.errorString().size() > errorStart.size());
+    QVERIFY(!QFile::exists(m_home->filePath(QStringLiteral("copy.bin"))));
     // The session survives the failure, and the next command starts with a clean error.
     QCOMPARE(client.state(), FtpClient::LoggedIn);
     const int listId = client.list();
@@ -393,6 +435,16 @@ void TestFtpClient::closedDevicesAreOpenedByTheirCommand()
     QVERIFY(fileContents(m_home->filePath(QStringLiteral("12_00000345.zip"))) == data);
     target.close();
     QVERIFY(fileContents(target.fileName()) == data);
+
+    // A buffer serves as a file does.
+    QBuffer source;
+    source.setData(data.left(1000));
+    QBuffer back;
+    const int putBuffer = client.put(&source, QStringLiteral("from-buffer.bin"));
+    const int getBuffer = client.get(QStringLiteral("from-buffer.bin"), &back);
+    QTRY_VERIFY_WITH_TIMEOUT(journal.hasFinished(getBuffer), Wait);
+    QVERIFY2(!journal.errorOf(putBuffer) && !journal.errorOf(getBuffer), qPrintable(client.errorString()));
+    QVERIFY(back.data() == data.left(1000));
 }
 
 void TestFtpClient::listReportsNamesKindsAndUtcTimes_data()

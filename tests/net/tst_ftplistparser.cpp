@@ -14,6 +14,8 @@ private slots:
     void mlsdLine();
     void listLine_data();
     void listLine();
+    void leapDayWithoutYear_data();
+    void leapDayWithoutYear();
     void dotEntriesNeverReported();
     void featAnnouncesMlsd();
 };
@@ -130,6 +132,23 @@ void TestFtpListParser::listLine()
     if (!reported)
         return;
     compareEntry(info);
+}
+
+void TestFtpListParser::leapDayWithoutYear_data()
+{
+    QTest::addColumn<QDateTime>("nowUtc");
+    QTest::addColumn<QDateTime>("modified");
+    QTest::newRow("in the leap year itself") << utc(2024, 3, 10) << utc(2024, 2, 29, 10, 15);
+    QTest::newRow("the year after, before the day") << utc(2025, 1, 10) << utc(2024, 2, 29, 10, 15);
+    QTest::newRow("the year after, past the day") << utc(2025, 3, 1) << utc(2024, 2, 29, 10, 15);
+}
+
+void TestFtpListParser::leapDayWithoutYear()
+{
+    QFETCH(QDateTime, nowUtc);
+    FtpUrlInfo info;
+    QVERIFY(FtpListParser::parseListLine("-rw-r--r-- 1 o g 5 Feb 29 10:15 bisiesto.jpg", nowUtc, &info));
+    QTEST(info.lastModified(), "modified");
 }
 
 void TestFtpListParser::dotEntriesNeverReported()

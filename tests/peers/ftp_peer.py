@@ -12,6 +12,8 @@ Usage: ftp_peer.py CONFIG.json. The config holds:
             data connections, with a certificate for those names (IP addresses or host names)
             signed by a CA made at start; the folder gets ca.pem, that CA, and other-ca.pem, a CA
             of the same name with another key that signed nothing
+  max_cons_per_ip: control connections one client address may hold at once (0: no limit);
+            one more is answered "421 Too many connections" and closed
   commands_file: every command received is appended there as "tls VERB" or "plain VERB"
             (the verb only, so no password is written)
 """
@@ -172,6 +174,7 @@ def main():
         Handler.dtp_handler = DataHandler
 
     server = FTPServer(("127.0.0.1", 0), Handler)
+    server.max_cons_per_ip = int(config.get("max_cons_per_ip", 0))
     peercommon.announce_port(server.socket.getsockname()[1])
     peercommon.exit_when_stdin_closes()
     # A bounded poll, so timed tasks (idle timeouts, delayed login refusals) run on time.

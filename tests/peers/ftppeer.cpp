@@ -55,6 +55,7 @@ bool FtpPeer::start()
         config.insert(QStringLiteral("idle_timeout"), m_idleTimeout);
     config.insert(QStringLiteral("auth_failed_delay"), m_authDelay);
     config.insert(QStringLiteral("mlsd"), m_mlsd);
+    config.insert(QStringLiteral("max_cons_per_ip"), m_connectionsPerAddress);
     QJsonObject listings;
     for (const Listing &listing : std::as_const(m_listings)) {
         QJsonObject entry{{QStringLiteral("encoding"), listing.encoding}};

@@ -21,6 +21,9 @@ public:
     void setMlsdOffered(bool offered) { m_mlsd = offered; }
     // How long a refused login waits before its reply (0 by default).
     void setLoginFailureDelay(double seconds) { m_authDelay = seconds; }
+    // At most this many control connections from one client address at once, as many
+    // production servers allow; one more is answered "421 Too many connections". 0: no limit.
+    void setConnectionsPerAddress(int limit) { m_connectionsPerAddress = limit; }
     // Crafted replies for LIST and MLSD of a folder (an FTP path such as "/" or "/a b"),
     // whatever the disk holds; lines without their CRLF. An empty list leaves that command
     // to the disk. `encoding` is a Python codec name for the bytes sent.
@@ -68,6 +71,7 @@ private:
     QStringList m_tlsNames;
     double m_idleTimeout = -1;
     double m_authDelay = 0;
+    int m_connectionsPerAddress = 0;
     bool m_mlsd = true;
     PeerProcess m_process;
 };

@@ -1,0 +1,148 @@
+#include <QProcess>
+
+#include "commandline.h"
+#include "dokaripdf.h"
+#include "ftpclient.h"
+#include "transfertestsupport.h"
+
+using namespace TransferTestSupport;
+
+namespace {
+
+const QString PackageName =
+    QStringLiteral("00012_00000345_0a1b2c3d_Abcdefghij0123456789Abcdefghij0123456789Abcdefghij");
+
+const char *const ExpectedHelp = "Help:\n"
+                                 "\t-s                    Update software.\n"
+                                 "\t-d                    Update files .xml and resources.\n"
+                                 "\t-ch                   Check the output files.\n"
+                                 "\t-c                    Mirror cliparts of server.\n"
+                                 "\t-l                    Mirror layouts of server.\n"
+                                 "\t-g                    Mirror backgrounds of server.\n"
+                                 "\t-b                    Mirror borders of server.\n"
+                                 "\t-t                    Mirror templates of server.\n"
+                                 "\t-p                    Mirror products of server.\n"
+                                 "\t-a [user]:[pass]      User and pass for FTP.\n"
+                                 "\t-f [file]             Send file to ftpServer.\n"
+                                 "\t-help                 Show this help.\n";
+
+} // namespace
+
+class TestCommandLine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+
+    void helpIsPrintedExactlyAndEndsTheRun();
+    void optionsWithoutTheirValueAreSkipped_data();
+    void optionsWithoutTheirValueAreSkipped();
+    void accountValueTakesUserAndPasswordFromTheFirstFields();
+    void killedDuringThePollLosesNothing();
+};
+
+void TestCommandLine::cleanup()
+{
+    delete orderUploader;
+    orderUploader = nullptr;
+    for (const char *name : {"PELMORA_WEB_HOST", "PELMORA_ORDERFTP_HOST", "PELMORA_ORDERFTP_USER",
+                             "PELMORA_ORDERFTP_PASSWORD"})
+        qunsetenv(name);
+}
+
+void TestCommandLine::helpIsPrintedExactlyAndEndsTheRun()
+{
+    QCOMPARE(helpText(), QString::fromUtf8(ExpectedHelp));
+    Session session;
+    QCOMPARE(parseArguments({QStringLiteral("Dokari"), QStringLiteral("-help"), QStringLiteral("-f"),
+                             QStringLiteral("x")}),
+             false);
+    QVERIFY(!orderUploader); // nothing after "-help" is looked at
+
+    QProcess dokari;
+    dokari.setWorkingDirectory(session.programsDir());
+    dokari.start(QStringLiteral(DOKARI_PROGRAM), {QStringLiteral("-help")});
+    QVERIFY(dokari.waitForFinished(Wait));
+    QCOMPARE(dokari.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(dokari.exitCode(), 0);
+    QCOMPARE(dokari.readAllStandardOutput(), QByteArray(ExpectedHelp));
+}
+
+void TestCommandLine::optionsWithoutTheirValueAreSkipped_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("printed");
+    QTest::newRow("-f last") << QStringList{"-f"} << QByteArray("-f necesita un fichero\n");
+    QTest::newRow("-a last") << QStringList{"-a"} << QByteArray("-a necesita usuario:contraseña\n");
+    QTest::newRow("-a without colon") << QStringList{"-a", "pelmora"} << QByteArray("-a necesita usuario:contraseña\n");
+}
+
+void TestCommandLine::optionsWithoutTheirValueAreSkipped()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, printed);
+    Session session;
+    QVERIFY(parseArguments(QStringList{QStringLiteral("Dokari")} + arguments));
+    QVERIFY(!orderUploader);
+    QVERIFY(session.ends.isEmpty());
+
+    // The built program says why and goes on idling, as a run without options does.
+    QProcess dokari;
+    dokari.setWorkingDirectory(session.programsDir());
+    dokari.start(QStringLiteral(DOKARI_PROGRAM), arguments);
+    QVERIFY(dokari.waitForStarted(Wait));
+    QTRY_VERIFY_WITH_TIMEOUT(dokari.bytesAvailable() >= printed.size(), Wait);
+    QCOMPARE(dokari.readAllStandardOutput(), printed);
+    QVERIFY(!dokari.waitForFinished(300));
+    dokari.kill();
+    dokari.waitForFinished(Wait);
+}
+
+void TestCommandLine::accountValueTakesUserAndPasswordFromTheFirstFields()
+{
+    Session session;
+    QTemporaryDir home;
+    FtpPeer ftp;
+    ftp.addUser(QStringLiteral("otra"), QStringLiteral("clave"), home.path());
+    QVERIFY2(ftp.start(), qPrintable(ftp.errorText()));
+    qputenv("PELMORA_ORDERFTP_HOST", QStringLiteral("127.0.0.1:%1").arg(ftp.port()).toUtf8());
+    QVERIFY(parseArguments({QStringLiteral("Dokari"), QStringLiteral("-a"), QStringLiteral("otra:clave:resto")}));
+    QVERIFY(orderUploader);
+    QTRY_COMPARE_WITH_TIMEOUT(orderUploader->ftpClient()->state(), FtpClient::LoggedIn, Wait);
+    // Nothing to send: the run goes on.
+    QVERIFY(session.ends.isEmpty());
+}
+
+void TestCommandLine::killedDuringThePollLosesNothing()
+{
+    Session session;
+    OrderService service;
+    service.http.setAnswers(QStringLiteral("/public/getstatus/345/"), {HttpPeer::Answer::text("no recibido")});
+    QVERIFY(service.start());
+    const QByteArray data(300 * 1024, 'p');
+    const QString package = session.writePackage(PackageName, data);
+
+    QProcess dokari;
+    dokari.setProcessEnvironment(service.environment());
+    dokari.setWorkingDirectory(session.programsDir());
+    dokari.setStandardOutputFile(session.programsDir() + QStringLiteral("/Dokari.log"), QIODevice::Append);
+    dokari.start(QStringLiteral(DOKARI_PROGRAM), {QStringLiteral("-f"), package});
+    QVERIFY(dokari.waitForStarted(Wait));
+    // Uploaded whole: the run now waits for its first order-state request.
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(service.home.filePath(PackageName)).size() == data.size(), Wait);
+    QVERIFY(DokariPdf::isHeldByUpload(PackageName));
+    dokari.kill();
+    QVERIFY(dokari.waitForFinished(Wait));
+
+    QVERIFY(QFile::exists(session.tmpPath(PackageName)));
+    // The next start's check offers it, though the killed run left its lock behind.
+    session.answers = {QStringLiteral("Más tarde")};
+    checkPendingOrders();
+    QCOMPARE(session.boxes.size(), 1);
+    QCOMPARE(session.boxes.first().title, QStringLiteral("Envio pendiente"));
+    QVERIFY(QFile::exists(session.tmpPath(PackageName)));
+}
+
+QTEST_MAIN(TestCommandLine)
+#include "tst_commandline.moc"

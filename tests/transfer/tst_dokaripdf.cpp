@@ -1,0 +1,414 @@
+#include <QLockFile>
+#include <QSysInfo>
+#include <QTcpServer>
+
+#include "commandline.h"
+#include "dokaripdf.h"
+#include "ftpclient.h"
+#include "transfertestsupport.h"
+
+using namespace TransferTestSupport;
+
+namespace {
+
+const QString SuccessTitle = QStringLiteral("Pelmora, ha finalizado de transferir su álbum a la imprenta.");
+const QString FailureTitle = QStringLiteral("Pelmora, no ha podido enviar su pedido.");
+const QString SigningText = QStringLiteral("Abcdefghij0123456789Abcdefghij0123456789Abcdefghij");
+// Customer 12, order 345 (written with 8 digits), as the designer names a package.
+const QString PackageName = QStringLiteral("00012_00000345_0a1b2c3d_") + SigningText;
+const QString StatusPath = QStringLiteral("/public/getstatus/345/");
+
+quint16 closedPort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    return server.serverPort();
+}
+
+void setEnv(const char *name, const QString &value)
+{
+    qputenv(name, value.toUtf8());
+}
+
+} // namespace
+
+class TestDokariPdf : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void timingDefaults();
+    void answerSequences_data();
+    void answerSequences();
+    void uploadOverTls();
+    void refusedLoginEndsTheRunAndKeepsThePackage();
+    void unopenablePackageIsNotSentEmpty();
+    void connectionFailureAsksOnce_data();
+    void connectionFailureAsksOnce();
+    void connectionLostWhilePollingActsOnThePackageInHand_data();
+    void connectionLostWhilePollingActsOnThePackageInHand();
+    void pendingCheckNeverConnects();
+    void pendingCheck_data();
+    void pendingCheck();
+    void pendingCheckSkipsAPackageBeingSent();
+
+private:
+    bool startPeers(const QString &password = QString::fromLatin1(OrderService::Password));
+    // Runs "-f" with the package until the run ends.
+    void runUpload(const QString &packagePath);
+    QStringList storedCommands(const QString &verb) const;
+
+    Session *m_session = nullptr;
+    OrderService *m_service = nullptr;
+};
+
+void TestDokariPdf::init()
+{
+    m_session = new Session;
+    m_service = new OrderService;
+    setEnv("PELMORA_ORDERFTP_TLS", QStringLiteral("false"));
+    setEnv("PELMORA_ORDERFTP_CA_FILE", QString());
+}
+
+void TestDokariPdf::cleanup()
+{
+    delete orderUploader;
+    orderUploader = nullptr;
+    delete m_service;
+    delete m_session;
+    for (const char *name : {"PELMORA_WEB_HOST", "PELMORA_ORDERFTP_HOST", "PELMORA_ORDERFTP_USER",
+                             "PELMORA_ORDERFTP_PASSWORD", "PELMORA_ORDERFTP_TLS", "PELMORA_ORDERFTP_CA_FILE"})
+        qunsetenv(name);
+}
+
+bool TestDokariPdf::startPeers(const QString &password)
+{
+    if (!m_service->start())
+        return false;
+    m_service->exportSettings(password);
+    return true;
+}
+
+void TestDokariPdf::runUpload(const QString &packagePath)
+{
+    QVERIFY(parseArguments({QStringLiteral("Dokari"), QStringLiteral("-f"), packagePath}));
+    QVERIFY(orderUploader);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_session->ends.isEmpty(), Wait);
+}
+
+QStringList TestDokariPdf::storedCommands(const QString &verb) const
+{
+    QStringList found;
+    for (const QString &line : m_service->ftp.commandsReceived()) {
+        if (line.endsWith(QLatin1Char(' ') + verb))
+            found.append(line);
+    }
+    return found;
+}
+
+void TestDokariPdf::timingDefaults()
+{
+    const DokariTiming defaults;
+    QCOMPARE(defaults.firstStatusMs, 30000);
+    QCOMPARE(defaults.statusPollMs, 10000);
+    QCOMPARE(defaults.hostLookupMs, 30000);
+}
+
+void TestDokariPdf::answerSequences_data()
+{
+    QTest::addColumn<QStringList>("answers"); // "DROP": the endpoint drops the connection
+    QTest::addColumn<QString>("outcome");      // the box's title; empty: the run goes on
+    QTest::addColumn<int>("requests"); // 0: at least one
+    QTest::addColumn<int>("uploads");
+    QTest::addColumn<bool>("packageKept");
+
+    const QString no = QStringLiteral("no recibido");
+    QTest::newRow("recibido") << QStringList{"recibido"} << SuccessTitle << 1 << 1 << false;
+    QTest::newRow("no recibido twice, then recibido") << QStringList{no, no, "recibido"} << SuccessTitle << 3 << 1
+                                                      << false;
+    QTest::newRow("error three times, then recibido")
+        << QStringList{"error", "error", "error", "recibido"} << SuccessTitle << 4 << 4 << false;
+    QTest::newRow("error four times") << QStringList{"error", "error", "error", "error"} << FailureTitle << 4 << 4
+                                      << true;
+    QStringList twenty;
+    for (int i = 0; i < 20; ++i)
+        twenty.append(no);
+    QTest::newRow("20 no recibido, then recibido") << (twenty + QStringList{"recibido"}) << SuccessTitle << 21 << 1
+                                                   << false;
+    QTest::newRow("21 no recibido") << (twenty + QStringList{no}) << FailureTitle << 21 << 1 << true;
+    QTest::newRow("unknown answer: other case") << QStringList{"Recibido"} << QString() << 1 << 1 << true;
+    QTest::newRow("unknown answer: line feed") << QStringList{"recibido\n"} << QString() << 1 << 1 << true;
+    // The network layer may try a dropped GET once more before it reports the failure.
+    QTest::newRow("state endpoint down") << QStringList{"DROP"} << FailureTitle << 0 << 1 << true;
+}
+
+void TestDokariPdf::answerSequences()
+{
+    QFETCH(QStringList, answers);
+    QFETCH(QString, outcome);
+    QFETCH(int, requests);
+    QFETCH(int, uploads);
+    QFETCH(bool, packageKept);
+
+    QList<HttpPeer::Answer> script;
+    for (const QString &answer : answers)
+        script.append(answer == QLatin1String("DROP") ? HttpPeer::Answer::dropped()
+                                                      : HttpPeer::Answer::text(answer.toUtf8()));
+    m_service->http.setAnswers(StatusPath, script);
+    QVERIFY(startPeers());
+    const QByteArray data(200 * 1024, 'z');
+    const QString package = m_session->writePackage(PackageName, data);
+
+    if (outcome.isEmpty()) {
+        QVERIFY(parseArguments({QStringLiteral("Dokari"), QStringLiteral("-f"), package}));
+        QVERIFY(m_service->http.waitForRequests(1, Wait));
+        // Polling stops; the run waits for the user's cancel.
+        QTest::qWait(300);
+        QVERIFY(m_session->ends.isEmpty());
+        QVERIFY(m_session->boxes.isEmpty());
+    } else {
+        runUpload(package);
+        QCOMPARE(m_session->ends, QList<int>{0});
+        QCOMPARE(m_session->boxes.size(), 1);
+        QCOMPARE(m_session->boxes.first().title, outcome);
+        QVERIFY(m_session->boxes.first().text.endsWith(QStringLiteral("127.0.0.1")));
+        // On success the package is gone before the box says so.
+        QCOMPARE(m_session->boxes.first().packageThere, packageKept);
+        QVERIFY(orderUploader->dialog()->isFinished());
+    }
+    QCOMPARE(QFile::exists(m_session->tmpPath(PackageName)), packageKept);
+
+    const QList<HttpPeer::Request> seen = m_service->http.requests();
+    if (requests > 0)
+        QCOMPARE(seen.size(), requests);
+    else
+        QVERIFY(!seen.isEmpty());
+    for (const HttpPeer::Request &request : seen) {
+        QCOMPARE(request.method, QStringLiteral("GET"));
+        QCOMPARE(request.path, StatusPath);
+    }
+    // The package went up under its own name, whole, once per resend.
+    QCOMPARE(storedCommands(QStringLiteral("STOR")).size(), uploads);
+    QVERIFY(m_service->stored(PackageName) == data);
+}
+
+void TestDokariPdf::uploadOverTls()
+{
+    m_service->ftp.setTls();
+    m_service->http.setAnswers(StatusPath, {HttpPeer::Answer::text("recibido")});
+    QVERIFY(startPeers());
+    setEnv("PELMORA_ORDERFTP_TLS", QStringLiteral("true"));
+    setEnv("PELMORA_ORDERFTP_CA_FILE", m_service->ftp.caFile());
+    const QString package = m_session->writePackage(PackageName);
+    runUpload(package);
+    QCOMPARE(m_session->boxes.size(), 1);
+    QCOMPARE(m_session->boxes.first().title, SuccessTitle);
+    const QStringList received = m_service->ftp.commandsReceived();
+    QVERIFY2(received.contains(QStringLiteral("tls PASS")) && received.contains(QStringLiteral("tls STOR")),
+             qPrintable(received.join(u',')));
+    QVERIFY(!received.contains(QStringLiteral("plain PASS")));
+    QVERIFY(QFile::exists(m_service->home.filePath(PackageName)));
+}
+
+void TestDokariPdf::refusedLoginEndsTheRunAndKeepsThePackage()
+{
+    m_service->http.setAnswers(StatusPath, {HttpPeer::Answer::text("recibido")});
+    QVERIFY(startPeers(QStringLiteral("otra-clave")));
+    const QString package = m_session->writePackage(PackageName);
+    runUpload(package);
+    QCOMPARE(m_session->ends, QList<int>{0});
+    QCOMPARE(m_session->boxes.size(), 1);
+    QCOMPARE(m_session->boxes.first().title, FailureTitle);
+    QVERIFY(QFile::exists(m_session->tmpPath(PackageName)));
+    QVERIFY(storedCommands(QStringLiteral("STOR")).isEmpty());
+    QVERIFY(m_service->http.requests().isEmpty());
+}
+
+void TestDokariPdf::unopenablePackageIsNotSentEmpty()
+{
+    m_service->http.setAnswers(StatusPath, {HttpPeer::Answer::text("recibido")});
+    QVERIFY(startPeers());
+    runUpload(QDir::toNativeSeparators(m_session->tmpPath(PackageName))); // never written
+    QCOMPARE(m_session->ends, QList<int>{0});
+    QCOMPARE(m_session->boxes.size(), 1);
+    QCOMPARE(m_session->boxes.first().title, FailureTitle);
+    QVERIFY(storedCommands(QStringLiteral("STOR")).isEmpty());
+    QVERIFY(!QFile::exists(m_service->home.filePath(PackageName)));
+}
+
+void TestDokariPdf::connectionFailureAsksOnce_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("restarted");
+    QTest::addColumn<bool>("packageKept");
+    QTest::newRow("Volver a conectar") << "Volver a conectar" << true << true;
+    QTest::newRow("Cancelar") << "Cancelar" << false << false;
+    // The box has no escape: Escape and the close button choose nothing, the package stays.
+    QTest::newRow("Escape, then Volver a conectar") << "Escape" << true << true;
+}
+
+void TestDokariPdf::connectionFailureAsksOnce()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, restarted);
+    QFETCH(bool, packageKept);
+    QVERIFY(m_session->installStandIn());
+    setEnv("PELMORA_ORDERFTP_HOST", QStringLiteral("127.0.0.1:%1").arg(closedPort()));
+    setEnv("PELMORA_WEB_HOST", QStringLiteral("127.0.0.1:%1").arg(closedPort()));
+    const QString package = m_session->writePackage(PackageName);
+    m_session->answers = {answer, QStringLiteral("Volver a conectar")};
+    // The question stays open a while; the lost connections meanwhile ask nothing more.
+    m_session->holdMs = 500;
+    runUpload(package);
+
+    QCOMPARE(m_session->ends, QList<int>{0});
+    QCOMPARE(m_session->boxes.size(), 1);
+    const Box box = m_session->boxes.first();
+    QCOMPARE(box.title, QStringLiteral("Error de conexión"));
+    QCOMPARE(box.text, QStringLiteral("Pelmora no puede conectarse con el servidor, por favorcompruebe su conexión a "
+                                      "Internet e inténtelo de nuevo."));
+    QVERIFY(box.buttons.contains(QStringLiteral("Volver a conectar")));
+    QVERIFY(box.buttons.contains(QStringLiteral("Cancelar")));
+    QCOMPARE(box.defaultButton, QStringLiteral("Cancelar"));
+    QCOMPARE(box.escapeChoseNothing, answer == QLatin1String("Escape"));
+    // The eleventh reconnection is still made; the next lost connection asks.
+    QCOMPARE(orderUploader->reconnections(), 11);
+    QCOMPARE(QFile::exists(m_session->tmpPath(PackageName)), packageKept);
+    if (restarted) {
+        QTRY_COMPARE_WITH_TIMEOUT(m_session->restarts(), (QStringList{QStringLiteral("-f"), package}), Wait);
+    } else {
+        QTest::qWait(200);
+        QVERIFY(m_session->restarts().isEmpty());
+    }
+}
+
+void TestDokariPdf::connectionLostWhilePollingActsOnThePackageInHand_data()
+{
+    connectionFailureAsksOnce_data();
+}
+
+void TestDokariPdf::connectionLostWhilePollingActsOnThePackageInHand()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, restarted);
+    QFETCH(bool, packageKept);
+    QVERIFY(m_session->installStandIn());
+    // An unknown answer stops the polling; the uploaded package is the one in hand, the queue empty.
+    m_service->http.setAnswers(StatusPath, {HttpPeer::Answer::text("pendiente")});
+    QVERIFY(startPeers());
+    const QString package = m_session->writePackage(PackageName);
+    m_session->answers = {answer, QStringLiteral("Volver a conectar")};
+    QVERIFY(parseArguments({QStringLiteral("Dokari"), QStringLiteral("-f"), package}));
+    QVERIFY(m_service->http.waitForRequests(1, Wait));
+    m_service->ftp.stop();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_session->ends.isEmpty(), Wait);
+    QCOMPARE(m_session->boxes.size(), 1);
+    QCOMPARE(m_session->boxes.first().title, QStringLiteral("Error de conexión"));
+    QCOMPARE(QFile::exists(m_session->tmpPath(PackageName)), packageKept);
+    if (restarted)
+        QTRY_COMPARE_WITH_TIMEOUT(m_session->restarts(), (QStringList{QStringLiteral("-f"), package}), Wait);
+}
+
+void TestDokariPdf::pendingCheckNeverConnects()
+{
+    QVERIFY(startPeers());
+    checkPendingOrders(); // "tmp" is empty
+    QCOMPARE(m_session->ends, QList<int>{0});
+    QVERIFY(m_session->boxes.isEmpty());
+    QTest::qWait(300);
+    QCOMPARE(orderUploader->ftpClient()->state(), FtpClient::Unconnected);
+    QVERIFY(m_service->ftp.commandsReceived().isEmpty());
+}
+
+void TestDokariPdf::pendingCheck_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("offered"); // empty: no question
+    QTest::addColumn<QStringList>("left");
+
+    const QString first = QStringLiteral("00012_00000345_0a1b2c3d_x");
+    const QString second = QStringLiteral("00012_00000346_0a1b2c3d_y");
+    QTest::newRow("only leftovers") << QStringList{"sign", "x_album.pdf", "x_cover.pdf", "X_thumb.PDF"} << "Si"
+                                    << QString() << QStringList{};
+    QTest::newRow("package before an interrupted packing")
+        << QStringList{first, "zz_album.pdf", "sign"} << "Más tarde" << first
+        << QStringList{first, "sign", "zz_album.pdf"};
+    QTest::newRow("two packages, Descartar") << QStringList{second, first} << "Descartar" << first
+                                             << QStringList{second};
+    QTest::newRow("leftovers before the package, Si")
+        << QStringList{"00001_album.pdf", first, "sign"} << "Si" << first << QStringList{first, "sign"};
+}
+
+void TestDokariPdf::pendingCheck()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QString, answer);
+    QFETCH(QString, offered);
+    QFETCH(QStringList, left);
+    QVERIFY(m_session->installStandIn());
+    for (const QString &name : files) {
+        QFile file(m_session->tmpPath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    }
+    QVERIFY(QDir(m_session->tmpPath(QString())).mkdir(QStringLiteral("aFolder")));
+    m_session->answers = {answer};
+    checkPendingOrders();
+    QCOMPARE(m_session->ends, QList<int>{0});
+
+    QStringList remaining = QDir(m_session->tmpPath(QString())).entryList(QDir::Files, QDir::Name);
+    QCOMPARE(remaining, left);
+    if (offered.isEmpty()) {
+        QVERIFY(m_session->boxes.isEmpty());
+        return;
+    }
+    QCOMPARE(m_session->boxes.size(), 1);
+    const Box box = m_session->boxes.first();
+    QCOMPARE(box.title, QStringLiteral("Envio pendiente"));
+    QCOMPARE(box.text, QStringLiteral("Pelmora ha detectado un pedido pendiente de ser enviado.\nDesea que Pelmora "
+                                      "envíe ahora su pedido a nuestros servidores?"));
+    QCOMPARE(box.buttons.size(), 3);
+    for (const QString &name : {QStringLiteral("Si"), QStringLiteral("Más tarde"), QStringLiteral("Descartar")})
+        QVERIFY2(box.buttons.contains(name), qPrintable(box.buttons.join(u',')));
+    QCOMPARE(box.defaultButton, QStringLiteral("Más tarde"));
+    if (answer == QLatin1String("Si")) {
+        QString path = QDir(m_session->tmpPath(QString())).absolutePath() + QLatin1Char('/') + offered;
+        path.replace(QLatin1Char('/'), QLatin1Char('\\'));
+        QTRY_COMPARE_WITH_TIMEOUT(m_session->restarts(), (QStringList{QStringLiteral("-f"), path}), Wait);
+    } else {
+        QTest::qWait(100);
+        QVERIFY(m_session->restarts().isEmpty());
+    }
+}
+
+void TestDokariPdf::pendingCheckSkipsAPackageBeingSent()
+{
+    const QString name = QStringLiteral("00012_00000345_0a1b2c3d_x");
+    m_session->writePackage(name);
+    {
+        // A live upload holds the package.
+        QLockFile held(DokariPdf::lockPath(name));
+        QVERIFY(held.tryLock(0));
+        checkPendingOrders();
+        QCOMPARE(m_session->ends, QList<int>{0});
+        QVERIFY(m_session->boxes.isEmpty());
+        QVERIFY(QFile::exists(m_session->tmpPath(name)));
+    }
+    // A lock left by a run that died does not count.
+    QFile stale(DokariPdf::lockPath(name));
+    QVERIFY(stale.open(QIODevice::WriteOnly));
+    stale.write("999999999\nDokari\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    stale.close();
+    delete orderUploader;
+    orderUploader = nullptr;
+    m_session->answers = {QStringLiteral("Más tarde")};
+    checkPendingOrders();
+    QCOMPARE(m_session->boxes.size(), 1);
+}
+
+QTEST_MAIN(TestDokariPdf)
+#include "tst_dokaripdf.moc"

@@ -1,0 +1,400 @@
+#include "dokaripdf.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QTimer>
+
+#include <cstdio>
+
+#include "dokaridialogs.h"
+#include "dokariexit.h"
+#include "dokaritiming.h"
+#include "ftpclient.h"
+#include "httpclient.h"
+#include "platform.h"
+
+namespace {
+
+// The client's state reported by the host-lookup time-out.
+constexpr int LookupCheck = 50;
+constexpr int MaxReconnections = 10;
+constexpr int MaxResends = 3;
+constexpr int MaxNotReceived = 20;
+
+const QString FailedStatusText = QStringLiteral(
+    "ERROR\tNo hemos podido confirmar el envio de su álbum\nPor vafor, intentelo de nuevo más tarde.");
+const QString AlbumProblemText = QStringLiteral("ERROR\tHemos tenido un problema con su álbum.\n");
+
+QString tmpFolder()
+{
+    return Platform::programsDir() + QStringLiteral("/tmp");
+}
+
+} // namespace
+
+DokariPdf::DokariPdf(const ServiceEndpoints &endpoints, const ServiceEndpoints::Account &account, bool connectNow,
+                     QObject *parent)
+    : QObject(parent),
+      m_endpoints(endpoints),
+      m_ftpServer(endpoints.orderFtpServer()),
+      m_account(account),
+      m_statusServer(endpoints.orderStatusServer())
+{
+    m_lookupTimer = new QTimer(this);
+    m_lookupTimer->setSingleShot(true);
+    connect(m_lookupTimer, &QTimer::timeout, this, qOverload<>(&DokariPdf::state));
+
+    m_dialog = std::make_unique<DialogState>();
+    m_dialog->setContactHost(endpoints.webHostName());
+    connect(this, &DokariPdf::startDownload, m_dialog.get(), &DialogState::startDownload);
+    connect(this, &DokariPdf::finishDownload, m_dialog.get(), &DialogState::finishDownload);
+
+    m_ftp = new FtpClient(this);
+    attach(m_ftp);
+    if (connectNow)
+        m_ftp->connectToHost(m_ftpServer.host, m_ftpServer.port);
+}
+
+DokariPdf::~DokariPdf()
+{
+    releaseLocks();
+}
+
+void DokariPdf::say(const QString &text)
+{
+    // Whoever started Dokari reads this from "Dokari.log"; a run may end at any moment.
+    std::fputs(text.toLocal8Bit().constData(), stdout);
+    std::fflush(stdout);
+}
+
+QString DokariPdf::lockPath(const QString &packageName)
+{
+    return Platform::programsDir() + QStringLiteral("/Dokari-") + packageName + QStringLiteral(".lock");
+}
+
+bool DokariPdf::isHeldByUpload(const QString &packageName)
+{
+    QLockFile probe(lockPath(packageName));
+    probe.setStaleLockTime(0);
+    if (!probe.tryLock(0))
+        return probe.error() == QLockFile::LockFailedError;
+    probe.unlock();
+    return false;
+}
+
+void DokariPdf::attach(FtpClient *client)
+{
+    client->setTlsMode(m_account.requireTls ? FtpClient::RequireTls : FtpClient::NoTls);
+    client->setCaCertificatesFile(m_account.caFile);
+    connect(client, &FtpClient::stateChanged, this, qOverload<int>(&DokariPdf::state));
+    connect(client, &FtpClient::commandFinished, this, &DokariPdf::downloadFinished);
+    connect(client, &FtpClient::dataTransferProgress, m_dialog.get(), qOverload<qint64, qint64>(&DialogState::refreshBar));
+}
+
+void DokariPdf::sendFile(const QString &packagePath)
+{
+    if (m_ended)
+        return;
+    const QString name = Platform::packageFileName(packagePath);
+    auto *lock = new QLockFile(lockPath(name));
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0)) {
+        // Another run is sending this package already.
+        say(QStringLiteral("El fichero ya se esta enviando: ") + packagePath + QLatin1Char('\n'));
+        delete lock;
+        return;
+    }
+    m_locks.append(lock);
+    m_queue.append(packagePath);
+    if (m_idle && m_ftp->state() == FtpClient::LoggedIn)
+        uploadNext();
+}
+
+void DokariPdf::uploadNext()
+{
+    if (m_ended || m_queue.isEmpty())
+        return;
+    m_idle = false;
+    m_current = m_queue.takeFirst();
+    delete m_file;
+    m_file = new QFile(Platform::packagePathFromArgument(m_current), this);
+    if (!m_file->open(QIODevice::ReadOnly)) {
+        // Nothing is sent in place of the package; it stays where it is.
+        say(QStringLiteral("Fitxer no obert \n"));
+        finish(DialogState::Failure, QStringLiteral("ERROR ") + m_file->errorString());
+        return;
+    }
+    m_putId = m_ftp->put(m_file, Platform::packageFileName(m_current), FtpClient::Binary);
+    emit startDownload(m_current, QStringLiteral("Enviando el pedido al servidor..."));
+    say(QStringLiteral("Enviando fichero: ") + m_current + QStringLiteral(" al servidor.\n"));
+}
+
+void DokariPdf::downloadFinished(int id, bool error)
+{
+    if (m_ended)
+        return;
+    if (id == m_loginId && error) {
+        say(m_ftp->errorString() + QLatin1Char('\n'));
+        // A refused login does not get better by waiting: the package stays for a later run.
+        if (!packageInHand().isEmpty())
+            finish(DialogState::Failure, QStringLiteral("ERROR ") + m_ftp->errorString());
+        return;
+    }
+    if (id != m_putId)
+        return;
+    if (m_file)
+        m_file->close();
+    if (error) {
+        finish(DialogState::Failure, QStringLiteral("ERROR ") + m_ftp->errorString());
+        return;
+    }
+    say(QStringLiteral("Se ha finalizado la subida del fichero\n"));
+    m_idle = true;
+    QTimer::singleShot(dokariTiming().firstStatusMs, this, &DokariPdf::checkStatus);
+    uploadNext();
+}
+
+void DokariPdf::state()
+{
+    state(LookupCheck);
+}
+
+void DokariPdf::state(int s)
+{
+    // While the connection question is open, its answer decides; nothing else is started.
+    if (m_ended || m_asking)
+        return;
+    if (sender() && sender() != m_ftp && sender() != m_lookupTimer)
+        return; // a replaced client
+    if (m_reconnections > MaxReconnections) {
+        askConnection();
+        return;
+    }
+    if (s == LookupCheck) {
+        if (m_ftp->state() == FtpClient::HostLookup)
+            askConnection();
+        else
+            say(QStringLiteral("Estado desconocido...\n") + m_ftp->errorString());
+        return;
+    }
+    switch (s) {
+    case FtpClient::Unconnected:
+        say(QStringLiteral("Desconectado\n"));
+        reconnect();
+        break;
+    case FtpClient::HostLookup:
+        say(QStringLiteral("Resolviendo host...\n"));
+        m_lookupTimer->start(dokariTiming().hostLookupMs);
+        break;
+    case FtpClient::Connecting:
+        say(QStringLiteral("Conectando...\n"));
+        break;
+    case FtpClient::Connected:
+        say(QStringLiteral("Conectado\n"));
+        m_loginId = m_ftp->login(m_account.user, m_account.password);
+        say(QStringLiteral("Haciendo Login...\n"));
+        break;
+    case FtpClient::LoggedIn:
+        say(QStringLiteral("Logeado\n"));
+        uploadNext();
+        break;
+    case FtpClient::Closing:
+        // Unconnected follows, and reconnects once.
+        say(QStringLiteral("Desconectando...\n"));
+        break;
+    default:
+        say(QStringLiteral("Estado desconocido...\n") + m_ftp->errorString());
+        break;
+    }
+}
+
+void DokariPdf::reconnect()
+{
+    m_lookupTimer->stop();
+    disconnect(m_ftp, nullptr, this, nullptr);
+    disconnect(m_ftp, nullptr, m_dialog.get(), nullptr);
+    m_putId = 0;
+    m_loginId = 0;
+    m_ftp = new FtpClient(this);
+    attach(m_ftp);
+    m_ftp->connectToHost(m_ftpServer.host, m_ftpServer.port);
+    ++m_reconnections;
+}
+
+QString DokariPdf::packageInHand() const
+{
+    return m_queue.isEmpty() ? m_current : m_queue.first();
+}
+
+void DokariPdf::askConnection()
+{
+    m_asking = true;
+    m_lookupTimer->stop();
+    QMessageBox box;
+    box.setIconPixmap(QPixmap(QStringLiteral(":images/warning.png")));
+    box.setStyleSheet(DialogState::messageBoxStyle());
+    box.setWindowIcon(QIcon(QStringLiteral(":/images/logo.png")));
+    box.setWindowTitle(QStringLiteral("Error de conexión"));
+    box.setText(QStringLiteral("Pelmora no puede conectarse con el servidor, por favorcompruebe su conexión a "
+                               "Internet e inténtelo de nuevo."));
+    QPushButton *again = box.addButton(QMessageBox::Yes);
+    again->setText(QStringLiteral("Volver a conectar"));
+    // Not a rejecting button: the box has no escape, so only a press of "Cancelar" gives the
+    // package up.
+    QPushButton *cancel = box.addButton(QStringLiteral("Cancelar"), QMessageBox::ActionRole);
+    box.setDefaultButton(cancel);
+    DokariDialogs::exec(&box);
+    if (m_ended)
+        return;
+
+    const QString package = packageInHand();
+    if (box.clickedButton() == again) {
+        // The new run locks the package itself, possibly before this one has ended.
+        releaseLocks();
+        if (!package.isEmpty())
+            startNewRun(package);
+    } else if (box.clickedButton() == cancel) {
+        for (const QString &path : {package, m_current}) {
+            if (!path.isEmpty())
+                QFile::remove(Platform::packagePathFromArgument(path));
+        }
+    }
+    endRun();
+}
+
+void DokariPdf::startNewRun(const QString &packagePath)
+{
+    QProcess process;
+    process.setProgram(Platform::programPath(QStringLiteral("Dokari")));
+    process.setArguments({QStringLiteral("-f"), packagePath});
+    process.setWorkingDirectory(Platform::programsDir());
+    process.setStandardOutputFile(Platform::programsDir() + QStringLiteral("/Dokari.log"), QIODevice::Append);
+    process.setStandardErrorFile(QProcess::nullDevice());
+    say(QStringLiteral("Start Dokari WIN32\n"));
+    // The new run lives on its own; this one ends right after.
+    if (!process.startDetached())
+        say(QStringLiteral("No se ha podido iniciar Dokari: ") + process.errorString() + QLatin1Char('\n'));
+}
+
+void DokariPdf::checkStatus()
+{
+    if (m_ended)
+        return;
+    if (m_http)
+        m_http->deleteLater();
+    m_http = new HttpClient(m_statusServer.host, m_statusServer.port, this);
+    connect(m_http, &HttpClient::requestFinished, this, &DokariPdf::requestFinished);
+
+    bool ok = false;
+    const qulonglong number =
+        Platform::packageFileName(m_current).split(QLatin1Char('_')).value(1).toULongLong(&ok, 10);
+    const QString url = m_endpoints.orderStatusUrl(QString::number(ok ? number : 0));
+    say(QStringLiteral("Comprobando estado del pedido en: ") + url + QLatin1Char('\n'));
+    m_statusId = m_http->get(url);
+}
+
+void DokariPdf::requestFinished(int id, bool error)
+{
+    if (m_ended || id != m_statusId || !m_http)
+        return;
+    if (error) {
+        finish(DialogState::Failure, FailedStatusText);
+        return;
+    }
+    const QString answer = QString::fromUtf8(m_http->readAll());
+    if (answer == QLatin1String("error")) {
+        if (m_resends >= MaxResends) {
+            finish(DialogState::Failure, AlbumProblemText);
+            return;
+        }
+        m_queue.append(m_current);
+        say(QStringLiteral("->Archivo Corrupto\n Se va a reenviar el fichero.\n"));
+        emit finishDownload(DialogState::Resending, QStringLiteral("CORRUPTED\nSe esta reenviando el fichero.\n"));
+        ++m_resends;
+        uploadNext();
+    } else if (answer == QLatin1String("recibido")) {
+        say(QStringLiteral("->Archivo Enviado Correctamente\n"));
+        // Gone before the box says so, so a run ended during the box cannot leave it behind.
+        QFile::remove(Platform::packagePathFromArgument(m_current));
+        finish(DialogState::Success, QStringLiteral("Se ha finalizado la subida del fichero\n"));
+    } else if (answer == QLatin1String("no recibido")) {
+        say(QStringLiteral("->Archivo NO Recibido, todavia, por el servidor\n"));
+        ++m_notReceived;
+        if (m_notReceived > MaxNotReceived) {
+            finish(DialogState::Failure, AlbumProblemText);
+            return;
+        }
+        QTimer::singleShot(dokariTiming().statusPollMs, this, &DokariPdf::checkStatus);
+        say(QStringLiteral("Petición ") + QString::number(m_notReceived) + QLatin1Char('\n'));
+    }
+    // Any other answer stops the polling; the user can still cancel from the dialog.
+}
+
+void DokariPdf::finish(DialogState::Outcome kind, const QString &msg)
+{
+    m_ended = true;
+    emit finishDownload(kind, msg);
+    endRun();
+}
+
+void DokariPdf::releaseLocks()
+{
+    qDeleteAll(m_locks);
+    m_locks.clear();
+}
+
+void DokariPdf::endRun()
+{
+    m_ended = true;
+    m_lookupTimer->stop();
+    releaseLocks();
+    m_dialog->setFinished(true);
+    m_dialog->trayIcon()->hide();
+    m_dialog->close();
+    DokariExit::endProcess(0);
+}
+
+void DokariPdf::checkPending()
+{
+    say(QStringLiteral("Comprobando archivos pendientes de subir al servidor\n"));
+    const QDir tmp(tmpFolder());
+    if (!tmp.exists()) {
+        endRun();
+        return;
+    }
+    const QFileInfoList entries = tmp.entryInfoList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+    QString package;
+    for (const QFileInfo &entry : entries) {
+        const QString name = entry.fileName();
+        if (name.contains(QLatin1Char('.')) || name == QLatin1String("sign")) {
+            QFile::remove(tmp.filePath(name));
+            continue;
+        }
+        package = name;
+        break;
+    }
+    // A package a live upload holds is that run's business.
+    if (package.isEmpty() || isHeldByUpload(package)) {
+        endRun();
+        return;
+    }
+    QString path = tmp.absolutePath() + QLatin1Char('/') + package;
+    path.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    const int answer = m_dialog->pmxDialog(
+        QStringLiteral(":/images/info.png"), QMessageBox::Yes | QMessageBox::Ignore | QMessageBox::Discard,
+        QMessageBox::Ignore, QStringLiteral("Envio pendiente"),
+        QStringLiteral("Pelmora ha detectado un pedido pendiente de ser enviado.\nDesea que Pelmora envíe ahora su "
+                       "pedido a nuestros servidores?"));
+    if (m_ended)
+        return;
+    if (answer == QMessageBox::Yes)
+        startNewRun(path);
+    else if (answer == QMessageBox::Discard)
+        QFile::remove(tmp.filePath(package));
+    endRun();
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+#include "dialogstate.h"
+#include "serviceendpoints.h"
+
+class FtpClient;
+class HttpClient;
+class QFile;
+class QLockFile;
+class QTimer;
+
+// The order uploader: sends the order packages of "tmp" by FTP under their own names, then asks
+// the order-state endpoint until the print service confirms or the order fails, and tells the
+// user through the transfer dialog. It also asks the connection-failure question and carries
+// the pending-order check. Every end of its run ends the process (DokariExit).
+//
+// A package it holds is locked (a lock file beside the programs, outside "tmp") from the moment
+// it is queued, so the pending-order check of another run does not offer it meanwhile; a run
+// that dies leaves a stale lock, which does not count.
+class DokariPdf : public QObject
+{
+    Q_OBJECT
+
+public:
+    // `connectNow` false: the uploader never connects (the pending-order check sends nothing).
+    DokariPdf(const ServiceEndpoints &endpoints, const ServiceEndpoints::Account &account, bool connectNow = true,
+              QObject *parent = nullptr);
+    ~DokariPdf() override;
+
+    void sendFile(const QString &packagePath);
+    void uploadNext();
+    void checkPending();
+
+    DialogState *dialog() const { return m_dialog.get(); }
+    FtpClient *ftpClient() const { return m_ftp; }
+    int reconnections() const { return m_reconnections; }
+
+    // Dokari's diagnostics on standard output, flushed at once (a run may end at any moment).
+    static void say(const QString &text);
+
+    // The lock file that marks a package as held by a running upload.
+    static QString lockPath(const QString &packageName);
+    // True while a live run holds the package's lock.
+    static bool isHeldByUpload(const QString &packageName);
+
+signals:
+    void startDownload(const QString &fileName, const QString &msg);
+    void finishDownload(DialogState::Outcome kind, const QString &msg);
+
+public slots:
+    void checkStatus();
+    void downloadFinished(int id, bool error);
+    void state(int state);
+    void state();
+    void requestFinished(int id, bool error);
+
+private:
+    void attach(FtpClient *client);
+    void reconnect();
+    void askConnection();
+    // The package the run works on: the head of the queue, else the current one.
+    QString packageInHand() const;
+    // Shows the final outcome, then ends the run; nothing else is handled meanwhile.
+    void finish(DialogState::Outcome kind, const QString &msg);
+    void endRun();
+    void releaseLocks();
+    void startNewRun(const QString &packagePath);
+
+    ServiceEndpoints m_endpoints;
+    ServiceEndpoints::Server m_ftpServer;
+    ServiceEndpoints::Account m_account;
+    ServiceEndpoints::Server m_statusServer;
+
+    FtpClient *m_ftp = nullptr;
+    HttpClient *m_http = nullptr;
+    std::unique_ptr<DialogState> m_dialog;
+    QTimer *m_lookupTimer = nullptr;
+
+    QStringList m_queue;
+    QString m_current;
+    QFile *m_file = nullptr;
+    QList<QLockFile *> m_locks;
+    int m_putId = 0;
+    int m_loginId = 0;
+    int m_statusId = 0;
+    bool m_idle = true;
+    bool m_asking = false;
+    bool m_ended = false;
+    int m_reconnections = 0;
+    int m_notReceived = 0;
+    int m_resends = 0;
+};

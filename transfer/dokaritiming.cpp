@@ -1,0 +1,7 @@
+#include "dokaritiming.h"
+
+DokariTiming &dokariTiming()
+{
+    static DokariTiming record;
+    return record;
+}
