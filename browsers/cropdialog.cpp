@@ -5,13 +5,12 @@
 #include "ui_cropdialog.h"
 
 #include <containerdata.h>
+#include <logline.h>
 #include <rubberband.h>
 #include <straightening.h>
 
 #include <QApplication>
-#include <QDateTime>
 #include <QGraphicsScene>
-#include <QLoggingCategory>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -20,19 +19,6 @@
 namespace Gui {
 
 namespace {
-
-const QLoggingCategory &pmxLogger()
-{
-    static const QLoggingCategory category("PmX Logger");
-    return category;
-}
-
-void logLine(const QString &text)
-{
-    qCInfo(pmxLogger).noquote()
-        << QStringLiteral("[") + QDateTime::currentDateTime().toString(QStringLiteral("yyyy.MM.dd hh:mm:ss"))
-               + QStringLiteral("]") + text;
-}
 
 const char *const CutPicture = "background-image: url(:/images/cutCrop.png); background-positon: center;";
 const char *const StraightenPicture = "background-image: url(:/images/enderezar.png); background-positon: center;";

@@ -6,6 +6,7 @@
 #include "page.h"
 #include "pagemask.h"
 #include "pagesequence.h"
+#include "printpictures.h"
 #include "resizer.h"
 #include "rotator.h"
 #include "rubberband.h"
@@ -17,6 +18,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QtMath>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDir>
@@ -62,6 +64,12 @@ void requestGalleryRefresh()
             }
         },
         Qt::QueuedConnection);
+}
+
+// The path when a file is there, else empty.
+QString existingFile(const QString &path)
+{
+    return !path.isEmpty() && QFileInfo::exists(path) ? path : QString();
 }
 
 } // namespace
@@ -393,10 +401,8 @@ void Container::drawBorder(QPainter *painter, const QRectF &target, bool fullRes
     const double W = target.width();
     const double H = target.height();
     if (fullResolution) {
-        const QString folder = openAlbumFolder();
-        if (folder.isEmpty())
-            return;
-        const QImage border = readPicture(inAlbum(folder, Borders, m_borderFile));
+        const PrintPicture request = printBorder(pixelsPerMm);
+        const QImage border = request.isNull() ? QImage() : PrintPictures::picture(request);
         if (border.isNull())
             return;
         // 45 scene units around the box at any scale; scene scale is 3 pixels per millimetre.
@@ -429,8 +435,6 @@ void Container::drawContents(QPainter *painter, const QStyleOptionGraphicsItem *
 {
     painter->save();
     const QRectF R = targetRect(pixelsPerMm);
-    const double W = R.width();
-    const double H = R.height();
     const double a = m_aspectRatio;
 
     if (!drawAny) {
@@ -439,43 +443,27 @@ void Container::drawContents(QPainter *painter, const QStyleOptionGraphicsItem *
         if (emptyFill.isValid() && isEmpty()) {
             painter->fillRect(R, QBrush(emptyFill, Qt::SolidPattern));
         } else if (fullResolution) {
-            const QString folder = openAlbumFolder();
-            QImage picture;
-            if (!folder.isEmpty() && !isEmpty()) {
-                const QString inContainers = inAlbum(folder, Containers, m_imageFile);
-                const QString inCliparts = inAlbum(folder, Cliparts, m_imageFile);
-                if (!inContainers.isEmpty() && QFileInfo::exists(inContainers))
-                    picture.load(inContainers);
-                else if (!inCliparts.isEmpty() && QFileInfo::exists(inCliparts))
-                    picture.load(inCliparts);
-            }
+            // Only the part that shows, decoded at the size it prints at.
+            const PrintPicture request = printPicture(pixelsPerMm);
+            const QImage picture = request.isNull() ? QImage() : PrintPictures::picture(request);
             const double angle = m_record->internalRotation;
             if (!picture.isNull() && angle != 0.0) {
                 // The stored photo is unturned: its part is straightened once, as on the canvas.
                 const QRect zone = m_record->paintZone;
-                const QRect part = zone.isNull() ? centralCrop(picture.width(), picture.height(), rect().width(),
-                                                               rect().height())
-                                                 : zone;
-                const QImage shown = Straightening::shown(picture.copy(part), angle);
-                if (zone.isNull()) {
-                    const QImage scaled = shown.scaled(truncated(W), truncated(H), Qt::KeepAspectRatioByExpanding,
-                                                       Qt::SmoothTransformation);
-                    painter->drawImage(R, scaled, QRectF(topLeftPart(scaled.width(), scaled.height(), a)));
-                } else {
+                const QImage part = (!zone.isNull() && request.clip.isNull()) ? picture.copy(zone) : picture;
+                const QImage shown = Straightening::shown(part, angle);
+                if (zone.isNull())
+                    painter->drawImage(R, shown, QRectF(topLeftPart(shown.width(), shown.height(), a)));
+                else
                     painter->drawImage(R, shown, QRectF(shown.rect()));
-                }
             } else if (!picture.isNull()) {
                 const QRect zone = m_record->paintZone;
-                if (!zone.isNull()) {
+                if (!zone.isNull() && request.clip.isNull())
                     painter->drawImage(R, picture, QRectF(zone.x(), zone.y(), zone.width(), zone.height()));
-                } else {
-                    const QRect crop = centralCrop(picture.width(), picture.height(), rect().width(),
-                                                   rect().height());
-                    const QImage scaled = picture.copy(crop).scaled(truncated(W), truncated(H),
-                                                                    Qt::KeepAspectRatioByExpanding,
-                                                                    Qt::SmoothTransformation);
-                    painter->drawImage(R, scaled, QRectF(topLeftPart(scaled.width(), scaled.height(), a)));
-                }
+                else if (!zone.isNull())
+                    painter->drawImage(R, picture);
+                else
+                    painter->drawImage(R, picture, QRectF(topLeftPart(picture.width(), picture.height(), a)));
             }
         } else if (!isEmpty()) {
             painter->drawPixmap(R, m_displayPicture,
@@ -510,6 +498,45 @@ void Container::drawContents(QPainter *painter, const QStyleOptionGraphicsItem *
 void Container::showContextMenu(const QPoint &)
 {
     // A picture box has no menu.
+}
+
+PrintPicture Container::printPicture(int pixelsPerMm) const
+{
+    const QString folder = openAlbumFolder();
+    if (folder.isEmpty() || isEmpty())
+        return {};
+    QString path = existingFile(inAlbum(folder, Containers, m_imageFile));
+    if (path.isEmpty())
+        path = existingFile(inAlbum(folder, Cliparts, m_imageFile));
+    if (path.isEmpty())
+        return {};
+    const QSize natural = PrintPictures::naturalSize(path);
+    if (!natural.isValid())
+        return {path, QRect(), QSize()};
+    const QRectF R = targetRect(pixelsPerMm);
+    QSize target(truncated(R.width()), truncated(R.height()));
+    // A straightened part is turned at its own size, as on the canvas, and scaled when drawn.
+    if (m_record->internalRotation != 0.0)
+        target = QSize();
+    const QRect zone = m_record->paintZone;
+    if (!zone.isNull()) {
+        // a zone reaching out of the picture is drawn from the whole picture, as it always was
+        if (!QRect(QPoint(0, 0), natural).contains(zone))
+            return {path, QRect(), QSize()};
+        return {path, zone, PrintPictures::printSize(zone.size(), target, true)};
+    }
+    const QRect crop = centralCrop(natural.width(), natural.height(), rect().width(), rect().height());
+    return {path, crop, PrintPictures::printSize(crop.size(), target, false)};
+}
+
+PrintPicture Container::printBorder(int pixelsPerMm) const
+{
+    const QString path = m_hasBorder ? existingFile(inAlbum(openAlbumFolder(), Borders, m_borderFile)) : QString();
+    if (path.isEmpty())
+        return {};
+    const QRectF R = targetRect(pixelsPerMm);
+    const double n = pixelsPerMm > 0 ? pixelsPerMm : 3;
+    return PrintPictures::stretched(path, QSize(qCeil(R.width() + 30 * n), qCeil(R.height() + 30 * n)));
 }
 
 // --- slots ---

@@ -23,6 +23,7 @@ namespace Gui {
 
 class MainWindowInterface;
 class Page;
+struct PrintPicture;
 class Resizer;
 class Rotator;
 class RubberBand;
@@ -64,6 +65,10 @@ public:
                               bool forOutput, bool drawAny, bool fullResolution, int pixelsPerMm,
                               QColor emptyFill);
     virtual void showContextMenu(const QPoint &screenPosition);
+    // What full-resolution output draws of the box's picture and of its border at
+    // pixelsPerMm; null when nothing is drawn.
+    PrintPicture printPicture(int pixelsPerMm) const;
+    PrintPicture printBorder(int pixelsPerMm) const;
 
     // --- contents (set, border, load from a record) ---
     // Why the box could not take the picture (found nowhere, unreadable, not stored in the

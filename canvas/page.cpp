@@ -13,6 +13,7 @@
 #include "pagesequence.h"
 #include "albumdata.h"
 #include "platform.h"
+#include "printpictures.h"
 #include "resizer.h"
 #include "storage.h"
 #include "textcontainer.h"
@@ -33,6 +34,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QUrl>
+#include <QtMath>
 
 namespace Gui {
 
@@ -465,14 +467,10 @@ void Page::paintPage(QPainter *painter, const QStyleOptionGraphicsItem *, QWidge
     } else {
         QImage picture;
         if (pixelsPerMm > 0) {
-            // output reads the full-size file every time
-            const QString folder = pageAlbumFolder(mainWindow);
-            if (!folder.isEmpty()) {
-                const QString file = Platform::findFileCaseInsensitive(folder + QStringLiteral("/backgrounds"),
-                                                                       m_backgroundName);
-                if (!file.isEmpty())
-                    picture = QImage(file);
-            }
+            // output reads the file, at the size it prints at
+            const PrintPicture request = printBackground(pixelsPerMm, mainWindow);
+            if (!request.isNull())
+                picture = PrintPictures::picture(request);
         } else {
             picture = m_cachedBackground;
         }
@@ -514,6 +512,23 @@ void Page::paintPage(QPainter *painter, const QStyleOptionGraphicsItem *, QWidge
         }
         drawPageShadow(painter);
     }
+}
+
+PrintPicture Page::printBackground(int pixelsPerMm, MainWindowInterface *mainWindow) const
+{
+    if (pixelsPerMm <= 0 || m_backgroundName.isEmpty())
+        return {};
+    const QString folder = pageAlbumFolder(mainWindow);
+    if (folder.isEmpty())
+        return {};
+    const QString file = Platform::findFileCaseInsensitive(folder + QStringLiteral("/backgrounds"), m_backgroundName);
+    if (file.isEmpty())
+        return {};
+    // tiled and centred pictures are drawn at their own size
+    if (m_backgroundMode != 0)
+        return {file, QRect(), QSize()};
+    return PrintPictures::stretched(
+        file, QSize(qCeil(rect().width() * pixelsPerMm / 3.0), qCeil(rect().height() * pixelsPerMm / 3.0)));
 }
 
 QStringList Page::pageLabels() const

@@ -19,6 +19,7 @@ class Container;
 class DuplicatePageDialog;
 class MainWindowInterface;
 class PageMask;
+struct PrintPicture;
 
 // One album page (kind 0, printed as a spread) or the cover (kind 1) as a scene item. Holds the
 // background, the boxes (child items), the mask overlay, the z counters and the selected box,
@@ -63,6 +64,8 @@ public:
     void paintPage(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget, bool decorations,
                    bool withBackground, int pixelsPerMm, MainWindowInterface *mainWindow = nullptr);
     void drawPageShadow(QPainter *painter);
+    // What output at pixelsPerMm > 0 draws of the background picture; null for none.
+    PrintPicture printBackground(int pixelsPerMm, MainWindowInterface *mainWindow = nullptr) const;
     // The two labels drawn under the page: left and right half; none without an owner or for
     // other kinds than page and cover.
     QStringList pageLabels() const;

@@ -10,6 +10,8 @@ struct Timing
     int autosaveMs = 60000;
     // A slide show turns to the next page after this long.
     int slideShowPageMs = 5000;
+    // The encoder of an e-mail's attachment must have finished within this long.
+    int mailEncoderMs = 30000;
 };
 
 // The one record the designer reads.

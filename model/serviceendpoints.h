@@ -12,7 +12,7 @@
 //   content/host                     content server (catalogue and assets)
 //   software/host                    software download server
 //   updateftp/host, updateftp/user, updateftp/password
-//   smtp/host, smtp/user, smtp/password, smtp/sender
+//   smtp/host, smtp/user, smtp/password, smtp/sender, smtp/ca_file
 //   orderftp/tls, orderftp/ca_file, updateftp/tls, updateftp/ca_file   optional FTPS
 // A host may carry ":port" (IPv6 in brackets: "[::1]:8080"), which replaces the service's
 // default port. A host that is missing or malformed gives an invalid server and empty addresses,

@@ -3,13 +3,18 @@
 Usage: smtp_peer.py CONFIG.json OUTDIR. The config holds:
   users: {"name": "password"}
   auth_required: true to refuse mail from a session that has not logged in
+  tls: {"names": [...], "folder": path}  STARTTLS offered and required before AUTH and MAIL,
+            with a certificate for those names signed by a CA made at start (peertls: the
+            folder gets ca.pem and other-ca.pem)
 Every accepted message is stored as OUTDIR/<n>.eml with OUTDIR/<n>.json beside it
-({"from", "to": [...], "user"}); the .json is written last, by rename.
+({"from", "to": [...], "user", "tls"}, tls true when the session was under TLS); the .json is
+written last, by rename.
 """
 
 import asyncio
 import json
 import os
+import ssl
 import sys
 
 sys.dont_write_bytecode = True  # keep the source tree clean
@@ -18,6 +23,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from aiosmtpd.smtp import SMTP, AuthResult  # noqa: E402
 
 import peercommon  # noqa: E402
+import peertls  # noqa: E402
 
 
 def main():
@@ -45,18 +51,25 @@ def main():
             with open(base + ".eml", "wb") as f:
                 f.write(envelope.original_content or envelope.content)
             meta = {"from": envelope.mail_from, "to": list(envelope.rcpt_tos),
-                    "user": getattr(session, "pelmora_user", None)}
+                    "user": getattr(session, "pelmora_user", None),
+                    "tls": session.ssl is not None}
             with open(base + ".json.part", "w", encoding="utf-8") as f:
                 json.dump(meta, f)
             os.replace(base + ".json.part", base + ".json")
             return "250 Message accepted for delivery"
 
     handler = Handler()
+    tls = config.get("tls")
+    context = None
+    if tls:
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(peertls.make_certificates(tls["names"], tls["folder"]))
 
     def factory():
         return SMTP(handler, hostname="pelmora-test-peer", authenticator=authenticator,
                     auth_required=bool(config.get("auth_required", True)),
-                    auth_require_tls=False)
+                    auth_require_tls=context is not None,
+                    tls_context=context, require_starttls=context is not None)
 
     loop = asyncio.new_event_loop()
     asyncio.set_event_loop(loop)

@@ -2,17 +2,28 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+void SmtpPeer::setTls(const QStringList &names)
+{
+    m_tlsNames = names;
+}
 
 bool SmtpPeer::start()
 {
     QJsonObject users;
     for (auto it = m_users.cbegin(); it != m_users.cend(); ++it)
         users.insert(it.key(), it.value());
-    const QJsonObject config{{QStringLiteral("users"), users},
-                             {QStringLiteral("auth_required"), m_authRequired}};
+    QJsonObject config{{QStringLiteral("users"), users},
+                       {QStringLiteral("auth_required"), m_authRequired}};
+    if (!m_tlsNames.isEmpty()) {
+        config.insert(QStringLiteral("tls"),
+                      QJsonObject{{QStringLiteral("names"), QJsonArray::fromStringList(m_tlsNames)},
+                                  {QStringLiteral("folder"), QFileInfo(caFile()).path()}});
+    }
     const QString configPath = m_process.writeJson(QStringLiteral("smtp.json"), config);
     if (configPath.isEmpty())
         return false;
@@ -41,6 +52,7 @@ QList<SmtpPeer::Message> SmtpPeer::messages() const
         for (const QJsonValue &to : object.value(QStringLiteral("to")).toArray())
             message.recipients.append(to.toString());
         message.user = object.value(QStringLiteral("user")).toString();
+        message.tls = object.value(QStringLiteral("tls")).toBool();
         message.data = dataFile.readAll();
         result.append(message);
     }

@@ -1,0 +1,230 @@
+#include "tremalo.h"
+
+#include "ordernavigation.h"
+#include "orderpackage.h"
+#include "orderpage.h"
+#include "pdfexport.h"
+#include "printwarnings.h"
+#include "publishlog.h"
+#include "ui_tremalo.h"
+
+#include <config.h>
+#include <deploymentsettings.h>
+#include <dialogs.h>
+#include <mainwindowinterface.h>
+#include <pagesequence.h>
+#include <platform.h>
+#include <serviceendpoints.h>
+
+#include <QIcon>
+#include <QProcess>
+#include <QSystemTrayIcon>
+#include <QWebEngineView>
+
+namespace Gui {
+
+namespace {
+
+DeploymentSettings settingsIn(const QString &programsFolder)
+{
+    return DeploymentSettings::fromFile(QDir(programsFolder).filePath(DeploymentSettings::fileName()));
+}
+
+const char *const WarningIcon = ":/images/warning.png";
+
+} // namespace
+
+Tremalo::Tremalo(QWidget *parent, int productId, int pageCount, int providerId, QDir appDir)
+    : QDialog(parent)
+    , ui(std::make_unique<Ui_tremalo>())
+    , productId(productId)
+    , pageCount(pageCount)
+    , providerId(providerId)
+    , appDir(appDir)
+    , m_exporter([](MainWindowInterface *window, const QString &baseName, int customer, int order) {
+        return PdfExport::exportToPDF(window, true, baseName, customer, order);
+    })
+{
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("tremalo"));
+    ui->setupUi(this);
+    // The page outlives the view: both are the dialog's children, the view created first.
+    m_page = new OrderPage(this);
+    m_page->setHandler([this](const QUrl &url) { return urlChange(url); });
+    ui->webView->setPage(m_page);
+}
+
+Tremalo::~Tremalo() = default;
+
+QWebEngineView *Tremalo::webView() const
+{
+    return ui->webView;
+}
+
+void Tremalo::loadOrderPage()
+{
+    QUrl url = baseUrl;
+    url.setPath(baseUrl.path() + QStringLiteral("/pedido/"));
+    ui->webView->load(url);
+}
+
+std::function<void()> Tremalo::urlChange(const QUrl &url)
+{
+    const OrderNavigation::Decision decision = OrderNavigation::decide(url, baseUrl, m_orderPageCompleted);
+    switch (decision.action) {
+    case OrderNavigation::Load:
+        return nullptr;
+    case OrderNavigation::CompleteOrderPage: {
+        m_orderPageCompleted = true;
+        const QUrl completed = OrderNavigation::completedOrderPage(baseUrl, productId, pageCount, providerId);
+        return [this, completed] {
+            ui->webView->stop();
+            ui->webView->load(completed);
+        };
+    }
+    case OrderNavigation::Cancel:
+    case OrderNavigation::Finish:
+        return [this] {
+            if (!m_packing)
+                close();
+        };
+    case OrderNavigation::Pack:
+        return [this, decision] { packOrder(decision.customer, decision.order); };
+    }
+    return nullptr;
+}
+
+void Tremalo::packOrder(int customer, int order)
+{
+    if (m_packing)
+        return;
+    m_packing = true;
+    PublishLog::line(QStringLiteral(" Pedir album - Empaquetando y envio"));
+
+    QSystemTrayIcon tray(QIcon(QStringLiteral(":/images/trayicon_empaquetando.png")));
+    tray.setToolTip(tr("Pelmora, empaquetando su album"));
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        tray.setVisible(true);
+        tray.showMessage(tr("Empaquetando álbum"),
+                         tr("Pelmora está creando el paquete de su álbum para enviarlo a su imprenta.\nPor "
+                            "favor, tenga paciencia."),
+                         QSystemTrayIcon::Information, 10000);
+    }
+
+    hide();
+    QWidget *window = mainWindow ? mainWindow->widget() : nullptr;
+    if (window)
+        window->hide();
+
+    const QString package = buildPackage(customer, order);
+    tray.hide();
+    if (package.isEmpty()) {
+        m_packing = false;
+        return;
+    }
+
+    packagePath = Platform::nativePackagePath(package);
+    const bool started = startTransfer(appDir.absolutePath(), packagePath)
+                         || startTransfer(appDir.absolutePath(), packagePath);
+    if (started) {
+        // The main window is still hidden: this closes the designer's last window, so the
+        // designer ends once control is back in its event loop.
+        close();
+        return;
+    }
+    if (window)
+        window->show();
+    show();
+    if (mainWindow) {
+        mainWindow->messageBox(QString::fromLatin1(WarningIcon), QMessageBox::Ok, QMessageBox::Ok,
+                               tr("Realizar Pedido"),
+                               tr("No se ha podido iniciar Dokari para enviar su pedido. El paquete queda "
+                                  "guardado y se le ofrecerá enviarlo la próxima vez que inicie Pelmora."));
+    }
+    m_packing = false;
+}
+
+QString Tremalo::buildPackage(int customer, int order)
+{
+    if (m_saveAlbum && !m_saveAlbum()) {
+        reportFailure(tr("No se ha podido guardar el álbum, así que su pedido no se ha empaquetado ni "
+                         "enviado. Por favor, inténtelo de nuevo."));
+        return QString();
+    }
+    // Never logged: it makes the package names.
+    const QString signingText = settingsIn(appDir.absolutePath()).packageSigningText();
+    const QString baseName = OrderPackage::baseName(customer, order);
+    QStringList files;
+    if (!signingText.isEmpty() && m_exporter)
+        files = m_exporter(mainWindow, baseName, customer, order);
+    const QString package = OrderPackage::pack(files, baseName, signingText);
+    if (package.isEmpty()) {
+        // Whatever the export left goes too, also after a failed export; an older package stays.
+        for (const QString &path : files)
+            QFile::remove(path);
+        const QString tmp = appDir.absolutePath() + QStringLiteral("/tmp/") + baseName;
+        for (const char *kind : {"_album.pdf", "_cover.pdf", "_thumb.pdf"})
+            QFile::remove(tmp + QLatin1String(kind));
+        reportFailure(tr("No se ha podido crear el paquete de su pedido, que no se ha enviado. Por favor, "
+                         "inténtelo de nuevo."));
+    }
+    return package;
+}
+
+void Tremalo::reportFailure(const QString &text)
+{
+    if (mainWindow && mainWindow->widget())
+        mainWindow->widget()->show();
+    close();
+    if (mainWindow)
+        mainWindow->messageBox(QString::fromLatin1(WarningIcon), QMessageBox::Ok, QMessageBox::Ok,
+                               tr("Realizar Pedido"), text);
+}
+
+bool Tremalo::startTransfer(const QString &appDir, const QString &packagePath)
+{
+    QProcess process;
+    process.setProgram(Platform::programPath(QStringLiteral("Dokari")));
+    process.setArguments({QStringLiteral("-f"), packagePath});
+    process.setWorkingDirectory(appDir);
+    // No pipe to the designer: Dokari outlives it.
+    const QString log = QDir(appDir).filePath(QStringLiteral("Dokari.log"));
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(log, QIODevice::Append);
+    process.setStandardErrorFile(log, QIODevice::Append);
+    return process.startDetached();
+}
+
+Tremalo *Tremalo::openOrder(MainWindowInterface *window, const Options &options)
+{
+    if (!window || !window->pageSequence())
+        return nullptr;
+    if (!PrintWarnings::check(window, options.openPreview))
+        return nullptr;
+    PublishLog::line(QStringLiteral(" Pedir album - Inicio asistente"));
+
+    const QString programs = window->programsFolder();
+    const int provider = Config::readProviderId(QDir(programs).filePath(QStringLiteral("config.cfg")));
+    const QUrl base(ServiceEndpoints(settingsIn(programs), options.testMode).webBase());
+    if (!base.isValid() || base.host().isEmpty()) {
+        window->messageBox(QString::fromLatin1(WarningIcon), QMessageBox::Ok, QMessageBox::Ok,
+                           tr("Realizar Pedido"),
+                           tr("No se ha configurado la dirección del servicio de impresión."));
+        return nullptr;
+    }
+
+    QWidget *parent = window->widget();
+    if (parent)
+        qDeleteAll(parent->findChildren<Tremalo *>(QString(), Qt::FindDirectChildrenOnly));
+    auto *dialog = new Tremalo(parent, 1, 2 * int(window->pageSequence()->pages().size()), provider, QDir(programs));
+    dialog->setMainWindow(window);
+    dialog->setBaseUrl(base);
+    dialog->setSaveAlbum(options.saveAlbum);
+    if (options.exporter)
+        dialog->setExporter(options.exporter);
+    dialog->loadOrderPage();
+    Dialogs::exec(dialog);
+    return dialog;
+}
+
+} // namespace Gui
