@@ -46,6 +46,7 @@ Scene::~Scene()
     // The items go before the model they show.
     const QList<SceneItem *> items = m_items;
     m_items.clear();
+    m_firstItemOfFile.clear();
     qDeleteAll(items);
     delete m_ownModel;
     delete m_ownMenu;
@@ -135,6 +136,9 @@ void Scene::addItem(SceneItem *item)
     item->setPos(m_cursorX, m_cursorY);
     advanceCursor();
     m_items.append(item);
+    const QString file = item->reference().section(QLatin1Char('/'), -1);
+    if (!m_firstItemOfFile.contains(file))
+        m_firstItemOfFile.insert(file, item);
     update();
 }
 
@@ -142,6 +146,7 @@ void Scene::clearAll()
 {
     const QList<SceneItem *> items = m_items;
     m_items.clear();
+    m_firstItemOfFile.clear();
     qDeleteAll(items);
     clear();
     m_cursorX = m_margin;
@@ -270,11 +275,7 @@ void Scene::selectAllItems()
 
 SceneItem *Scene::indexOfFile(const QString &fileName) const
 {
-    for (SceneItem *item : m_items) {
-        if (item->reference().section(QLatin1Char('/'), -1) == fileName)
-            return item;
-    }
-    return nullptr;
+    return m_firstItemOfFile.value(fileName, nullptr);
 }
 
 void Scene::slotChangedSelected()

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QGraphicsScene>
+#include <QHash>
 #include <QList>
 #include <QPixmap>
 #include <QPoint>
@@ -70,6 +71,8 @@ private:
     void handleDrop(const QMimeData *data, Qt::DropAction action, const QPointF &position);
 
     QList<SceneItem *> m_items;
+    // The first item of each file name (the last "/"-section of its reference), for indexOfFile.
+    QHash<QString, SceneItem *> m_firstItemOfFile;
     ThumberModel *m_ownModel;
     // Handed models belong to the main window, which replaces the explorer's on every folder
     // change: a model deleted while shown leaves the gallery on its own one, of the same kind.

@@ -115,6 +115,7 @@ bool ThumberModel::removeRows(int row, int count, const QModelIndex &parent)
     if (parent.isValid() || row < 0 || count <= 0 || row + count > m_urls.size())
         return false;
     beginRemoveRows(QModelIndex(), row, row + count - 1);
+    m_rowOfNameValid = false;
     m_urls.remove(row, count);
     // The other two lists may differ in length (a background load appends names only).
     if (row < m_names.size())
@@ -137,11 +138,25 @@ void ThumberModel::appendRows(const QList<Row> &rows)
     const int first = int(m_urls.size());
     beginInsertRows(QModelIndex(), first, first + int(rows.size()) - 1);
     for (const Row &row : rows) {
+        if (m_rowOfNameValid && !m_rowOfName.contains(row.name))
+            m_rowOfName.insert(row.name, int(m_names.size()));
         m_pixmaps.append(row.pixmap);
         m_names.append(row.name);
         m_urls.append(row.url);
     }
     endInsertRows();
+}
+
+int ThumberModel::rowOfName(const QString &name) const
+{
+    if (!m_rowOfNameValid) {
+        m_rowOfName.clear();
+        // From the last row up, so that the first row of a name is the one kept.
+        for (int row = int(m_names.size()) - 1; row >= 0; --row)
+            m_rowOfName.insert(m_names.at(row), row);
+        m_rowOfNameValid = true;
+    }
+    return m_rowOfName.value(name, -1);
 }
 
 void ThumberModel::announceLayout()
@@ -156,6 +171,7 @@ void ThumberModel::clear()
     m_pixmaps.clear();
     m_urls.clear();
     m_names.clear();
+    m_rowOfNameValid = false;
     endResetModel();
 }
 
@@ -190,6 +206,7 @@ void ThumberModel::sortByName()
     m_pixmaps = std::move(pixmaps);
     m_urls = std::move(urls);
     m_names = std::move(names);
+    m_rowOfNameValid = false;
     QModelIndexList from, to;
     for (int i = 0; i < n; ++i) {
         from.append(index(origin.at(i)));
@@ -297,6 +314,7 @@ void ThumberModel::loadBackgrounds(AlbumData *album, MainWindowInterface *window
     beginResetModel();
     m_urls.clear();
     m_pixmaps.clear();
+    m_rowOfNameValid = false;
     const QString albumFolder = albumFolderOf(window);
     if (album && !albumFolder.isEmpty()) {
         const QString backgrounds = albumFolder + QStringLiteral("/backgrounds");

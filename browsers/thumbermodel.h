@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QHash>
 #include <QList>
 #include <QPixmap>
 #include <QStringList>
@@ -54,6 +55,8 @@ public:
     const QList<QUrl> &urls() const { return m_urls; }
     const QStringList &names() const { return m_names; }
     void appendRow(const QPixmap &pixmap, const QString &name, const QUrl &url);
+    // The first row with that name, -1 for none; found through a map kept beside the rows.
+    int rowOfName(const QString &name) const;
 
     void clear();
     void sortByName();
@@ -105,6 +108,9 @@ private:
     QList<QPixmap> m_pixmaps;
     QList<QUrl> m_urls;
     QStringList m_names;
+    // First row of each name; rebuilt on demand after anything but an append.
+    mutable QHash<QString, int> m_rowOfName;
+    mutable bool m_rowOfNameValid = false;
 
     bool importPicture(const QString &sourcePath, const QString &albumFolder, int *added);
     static void warn(const QString &title, const QString &text);

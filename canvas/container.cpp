@@ -248,7 +248,7 @@ Container *Container::clone()
     if (isEmpty())
         picture.load(m_imageFile);
     else if (!folder.isEmpty() && Platform::isPlainPathComponent(m_imageFile))
-        picture.load(folder + QLatin1Char('/') + m_imageFile);
+        picture = QPixmap::fromImage(readPicture(folder + QLatin1Char('/') + m_imageFile));
     copy->m_displayPicture = picture.isNull() ? m_displayPicture : picture;
     ContainerData *record = copy->m_record;
     record->paintZone = m_record->paintZone;
@@ -346,7 +346,8 @@ void Container::computeQuality()
     int px = 0;
     const QString folder = openAlbumFolder();
     if (!folder.isEmpty() && !isEmpty()) {
-        QImageReader reader(inAlbum(folder, Containers, m_imageFile));
+        const QString stored = inAlbum(folder, Containers, m_imageFile);
+        QImageReader reader(isFile(stored) ? stored : QString());
         QSize size = reader.canRead() ? reader.size() : QSize();
         if (!size.isValid() && reader.canRead())
             size = reader.read().size();

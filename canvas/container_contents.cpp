@@ -45,7 +45,7 @@ QImage reducedCopy(const QString &cached, const QString &source, const QString &
     if (isFile(cached))
         picture.load(cached);
     if (picture.isNull() && !source.isEmpty()) {
-        picture = reducedToThreeTenths(QImage(source));
+        picture = reducedToThreeTenths(readPicture(source));
         CachedCopy::write(picture, cached, folder);
     }
     return picture;
@@ -437,7 +437,7 @@ void Container::loadContainerData(ContainerData *data, MainWindowInterface *wind
         if (!F.isEmpty() && Platform::isPlainPathComponent(m_imageFile)) {
             const QSize size(truncated(w), truncated(h));
             auto scaledCopy = [&](const QString &from, const QString &to, bool photo) {
-                QImage picture(from);
+                QImage picture = readPicture(from);
                 if (picture.isNull())
                     return QImage();
                 if (photo) {
@@ -453,12 +453,12 @@ void Container::loadContainerData(ContainerData *data, MainWindowInterface *wind
             };
             const QString containersCopy = albumPath(F, Containers + QLatin1Char('/') + Snapshoot, m_imageFile);
             const QString clipartsCopy = albumPath(F, Cliparts + QLatin1Char('/') + Snapshoot, m_imageFile);
-            QImage picture(containersCopy);
+            QImage picture = readPicture(containersCopy);
             if (picture.isNull())
                 picture = scaledCopy(albumPath(F, Containers, m_imageFile), containersCopy,
                                      !own->isClipart);
             if (picture.isNull()) {
-                picture.load(clipartsCopy);
+                picture = readPicture(clipartsCopy);
                 if (!picture.isNull())
                     own->isClipart = true;
             }

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QImage>
 #include <QPixmap>
 #include <QRect>
 #include <QRectF>
@@ -68,6 +69,13 @@ inline QRect topLeftPart(int pw, int ph, double a)
 inline bool isFile(const QString &path)
 {
     return !path.isEmpty() && QFileInfo(path).isFile();
+}
+
+// The picture of a file, read only when the file is there: a reader given a missing name tries
+// it again with the suffix of every format it knows.
+inline QImage readPicture(const QString &path)
+{
+    return isFile(path) ? QImage(path) : QImage();
 }
 
 // The parent of a box telling the user: the main window, else the active window.

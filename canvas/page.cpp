@@ -601,7 +601,9 @@ void Page::setBackgroundImage(const QString &path)
     if (!folder.isEmpty() && QFileInfo::exists(cacheFile)) {
         m_cachedBackground = QImage(cacheFile);
     } else {
-        m_cachedBackground = scaledBackground(QImage(path), int(rect().width()), int(rect().height()));
+        // Read only when there: a reader retries a missing name with every format's suffix.
+        const QImage picture = QFileInfo(path).isFile() ? QImage(path) : QImage();
+        m_cachedBackground = scaledBackground(picture, int(rect().width()), int(rect().height()));
         // never leave cache files in folders that are not the album's
         const QString album = pageAlbumFolder();
         if (!folder.isEmpty() && QFileInfo(folder + QStringLiteral("/snapshoot")).isDir()

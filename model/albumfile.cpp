@@ -228,18 +228,20 @@ QByteArray serialise(const AlbumData *album)
 
 // ---- reading ----
 
-bool present(const QXmlStreamAttributes &attrs, const char *name, QString *value)
+// The attribute's text as a view into the reader's token: numbers are read from it without a
+// string per value.
+bool present(const QXmlStreamAttributes &attrs, const char *name, QStringView *value)
 {
-    *value = attrs.value(QLatin1String(name)).toString();
+    *value = attrs.value(QLatin1String(name));
     return !value->isEmpty();
 }
 
-int toInt(const QString &text)
+int toInt(QStringView text)
 {
     return text.toInt(); // 0 when not a number
 }
 
-double toDouble(const QString &text)
+double toDouble(QStringView text)
 {
     const double v = text.toDouble();
     return std::isfinite(v) ? v : 0.0;
@@ -257,7 +259,7 @@ int truncateToInt(double v)
     return static_cast<int>(v);
 }
 
-float toFloat(const QString &text)
+float toFloat(QStringView text)
 {
     const float v = text.toFloat();
     return std::isfinite(v) ? v : 0.0f;
@@ -265,9 +267,9 @@ float toFloat(const QString &text)
 
 void readAlbumAttributes(const QXmlStreamAttributes &a, AlbumData *album)
 {
-    QString v;
+    QStringView v;
     if (present(a, "albumName", &v))
-        album->albumName = v;
+        album->albumName = v.toString();
     if (present(a, "pageWidth", &v))
         album->pageWidth = toInt(v);
     if (present(a, "pageHeight", &v))
@@ -292,9 +294,9 @@ void readAlbumAttributes(const QXmlStreamAttributes &a, AlbumData *album)
 
 void readPageAttributes(const QXmlStreamAttributes &a, PageData *page, bool specialPage)
 {
-    QString v;
+    QStringView v;
     if (present(a, "backgroundImageFileName", &v))
-        page->backgroundImageFileName = v;
+        page->backgroundImageFileName = v.toString();
     if (present(a, "backgroundColor", &v))
         page->backgroundColor = QColor::fromString(v);
     if (present(a, "backgroundScaleFactor", &v))
@@ -322,7 +324,7 @@ void readPageAttributes(const QXmlStreamAttributes &a, PageData *page, bool spec
 
 void readContainerAttributes(const QXmlStreamAttributes &a, ContainerData *box)
 {
-    QString v;
+    QStringView v;
     if (present(a, "rotation", &v))
         box->rotation = toDouble(v);
     if (present(a, "top", &v))
@@ -361,7 +363,7 @@ void readText(const QXmlStreamAttributes &a, ContainerData *box)
 
 void readTemplatePage(const QXmlStreamAttributes &a, TemplatePageData *tp)
 {
-    QString v;
+    QStringView v;
     if (present(a, "layoutid", &v))
         tp->layoutid = toInt(v);
     if (present(a, "backgroundcolor", &v))
@@ -372,7 +374,7 @@ void readTemplatePage(const QXmlStreamAttributes &a, TemplatePageData *tp)
             tp->backgroundMode = mode;
     }
     if (present(a, "backgroundfileName", &v))
-        tp->backgroundfileName = v;
+        tp->backgroundfileName = v.toString();
 }
 
 } // namespace

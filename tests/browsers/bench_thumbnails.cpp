@@ -1,12 +1,14 @@
 // Thumbnails of a folder of large camera-size JPEGs: the explorer's worker with a cold and a warm
 // cache, beside decoding every picture whole and scaling it.
 #include <loadminiatures.h>
+#include <scene.h>
+#include <sceneitem.h>
 #include <thumbermodel.h>
 #include <pelmoraresources.h>
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QImage>
 #include <QPainter>
@@ -141,17 +143,51 @@ void BM_SortByName(benchmark::State &state)
     }
 }
 
+// Thumbnails reaching their places in the explorer: the gallery holds a placeholder item per
+// photo, and each arriving thumbnail finds its model row and its item by file name (as the main
+// window's receiver does). Argument: the number of photos.
+void BM_HandOver(benchmark::State &state)
+{
+    const int rows = int(state.range(0));
+    const QPixmap placeholder(4, 4);
+    const QPixmap thumbnail(8, 6);
+    QStringList files;
+    for (int i = 0; i < rows; ++i)
+        files.append(QStringLiteral("IMG_%1.jpg").arg(i, 5, 10, QLatin1Char('0')));
+    for (auto _ : state) {
+        state.PauseTiming();
+        Gui::ThumberModel model;
+        model.Kind = Gui::ThumberModel::Explorer;
+        Gui::Scene gallery(0, 0, 860, 600, 133, 100, 30, 0, 0, false);
+        for (const QString &name : std::as_const(files)) {
+            gallery.addItem(new Gui::SceneItem(placeholder, name, QStringLiteral("/p/") + name, 1, 4, 0, nullptr, false));
+            model.appendRow(placeholder, name, QUrl(QStringLiteral("file:///p/") + name));
+        }
+        state.ResumeTiming();
+        int found = 0;
+        for (const QString &name : std::as_const(files)) {
+            if (model.rowOfName(name) >= 0)
+                ++found;
+            if (Gui::SceneItem *item = gallery.indexOfFile(name))
+                item->setOriginalPixmap(thumbnail);
+        }
+        if (found != rows)
+            qFatal("hand-over lost rows");
+    }
+}
+
 // The worker's thread does its work off the benchmark's thread: measure wall time.
 BENCHMARK(BM_WholeDecodeAndScale)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_WorkerColdCache)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_WorkerWarmCache)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_HandOver)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_SortByName)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
     initPelmoraResources();
     benchmark::Initialize(&argc, argv);
     fixture();

@@ -264,6 +264,12 @@ void TestScene::indexOfFile()
     QCOMPARE(scene->indexOfFile("b.jpg"), items.at(1));
     QCOMPARE(scene->indexOfFile("c.jpg"), items.at(2));
     QCOMPARE(scene->indexOfFile("A.jpg"), nullptr);
+    // Emptied and filled again, it finds the new items only.
+    scene->clearAll();
+    QCOMPARE(scene->indexOfFile("a.jpg"), nullptr);
+    auto *again = new SceneItem(QPixmap(10, 10), "", QStringLiteral("/g/a.jpg"), 0, 0, 1, nullptr, false);
+    scene->addItem(again);
+    QCOMPARE(scene->indexOfFile("a.jpg"), again);
 }
 
 void TestScene::doubleClickReportsItem()

@@ -715,9 +715,15 @@ void TestThumberModel::keepsTheItemModelContract()
     QCOMPARE(model.importUrls(data.get(), Qt::CopyAction), 1);
     QCOMPARE(inserted.size(), 3);
 
+    QCOMPARE(model.rowOfName("b.png"), 2);
+    QCOMPARE(model.rowOfName("nowhere.png"), -1);
     QVERIFY(model.removeRows(1, 2));
     QCOMPARE(removed.size(), 1);
-    QCOMPARE(model.names(), (QStringList{"0.png", "c.png", "d.png"}));
+    QCOMPARE(model.rowOfName("b.png"), -1);
+    QCOMPARE(model.rowOfName("c.png"), 1);
+    model.appendRow(QPixmap(4, 4), "c.png", QUrl("file:///g/c2.png"));
+    QCOMPARE(model.rowOfName("c.png"), 1); // the first row of a name
+    QCOMPARE(model.names(), (QStringList{"0.png", "c.png", "d.png", "c.png"}));
     QVERIFY(!model.removeRows(2, 5));
 
     model.clear();
