@@ -1,5 +1,9 @@
 #include "commandline.h"
 
+#include <QDomDocument>
+#include <QDomElement>
+#include <QDomNodeList>
+#include <QFile>
 #include <QHash>
 
 #include <cstdio>
@@ -7,10 +11,16 @@
 #include "config.h"
 #include "deploymentsettings.h"
 #include "dokariexit.h"
+#include "dialogstate.h"
+#include "dokaridir.h"
+#include "dokaridown.h"
 #include "dokaripdf.h"
+#include "dokarisoft.h"
 #include "platform.h"
+#include "resourcepackage.h"
 
 DokariPdf *orderUploader = nullptr;
+QList<QObject *> startedJobs;
 
 namespace {
 
@@ -34,12 +44,6 @@ void say(const QString &text)
 {
     std::fputs(text.toLocal8Bit().constData(), stdout);
     std::fflush(stdout);
-}
-
-void notBuilt(const QString &option)
-{
-    say(option + QStringLiteral(": esta opcion no esta disponible en esta version.\n"));
-    DokariExit::endProcess(1);
 }
 
 } // namespace
@@ -166,27 +170,121 @@ void checkPendingOrders()
     createOrderUploader(orderEndpoints().orderFtpAccount(), false)->checkPending();
 }
 
-void updateSoftware()
+QString readLocalResourceTag(const QString &tag)
 {
-    notBuilt(QStringLiteral("-s"));
+    const ResourcePackage package(ResourcePackage::localPath());
+    if (!package.isRegistered()) {
+        say(QStringLiteral("No se pudo cargar el resource local.\n"));
+        return {};
+    }
+    QFile xml(package.xmlPath());
+    return DokariSoft::readTagText(&xml, tag);
 }
 
-void mirrorServerFolder(const QString &folder)
+DokariSoft *updateSoftware()
 {
-    static const QHash<QString, QString> words = {
-        {QStringLiteral("cliparts"), QStringLiteral("-c")}, {QStringLiteral("layouts"), QStringLiteral("-l")},
-        {QStringLiteral("backgrounds"), QStringLiteral("-g")}, {QStringLiteral("borders"), QStringLiteral("-b")},
-        {QStringLiteral("templates"), QStringLiteral("-t")},
-    };
-    notBuilt(words.value(folder, folder));
+    const QString pelmoraVersion = readLocalResourceTag(QStringLiteral("pelmora"));
+    const QString dokariVersion = readLocalResourceTag(QStringLiteral("dokari"));
+    const ServiceEndpoints::Server server = orderEndpoints().softwareServer();
+    if (!server.isValid()) {
+        say(QStringLiteral("No hay servidor de descargas configurado.\n"));
+        return nullptr;
+    }
+    auto *soft = new DokariSoft(server.host, server.port);
+    startedJobs.append(soft);
+    auto dialog = std::make_unique<DialogState>();
+    QObject::connect(soft, &DokariSoft::changeValue, dialog.get(), qOverload<qint64, qint64>(&DialogState::refreshBar));
+    QObject::connect(soft, &DokariSoft::startDownload, dialog.get(), &DialogState::startDownload);
+    // A program version is no order: the balloon tells it, without the order's boxes.
+    QObject::connect(soft, &DokariSoft::finishDownload, dialog.get(),
+                     [target = dialog.get()](const QString &msg) { target->finishDownload(DialogState::Notice, msg); });
+    soft->setDialog(std::move(dialog));
+    soft->checkVersion(QStringLiteral("pelmora"), pelmoraVersion);
+    soft->checkVersion(QStringLiteral("dokari"), dokariVersion);
+    return soft;
 }
 
-void mirrorProductFiles()
+namespace {
+
+bool contentServer(ServiceEndpoints::Server *server)
 {
-    notBuilt(QStringLiteral("-p"));
+    *server = orderEndpoints().contentServer();
+    if (!server->isValid())
+        say(QStringLiteral("No hay servidor de contenidos configurado.\n"));
+    return server->isValid();
 }
 
-void updateDataFiles()
+} // namespace
+
+DokariDir *mirrorServerFolder(const QString &folder)
 {
-    notBuilt(QStringLiteral("-d"));
+    ServiceEndpoints::Server server;
+    if (!contentServer(&server))
+        return nullptr;
+    auto *dir = new DokariDir(server.host, server.port);
+    startedJobs.append(dir);
+    dir->mirror(folder);
+    return dir;
+}
+
+DokariDir *mirrorProductFiles()
+{
+    QDomDocument catalogue;
+    {
+        const ResourcePackage package(ResourcePackage::localPath());
+        if (!package.isRegistered()) {
+            say(QStringLiteral("No se puede recuperar el resource local\n"));
+            return nullptr;
+        }
+        QDomDocument document;
+        if (!package.readDocument(&document)) {
+            say(QStringLiteral("No se puedo abrir el xml.\n"));
+            return nullptr;
+        }
+        const QString listName = ResourcePackage::firstTagText(document, QStringLiteral("filelistaderess"));
+        const QString listPath = Platform::childPath(Platform::programsDir(), listName);
+        QFile list(listPath);
+        if (listPath.isEmpty() || !list.open(QIODevice::ReadOnly) || !catalogue.setContent(list.readAll())) {
+            say(QStringLiteral("No se puedo abrir el xml.\n"));
+            return nullptr;
+        }
+    }
+    ServiceEndpoints::Server server;
+    if (!contentServer(&server))
+        return nullptr;
+    auto *dir = new DokariDir(server.host, server.port);
+    startedJobs.append(dir);
+    const QDomElement products = catalogue.elementsByTagName(QStringLiteral("products")).at(0).toElement();
+    for (QDomElement category = products.firstChildElement(); !category.isNull();
+         category = category.nextSiblingElement())
+        dir->mirrorProductCategory(category);
+    return dir;
+}
+
+DokariDown *updateDataFiles()
+{
+    ServiceEndpoints::Server server;
+    if (!contentServer(&server))
+        return nullptr;
+    auto *down = new DokariDown(server.host, server.port);
+    startedJobs.append(down);
+    QStringList names;
+    {
+        const ResourcePackage package(ResourcePackage::localPath());
+        QDomDocument document;
+        if (!package.isRegistered()) {
+            say(QStringLiteral("No se pudo cargar el resource local.\n"));
+        } else if (!package.readDocument(&document)) {
+            say(QStringLiteral("Error al crear el documento xml apartir del fichero pelmora.xml.\n"));
+            return down;
+        } else {
+            for (const char *tag : {"filelistaderess", "veraderess", "apiaderess", "drsaderess"})
+                names.append(ResourcePackage::firstTagText(document, QString::fromLatin1(tag)));
+        }
+    }
+    names.append(QStringLiteral("pelmoraserv.rcc"));
+    // download() passes over a name that is no plain file name, with a line.
+    for (const QString &name : std::as_const(names))
+        down->download(QString(), name);
+    return down;
 }

@@ -1,11 +1,16 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 #include "serviceendpoints.h"
 
+class DokariDir;
+class DokariDown;
 class DokariPdf;
+class DokariSoft;
+class QObject;
 
 // Dokari's command line: the option words run their jobs one after another, in the order in
 // which they stand. The handlers run before the event loop; the transfers go on in it.
@@ -27,9 +32,13 @@ DokariPdf *createOrderUploader(const ServiceEndpoints::Account &account, bool co
 void sendOrderFile(const QString &packagePath);
 void checkPendingOrders();
 
-// The catalogue mirroring, the data files and the software download are not built yet: each
-// says so and ends the run with a failure.
-void updateSoftware();
-void mirrorServerFolder(const QString &folder);
-void mirrorProductFiles();
-void updateDataFiles();
+// The catalogue mirroring, the data files and the software download. Each returns the job it
+// started (null when it could not start), which is also kept in startedJobs; the jobs live until
+// the process ends.
+extern QList<QObject *> startedJobs;
+DokariSoft *updateSoftware();
+DokariDir *mirrorServerFolder(const QString &folder);
+DokariDir *mirrorProductFiles();
+DokariDown *updateDataFiles();
+// The text of a tag in the local package "pelmora.rcc"; empty with a line when it is unreadable.
+QString readLocalResourceTag(const QString &tag);

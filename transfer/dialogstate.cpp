@@ -106,7 +106,7 @@ void DialogState::startDownload(const QString &fileName, const QString &msg)
 void DialogState::finishDownload(DialogState::Outcome kind, const QString &msg)
 {
     m_trayIcon->showMessage(QStringLiteral("Pelmora"), msg, QSystemTrayIcon::Information, FinishBalloonMs);
-    if (kind == Resending)
+    if (kind == Resending || kind == Notice)
         return;
     if (kind == Failure) {
         pmxDialog(QStringLiteral(":/images/warning.png"), QMessageBox::Ok, QMessageBox::Ok,

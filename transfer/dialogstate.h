@@ -23,6 +23,8 @@ public:
         Failure,
         // The package is being sent again: only the balloon.
         Resending,
+        // Not about an order (a program version has arrived): only the balloon.
+        Notice,
     };
     Q_ENUM(Outcome)
 

@@ -6,6 +6,7 @@
 #include "ftpclient.h"
 #include "ftppeer.h"
 #include "httppeer.h"
+#include "mirrorfixture.h"
 #include "transfertestsupport.h"
 
 using namespace TransferTestSupport;
@@ -42,8 +43,8 @@ private slots:
     void optionsWithoutTheirValueAreSkipped_data();
     void optionsWithoutTheirValueAreSkipped();
     void accountValueTakesUserAndPasswordFromTheFirstFields();
-    void jobsNotBuiltYetEndWithAFailure_data();
-    void jobsNotBuiltYetEndWithAFailure();
+    void jobsStartTheirFirstRequest_data();
+    void jobsStartTheirFirstRequest();
     void killedDuringThePollLosesNothing();
 };
 
@@ -119,19 +120,46 @@ void TestCommandLine::accountValueTakesUserAndPasswordFromTheFirstFields()
     QVERIFY(session.ends.isEmpty());
 }
 
-void TestCommandLine::jobsNotBuiltYetEndWithAFailure_data()
+void TestCommandLine::jobsStartTheirFirstRequest_data()
 {
     QTest::addColumn<QString>("option");
-    for (const char *option : {"-s", "-c", "-l", "-g", "-b", "-t", "-p", "-d"})
-        QTest::newRow(option) << QString::fromLatin1(option);
+    QTest::addColumn<QString>("firstRequest");
+    QTest::newRow("-s") << "-s" << "/update/versions/pelmora_2.2.zip";
+    QTest::newRow("-c") << "-c" << "/update/lista.xml";
+    QTest::newRow("-l") << "-l" << "/update/lista.xml";
+    QTest::newRow("-g") << "-g" << "/update/lista.xml";
+    QTest::newRow("-b") << "-b" << "/update/lista.xml";
+    QTest::newRow("-t") << "-t" << "/update/lista.xml";
+    QTest::newRow("-p") << "-p" << "/update/products/albums/clasico/cover.jpg";
+    QTest::newRow("-d") << "-d" << "/update/lista.xml";
 }
 
-void TestCommandLine::jobsNotBuiltYetEndWithAFailure()
+void TestCommandLine::jobsStartTheirFirstRequest()
 {
     QFETCH(QString, option);
+    QFETCH(QString, firstRequest);
     Session session;
-    parseArguments({QStringLiteral("Dokari"), option});
-    QCOMPARE(session.ends, QList<int>{1});
+    MirrorFixture::Server server;
+    QVERIFY2(server.start(), qPrintable(server.peer().errorText()));
+    const QString programs = session.programsDir() + QLatin1Char('/');
+    const QByteArray package = MirrorFixture::packageXml(QStringLiteral("2.1"), QStringLiteral("1.4"),
+                                                         QStringLiteral("lista.xml"));
+    QVERIFY(MirrorFixture::buildPackage(programs + QStringLiteral("pelmora.rcc"), package));
+    QVERIFY(MirrorFixture::buildPackage(programs + QStringLiteral("pelmoraserv.rcc"),
+                                        MirrorFixture::packageXml(QStringLiteral("2.2"), QStringLiteral("1.4"),
+                                                                  QStringLiteral("lista.xml"))));
+    QVERIFY(MirrorFixture::writeFile(programs + QStringLiteral("lista.xml"),
+                                     "<filelist><products><albums><p><nombre>clasico</nombre>"
+                                     "<images><f name=\"cover.jpg\"/></images></p></albums></products></filelist>"));
+
+    QVERIFY(parseArguments({QStringLiteral("Dokari"), option}));
+    QCOMPARE(startedJobs.size(), 1);
+    QVERIFY(server.peer().waitForRequests(1, Wait));
+    QCOMPARE(server.peer().requests().first().path, firstRequest);
+    // None of these jobs ends the run while its transfer is under way.
+    QVERIFY(session.ends.isEmpty());
+    qDeleteAll(startedJobs);
+    startedJobs.clear();
 }
 
 void TestCommandLine::killedDuringThePollLosesNothing()

@@ -1,0 +1,100 @@
+#include "dokaridown.h"
+
+#include <QUrl>
+
+#include "dokariconsole.h"
+#include "downloadfile.h"
+#include "httpclient.h"
+#include "platform.h"
+
+namespace {
+
+// Empty, or "./a/b/": every level one plain name.
+bool isQueuedFolder(const QString &folder)
+{
+    if (folder.isEmpty())
+        return true;
+    if (!folder.startsWith(QLatin1String("./")) || !folder.endsWith(QLatin1Char('/')) || folder.size() < 4)
+        return false;
+    const QStringList levels = folder.mid(2, folder.size() - 3).split(QLatin1Char('/'));
+    for (const QString &level : levels) {
+        if (!Platform::isPlainPathComponent(level))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+DokariDown::DokariDown(const QString &host, int port, QObject *parent)
+    : QObject(parent),
+      m_http(new HttpClient(this)),
+      m_base(Platform::programsDir())
+{
+    m_http->setHost(host, static_cast<quint16>(port));
+    connect(m_http, &HttpClient::requestFinished, this, &DokariDown::requestFinished);
+}
+
+DokariDown::~DokariDown() = default;
+
+QString DokariDown::serverPath(const QString &folder, const QString &name)
+{
+    // Sent as an address, so that a "?" or "#" in a name stays part of the path.
+    QUrl url(QStringLiteral("http://server"));
+    url.setPath(QStringLiteral("/update/") + folder.mid(2) + name, QUrl::DecodedMode);
+    return url.toString(QUrl::FullyEncoded);
+}
+
+QString DokariDown::localPath(const QString &folder, const QString &name) const
+{
+    const QString path = m_base + QLatin1Char('/') + folder.mid(2) + name;
+    return Platform::isInsideFolder(m_base, path) ? path : QString();
+}
+
+void DokariDown::download(const QString &folder, const QString &name)
+{
+    if (!isQueuedFolder(folder) || !Platform::isPlainPathComponent(name) || localPath(folder, name).isEmpty()) {
+        DokariConsole::say(QStringLiteral("Nombre de archivo no valido, no se descarga: ") + folder + name
+                       + QLatin1Char('\n'));
+        return;
+    }
+    m_folders.append(folder);
+    m_names.append(name);
+    if (m_idle)
+        startNext();
+}
+
+void DokariDown::startNext()
+{
+    while (!m_folders.isEmpty()) {
+        m_folder = m_folders.takeFirst();
+        m_name = m_names.takeFirst();
+        const QString path = localPath(m_folder, m_name);
+        m_file = std::make_unique<DownloadFile>(path);
+        if (path.isEmpty() || !m_file->open()) {
+            DokariConsole::say(QStringLiteral("No se pudo descargar el archivo: ") + m_folder.mid(2) + m_name
+                           + QStringLiteral(" (") + m_file->errorString() + QStringLiteral(")\n"));
+            m_file.reset();
+            continue;
+        }
+        m_idle = false;
+        m_requestId = m_http->get(serverPath(m_folder, m_name), m_file->device());
+        return;
+    }
+    m_idle = true;
+}
+
+void DokariDown::requestFinished(int id, bool error)
+{
+    if (id != m_requestId || !m_file)
+        return;
+    m_requestId = 0;
+    if (m_file->finish(*m_http, error))
+        DokariConsole::say(QStringLiteral("Descargado el archivo:  ") + m_folder.mid(2) + m_name + QLatin1Char('\n'));
+    else
+        DokariConsole::say(QStringLiteral("No se pudo descargar el archivo: ") + m_folder.mid(2) + m_name
+                       + QStringLiteral(" (") + m_file->errorString() + QStringLiteral(")\n"));
+    m_file.reset();
+    m_idle = true;
+    startNext();
+}
