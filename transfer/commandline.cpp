@@ -6,11 +6,8 @@
 #include <QFile>
 #include <QHash>
 
-#include <cstdio>
-
 #include "config.h"
 #include "deploymentsettings.h"
-#include "dokariexit.h"
 #include "dialogstate.h"
 #include "dokaridir.h"
 #include "dokaridown.h"
@@ -39,12 +36,6 @@ enum Code {
     SendFile = 11,
     Help = 12,
 };
-
-void say(const QString &text)
-{
-    std::fputs(text.toLocal8Bit().constData(), stdout);
-    std::fflush(stdout);
-}
 
 } // namespace
 
@@ -116,7 +107,7 @@ bool parseArguments(const QStringList &arguments)
         case Account: {
             const QString value = hasValue ? arguments.at(i + 1) : QString();
             if (!value.contains(QLatin1Char(':'))) {
-                say(QStringLiteral("-a necesita usuario:contraseña\n"));
+                DokariPdf::say(QStringLiteral("-a necesita usuario:contraseña\n"));
                 break;
             }
             // The value itself is a secret: it is never printed.
@@ -129,14 +120,14 @@ bool parseArguments(const QStringList &arguments)
         }
         case SendFile:
             if (!hasValue) {
-                say(QStringLiteral("-f necesita un fichero\n"));
+                DokariPdf::say(QStringLiteral("-f necesita un fichero\n"));
                 break;
             }
             createOrderUploader(orderEndpoints().orderFtpAccount());
             sendOrderFile(arguments.at(i + 1));
             break;
         case Help:
-            say(helpText());
+            DokariPdf::say(helpText());
             return false;
         default:
             break;
@@ -174,7 +165,7 @@ QString readLocalResourceTag(const QString &tag)
 {
     const ResourcePackage package(ResourcePackage::localPath());
     if (!package.isRegistered()) {
-        say(QStringLiteral("No se pudo cargar el resource local.\n"));
+        DokariPdf::say(QStringLiteral("No se pudo cargar el resource local.\n"));
         return {};
     }
     QFile xml(package.xmlPath());
@@ -187,7 +178,7 @@ DokariSoft *updateSoftware()
     const QString dokariVersion = readLocalResourceTag(QStringLiteral("dokari"));
     const ServiceEndpoints::Server server = orderEndpoints().softwareServer();
     if (!server.isValid()) {
-        say(QStringLiteral("No hay servidor de descargas configurado.\n"));
+        DokariPdf::say(QStringLiteral("No hay servidor de descargas configurado.\n"));
         return nullptr;
     }
     auto *soft = new DokariSoft(server.host, server.port);
@@ -210,7 +201,7 @@ bool contentServer(ServiceEndpoints::Server *server)
 {
     *server = orderEndpoints().contentServer();
     if (!server->isValid())
-        say(QStringLiteral("No hay servidor de contenidos configurado.\n"));
+        DokariPdf::say(QStringLiteral("No hay servidor de contenidos configurado.\n"));
     return server->isValid();
 }
 
@@ -233,19 +224,19 @@ DokariDir *mirrorProductFiles()
     {
         const ResourcePackage package(ResourcePackage::localPath());
         if (!package.isRegistered()) {
-            say(QStringLiteral("No se puede recuperar el resource local\n"));
+            DokariPdf::say(QStringLiteral("No se puede recuperar el resource local\n"));
             return nullptr;
         }
         QDomDocument document;
         if (!package.readDocument(&document)) {
-            say(QStringLiteral("No se puedo abrir el xml.\n"));
+            DokariPdf::say(QStringLiteral("No se puedo abrir el xml.\n"));
             return nullptr;
         }
         const QString listName = ResourcePackage::firstTagText(document, QStringLiteral("filelistaderess"));
         const QString listPath = Platform::childPath(Platform::programsDir(), listName);
         QFile list(listPath);
         if (listPath.isEmpty() || !list.open(QIODevice::ReadOnly) || !catalogue.setContent(list.readAll())) {
-            say(QStringLiteral("No se puedo abrir el xml.\n"));
+            DokariPdf::say(QStringLiteral("No se puedo abrir el xml.\n"));
             return nullptr;
         }
     }
@@ -273,9 +264,9 @@ DokariDown *updateDataFiles()
         const ResourcePackage package(ResourcePackage::localPath());
         QDomDocument document;
         if (!package.isRegistered()) {
-            say(QStringLiteral("No se pudo cargar el resource local.\n"));
+            DokariPdf::say(QStringLiteral("No se pudo cargar el resource local.\n"));
         } else if (!package.readDocument(&document)) {
-            say(QStringLiteral("Error al crear el documento xml apartir del fichero pelmora.xml.\n"));
+            DokariPdf::say(QStringLiteral("Error al crear el documento xml apartir del fichero pelmora.xml.\n"));
             return down;
         } else {
             for (const char *tag : {"filelistaderess", "veraderess", "apiaderess", "drsaderess"})

@@ -7,7 +7,7 @@
 #include <QFileInfo>
 
 #include "dokaridown.h"
-#include "dokariconsole.h"
+#include "dokaripdf.h"
 #include "downloadfile.h"
 #include "httpclient.h"
 #include "platform.h"
@@ -17,7 +17,7 @@ namespace {
 
 void say(const QString &text)
 {
-    DokariConsole::say(text);
+    DokariPdf::say(text);
 }
 
 void passOver(const QString &what)

@@ -2,7 +2,7 @@
 
 #include <QUrl>
 
-#include "dokariconsole.h"
+#include "dokaripdf.h"
 #include "downloadfile.h"
 #include "httpclient.h"
 #include "platform.h"
@@ -54,7 +54,7 @@ QString DokariDown::localPath(const QString &folder, const QString &name) const
 void DokariDown::download(const QString &folder, const QString &name)
 {
     if (!isQueuedFolder(folder) || !Platform::isPlainPathComponent(name) || localPath(folder, name).isEmpty()) {
-        DokariConsole::say(QStringLiteral("Nombre de archivo no valido, no se descarga: ") + folder + name
+        DokariPdf::say(QStringLiteral("Nombre de archivo no valido, no se descarga: ") + folder + name
                        + QLatin1Char('\n'));
         return;
     }
@@ -72,7 +72,7 @@ void DokariDown::startNext()
         const QString path = localPath(m_folder, m_name);
         m_file = std::make_unique<DownloadFile>(path);
         if (path.isEmpty() || !m_file->open()) {
-            DokariConsole::say(QStringLiteral("No se pudo descargar el archivo: ") + m_folder.mid(2) + m_name
+            DokariPdf::say(QStringLiteral("No se pudo descargar el archivo: ") + m_folder.mid(2) + m_name
                            + QStringLiteral(" (") + m_file->errorString() + QStringLiteral(")\n"));
             m_file.reset();
             continue;
@@ -90,9 +90,9 @@ void DokariDown::requestFinished(int id, bool error)
         return;
     m_requestId = 0;
     if (m_file->finish(*m_http, error))
-        DokariConsole::say(QStringLiteral("Descargado el archivo:  ") + m_folder.mid(2) + m_name + QLatin1Char('\n'));
+        DokariPdf::say(QStringLiteral("Descargado el archivo:  ") + m_folder.mid(2) + m_name + QLatin1Char('\n'));
     else
-        DokariConsole::say(QStringLiteral("No se pudo descargar el archivo: ") + m_folder.mid(2) + m_name
+        DokariPdf::say(QStringLiteral("No se pudo descargar el archivo: ") + m_folder.mid(2) + m_name
                        + QStringLiteral(" (") + m_file->errorString() + QStringLiteral(")\n"));
     m_file.reset();
     m_idle = true;

@@ -62,7 +62,7 @@ DokariPdf::DokariPdf(const ServiceEndpoints &endpoints, const ServiceEndpoints::
 
 DokariPdf::~DokariPdf()
 {
-    qDeleteAll(m_locks);
+    releaseLocks();
 }
 
 void DokariPdf::say(const QString &text)
@@ -254,6 +254,8 @@ void DokariPdf::askConnection()
 
     const QString package = packageInHand();
     if (box.clickedButton() == again) {
+        // The new run locks the package itself, possibly before this one has ended.
+        releaseLocks();
         if (!package.isEmpty())
             startNewRun(package);
     } else if (box.clickedButton() == cancel) {
@@ -340,12 +342,17 @@ void DokariPdf::finish(DialogState::Outcome kind, const QString &msg)
     endRun();
 }
 
+void DokariPdf::releaseLocks()
+{
+    qDeleteAll(m_locks);
+    m_locks.clear();
+}
+
 void DokariPdf::endRun()
 {
     m_ended = true;
     m_lookupTimer->stop();
-    qDeleteAll(m_locks);
-    m_locks.clear();
+    releaseLocks();
     m_dialog->setFinished(true);
     m_dialog->trayIcon()->hide();
     m_dialog->close();

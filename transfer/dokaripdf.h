@@ -42,6 +42,9 @@ public:
     FtpClient *ftpClient() const { return m_ftp; }
     int reconnections() const { return m_reconnections; }
 
+    // Dokari's diagnostics on standard output, flushed at once (a run may end at any moment).
+    static void say(const QString &text);
+
     // The lock file that marks a package as held by a running upload.
     static QString lockPath(const QString &packageName);
     // True while a live run holds the package's lock.
@@ -67,9 +70,8 @@ private:
     // Shows the final outcome, then ends the run; nothing else is handled meanwhile.
     void finish(DialogState::Outcome kind, const QString &msg);
     void endRun();
+    void releaseLocks();
     void startNewRun(const QString &packagePath);
-
-    static void say(const QString &text);
 
     ServiceEndpoints m_endpoints;
     ServiceEndpoints::Server m_ftpServer;

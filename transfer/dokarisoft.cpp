@@ -8,7 +8,7 @@
 
 #include "dialogstate.h"
 #include "dokariexit.h"
-#include "dokariconsole.h"
+#include "dokaripdf.h"
 #include "downloadfile.h"
 #include "httpclient.h"
 #include "platform.h"
@@ -21,7 +21,7 @@ constexpr int ProductCount = 2;
 
 void say(const QString &text)
 {
-    DokariConsole::say(text);
+    DokariPdf::say(text);
 }
 
 QString archivePath(const QString &product)

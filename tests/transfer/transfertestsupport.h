@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QString>
 #include <QStringList>
@@ -16,6 +17,8 @@
 #include <QTest>
 
 #include "dokaridialogs.h"
+#include "ftppeer.h"
+#include "httppeer.h"
 #include "dokariexit.h"
 #include "dokaritiming.h"
 #include "platform.h"
@@ -134,6 +137,62 @@ private:
 
     QTemporaryDir m_dir;
     QString m_package;
+};
+
+// The print service's order side: the order FTP server with the order account (one connection
+// per address, as production servers allow) and the order-state endpoint.
+class OrderService
+{
+public:
+    static constexpr const char *User = "pelmora";
+    static constexpr const char *Password = "clave-pedidos";
+
+    OrderService() { ftp.addUser(QString::fromLatin1(User), QString::fromLatin1(Password), home.path()); }
+
+    bool start()
+    {
+        ftp.setConnectionsPerAddress(1);
+        if (!ftp.start()) {
+            qWarning("%s", qPrintable(ftp.errorText()));
+            return false;
+        }
+        if (!http.start()) {
+            qWarning("%s", qPrintable(http.errorText()));
+            return false;
+        }
+        return true;
+    }
+    // The settings that point Dokari at the peers.
+    QList<QPair<QString, QString>> settings(const QString &password = QString::fromLatin1(Password)) const
+    {
+        return {{QStringLiteral("PELMORA_ORDERFTP_HOST"), QStringLiteral("127.0.0.1:%1").arg(ftp.port())},
+                {QStringLiteral("PELMORA_ORDERFTP_USER"), QString::fromLatin1(User)},
+                {QStringLiteral("PELMORA_ORDERFTP_PASSWORD"), password},
+                {QStringLiteral("PELMORA_WEB_HOST"), http.hostAndPort()}};
+    }
+    // For this process.
+    void exportSettings(const QString &password = QString::fromLatin1(Password)) const
+    {
+        for (const auto &setting : settings(password))
+            qputenv(setting.first.toLatin1().constData(), setting.second.toUtf8());
+    }
+    // For a Dokari started as a program.
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const auto &setting : settings())
+            environment.insert(setting.first, setting.second);
+        return environment;
+    }
+    QByteArray stored(const QString &name) const
+    {
+        QFile file(home.filePath(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QTemporaryDir home;
+    FtpPeer ftp;
+    HttpPeer http;
 };
 
 } // namespace TransferTestSupport

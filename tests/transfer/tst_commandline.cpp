@@ -1,11 +1,8 @@
 #include <QProcess>
-#include <QProcessEnvironment>
 
 #include "commandline.h"
 #include "dokaripdf.h"
 #include "ftpclient.h"
-#include "ftppeer.h"
-#include "httppeer.h"
 #include "mirrorfixture.h"
 #include "transfertestsupport.h"
 
@@ -165,30 +162,20 @@ void TestCommandLine::jobsStartTheirFirstRequest()
 void TestCommandLine::killedDuringThePollLosesNothing()
 {
     Session session;
-    QTemporaryDir home;
-    FtpPeer ftp;
-    ftp.addUser(QStringLiteral("pelmora"), QStringLiteral("clave-pedidos"), home.path());
-    ftp.setConnectionsPerAddress(1);
-    HttpPeer http;
-    http.setAnswers(QStringLiteral("/public/getstatus/345/"), {HttpPeer::Answer::text("no recibido")});
-    QVERIFY2(ftp.start(), qPrintable(ftp.errorText()));
-    QVERIFY2(http.start(), qPrintable(http.errorText()));
+    OrderService service;
+    service.http.setAnswers(QStringLiteral("/public/getstatus/345/"), {HttpPeer::Answer::text("no recibido")});
+    QVERIFY(service.start());
     const QByteArray data(300 * 1024, 'p');
     const QString package = session.writePackage(PackageName, data);
 
     QProcess dokari;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("PELMORA_ORDERFTP_HOST"), QStringLiteral("127.0.0.1:%1").arg(ftp.port()));
-    environment.insert(QStringLiteral("PELMORA_ORDERFTP_USER"), QStringLiteral("pelmora"));
-    environment.insert(QStringLiteral("PELMORA_ORDERFTP_PASSWORD"), QStringLiteral("clave-pedidos"));
-    environment.insert(QStringLiteral("PELMORA_WEB_HOST"), http.hostAndPort());
-    dokari.setProcessEnvironment(environment);
+    dokari.setProcessEnvironment(service.environment());
     dokari.setWorkingDirectory(session.programsDir());
     dokari.setStandardOutputFile(session.programsDir() + QStringLiteral("/Dokari.log"), QIODevice::Append);
     dokari.start(QStringLiteral(DOKARI_PROGRAM), {QStringLiteral("-f"), package});
     QVERIFY(dokari.waitForStarted(Wait));
     // Uploaded whole: the run now waits for its first order-state request.
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(home.filePath(PackageName)).size() == data.size(), Wait);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(service.home.filePath(PackageName)).size() == data.size(), Wait);
     QVERIFY(DokariPdf::isHeldByUpload(PackageName));
     dokari.kill();
     QVERIFY(dokari.waitForFinished(Wait));

@@ -5,8 +5,6 @@
 #include "commandline.h"
 #include "dokaripdf.h"
 #include "ftpclient.h"
-#include "ftppeer.h"
-#include "httppeer.h"
 #include "transfertestsupport.h"
 
 using namespace TransferTestSupport;
@@ -50,33 +48,27 @@ private slots:
     void unopenablePackageIsNotSentEmpty();
     void connectionFailureAsksOnce_data();
     void connectionFailureAsksOnce();
+    void connectionLostWhilePollingActsOnThePackageInHand_data();
+    void connectionLostWhilePollingActsOnThePackageInHand();
     void pendingCheckNeverConnects();
     void pendingCheck_data();
     void pendingCheck();
     void pendingCheckSkipsAPackageBeingSent();
 
 private:
-    bool startPeers(const QString &password = QStringLiteral("clave-pedidos"));
+    bool startPeers(const QString &password = QString::fromLatin1(OrderService::Password));
     // Runs "-f" with the package until the run ends.
     void runUpload(const QString &packagePath);
     QStringList storedCommands(const QString &verb) const;
 
     Session *m_session = nullptr;
-    QTemporaryDir *m_ftpHome = nullptr;
-    FtpPeer *m_ftp = nullptr;
-    HttpPeer *m_http = nullptr;
+    OrderService *m_service = nullptr;
 };
 
 void TestDokariPdf::init()
 {
     m_session = new Session;
-    m_ftpHome = new QTemporaryDir;
-    m_ftp = new FtpPeer;
-    m_ftp->addUser(QStringLiteral("pelmora"), QStringLiteral("clave-pedidos"), m_ftpHome->path());
-    m_ftp->setConnectionsPerAddress(1);
-    m_http = new HttpPeer;
-    setEnv("PELMORA_ORDERFTP_USER", QStringLiteral("pelmora"));
-    setEnv("PELMORA_ORDERFTP_PASSWORD", QStringLiteral("clave-pedidos"));
+    m_service = new OrderService;
     setEnv("PELMORA_ORDERFTP_TLS", QStringLiteral("false"));
     setEnv("PELMORA_ORDERFTP_CA_FILE", QString());
 }
@@ -85,9 +77,7 @@ void TestDokariPdf::cleanup()
 {
     delete orderUploader;
     orderUploader = nullptr;
-    delete m_http;
-    delete m_ftp;
-    delete m_ftpHome;
+    delete m_service;
     delete m_session;
     for (const char *name : {"PELMORA_WEB_HOST", "PELMORA_ORDERFTP_HOST", "PELMORA_ORDERFTP_USER",
                              "PELMORA_ORDERFTP_PASSWORD", "PELMORA_ORDERFTP_TLS", "PELMORA_ORDERFTP_CA_FILE"})
@@ -96,17 +86,9 @@ void TestDokariPdf::cleanup()
 
 bool TestDokariPdf::startPeers(const QString &password)
 {
-    if (!m_ftp->start()) {
-        qWarning("%s", qPrintable(m_ftp->errorText()));
+    if (!m_service->start())
         return false;
-    }
-    if (!m_http->start()) {
-        qWarning("%s", qPrintable(m_http->errorText()));
-        return false;
-    }
-    setEnv("PELMORA_ORDERFTP_HOST", QStringLiteral("127.0.0.1:%1").arg(m_ftp->port()));
-    setEnv("PELMORA_WEB_HOST", m_http->hostAndPort());
-    setEnv("PELMORA_ORDERFTP_PASSWORD", password);
+    m_service->exportSettings(password);
     return true;
 }
 
@@ -120,7 +102,7 @@ void TestDokariPdf::runUpload(const QString &packagePath)
 QStringList TestDokariPdf::storedCommands(const QString &verb) const
 {
     QStringList found;
-    for (const QString &line : m_ftp->commandsReceived()) {
+    for (const QString &line : m_service->ftp.commandsReceived()) {
         if (line.endsWith(QLatin1Char(' ') + verb))
             found.append(line);
     }
@@ -176,14 +158,14 @@ void TestDokariPdf::answerSequences()
     for (const QString &answer : answers)
         script.append(answer == QLatin1String("DROP") ? HttpPeer::Answer::dropped()
                                                       : HttpPeer::Answer::text(answer.toUtf8()));
-    m_http->setAnswers(StatusPath, script);
+    m_service->http.setAnswers(StatusPath, script);
     QVERIFY(startPeers());
     const QByteArray data(200 * 1024, 'z');
     const QString package = m_session->writePackage(PackageName, data);
 
     if (outcome.isEmpty()) {
         QVERIFY(parseArguments({QStringLiteral("Dokari"), QStringLiteral("-f"), package}));
-        QVERIFY(m_http->waitForRequests(1, Wait));
+        QVERIFY(m_service->http.waitForRequests(1, Wait));
         // Polling stops; the run waits for the user's cancel.
         QTest::qWait(300);
         QVERIFY(m_session->ends.isEmpty());
@@ -200,7 +182,7 @@ void TestDokariPdf::answerSequences()
     }
     QCOMPARE(QFile::exists(m_session->tmpPath(PackageName)), packageKept);
 
-    const QList<HttpPeer::Request> seen = m_http->requests();
+    const QList<HttpPeer::Request> seen = m_service->http.requests();
     if (requests > 0)
         QCOMPARE(seen.size(), requests);
     else
@@ -211,32 +193,30 @@ void TestDokariPdf::answerSequences()
     }
     // The package went up under its own name, whole, once per resend.
     QCOMPARE(storedCommands(QStringLiteral("STOR")).size(), uploads);
-    QFile stored(m_ftpHome->filePath(PackageName));
-    QVERIFY(stored.open(QIODevice::ReadOnly));
-    QVERIFY(stored.readAll() == data);
+    QVERIFY(m_service->stored(PackageName) == data);
 }
 
 void TestDokariPdf::uploadOverTls()
 {
-    m_ftp->setTls();
-    m_http->setAnswers(StatusPath, {HttpPeer::Answer::text("recibido")});
+    m_service->ftp.setTls();
+    m_service->http.setAnswers(StatusPath, {HttpPeer::Answer::text("recibido")});
     QVERIFY(startPeers());
     setEnv("PELMORA_ORDERFTP_TLS", QStringLiteral("true"));
-    setEnv("PELMORA_ORDERFTP_CA_FILE", m_ftp->caFile());
+    setEnv("PELMORA_ORDERFTP_CA_FILE", m_service->ftp.caFile());
     const QString package = m_session->writePackage(PackageName);
     runUpload(package);
     QCOMPARE(m_session->boxes.size(), 1);
     QCOMPARE(m_session->boxes.first().title, SuccessTitle);
-    const QStringList received = m_ftp->commandsReceived();
+    const QStringList received = m_service->ftp.commandsReceived();
     QVERIFY2(received.contains(QStringLiteral("tls PASS")) && received.contains(QStringLiteral("tls STOR")),
              qPrintable(received.join(u',')));
     QVERIFY(!received.contains(QStringLiteral("plain PASS")));
-    QVERIFY(QFile::exists(m_ftpHome->filePath(PackageName)));
+    QVERIFY(QFile::exists(m_service->home.filePath(PackageName)));
 }
 
 void TestDokariPdf::refusedLoginEndsTheRunAndKeepsThePackage()
 {
-    m_http->setAnswers(StatusPath, {HttpPeer::Answer::text("recibido")});
+    m_service->http.setAnswers(StatusPath, {HttpPeer::Answer::text("recibido")});
     QVERIFY(startPeers(QStringLiteral("otra-clave")));
     const QString package = m_session->writePackage(PackageName);
     runUpload(package);
@@ -245,19 +225,19 @@ void TestDokariPdf::refusedLoginEndsTheRunAndKeepsThePackage()
     QCOMPARE(m_session->boxes.first().title, FailureTitle);
     QVERIFY(QFile::exists(m_session->tmpPath(PackageName)));
     QVERIFY(storedCommands(QStringLiteral("STOR")).isEmpty());
-    QVERIFY(m_http->requests().isEmpty());
+    QVERIFY(m_service->http.requests().isEmpty());
 }
 
 void TestDokariPdf::unopenablePackageIsNotSentEmpty()
 {
-    m_http->setAnswers(StatusPath, {HttpPeer::Answer::text("recibido")});
+    m_service->http.setAnswers(StatusPath, {HttpPeer::Answer::text("recibido")});
     QVERIFY(startPeers());
     runUpload(QDir::toNativeSeparators(m_session->tmpPath(PackageName))); // never written
     QCOMPARE(m_session->ends, QList<int>{0});
     QCOMPARE(m_session->boxes.size(), 1);
     QCOMPARE(m_session->boxes.first().title, FailureTitle);
     QVERIFY(storedCommands(QStringLiteral("STOR")).isEmpty());
-    QVERIFY(!QFile::exists(m_ftpHome->filePath(PackageName)));
+    QVERIFY(!QFile::exists(m_service->home.filePath(PackageName)));
 }
 
 void TestDokariPdf::connectionFailureAsksOnce_data()
@@ -303,6 +283,33 @@ void TestDokariPdf::connectionFailureAsksOnce()
     }
 }
 
+void TestDokariPdf::connectionLostWhilePollingActsOnThePackageInHand_data()
+{
+    connectionFailureAsksOnce_data();
+}
+
+void TestDokariPdf::connectionLostWhilePollingActsOnThePackageInHand()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, restarted);
+    QFETCH(bool, packageKept);
+    QVERIFY(m_session->installStandIn());
+    // An unknown answer stops the polling; the uploaded package is the one in hand, the queue empty.
+    m_service->http.setAnswers(StatusPath, {HttpPeer::Answer::text("pendiente")});
+    QVERIFY(startPeers());
+    const QString package = m_session->writePackage(PackageName);
+    m_session->answers = {answer};
+    QVERIFY(parseArguments({QStringLiteral("Dokari"), QStringLiteral("-f"), package}));
+    QVERIFY(m_service->http.waitForRequests(1, Wait));
+    m_service->ftp.stop();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_session->ends.isEmpty(), Wait);
+    QCOMPARE(m_session->boxes.size(), 1);
+    QCOMPARE(m_session->boxes.first().title, QStringLiteral("Error de conexión"));
+    QCOMPARE(QFile::exists(m_session->tmpPath(PackageName)), packageKept);
+    if (restarted)
+        QTRY_COMPARE_WITH_TIMEOUT(m_session->restarts(), (QStringList{QStringLiteral("-f"), package}), Wait);
+}
+
 void TestDokariPdf::pendingCheckNeverConnects()
 {
     QVERIFY(startPeers());
@@ -311,7 +318,7 @@ void TestDokariPdf::pendingCheckNeverConnects()
     QVERIFY(m_session->boxes.isEmpty());
     QTest::qWait(300);
     QCOMPARE(orderUploader->ftpClient()->state(), FtpClient::Unconnected);
-    QVERIFY(m_ftp->commandsReceived().isEmpty());
+    QVERIFY(m_service->ftp.commandsReceived().isEmpty());
 }
 
 void TestDokariPdf::pendingCheck_data()

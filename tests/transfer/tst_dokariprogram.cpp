@@ -3,8 +3,6 @@
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 
-#include "ftppeer.h"
-#include "httppeer.h"
 #include "transfertestsupport.h"
 
 using namespace TransferTestSupport;
@@ -69,27 +67,17 @@ QStringList TestDokariProgram::drive(const Session &session, const QStringList &
 void TestDokariProgram::uploadIsConfirmedAndTheUserDismissesTheBox()
 {
     Session session;
-    QTemporaryDir home;
-    FtpPeer ftp;
-    ftp.addUser(QStringLiteral("pelmora"), QStringLiteral("clave-pedidos"), home.path());
-    ftp.setConnectionsPerAddress(1);
-    HttpPeer http;
-    http.setAnswers(QStringLiteral("/public/getstatus/345/"),
-                    {HttpPeer::Answer::text("no recibido"), HttpPeer::Answer::text("recibido")});
-    QVERIFY2(ftp.start(), qPrintable(ftp.errorText()));
-    QVERIFY2(http.start(), qPrintable(http.errorText()));
+    OrderService service;
+    service.http.setAnswers(QStringLiteral("/public/getstatus/345/"),
+                            {HttpPeer::Answer::text("no recibido"), HttpPeer::Answer::text("recibido")});
+    QVERIFY(service.start());
     const QByteArray data(512 * 1024, 'a');
     const QString package = session.writePackage(PackageName, data);
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("PELMORA_ORDERFTP_HOST"), QStringLiteral("127.0.0.1:%1").arg(ftp.port()));
-    environment.insert(QStringLiteral("PELMORA_ORDERFTP_USER"), QStringLiteral("pelmora"));
-    environment.insert(QStringLiteral("PELMORA_ORDERFTP_PASSWORD"), QStringLiteral("clave-pedidos"));
-    environment.insert(QStringLiteral("PELMORA_WEB_HOST"), http.hostAndPort());
     // The program's own intervals: 30 s to the first request, 10 s to the next.
     const QString success = QStringLiteral("Pelmora, ha finalizado de transferir su álbum a la imprenta.");
     const QStringList lines = drive(session, {success + QStringLiteral("=OK")}, {QStringLiteral("-f"), package},
-                                    environment, 120);
+                                    service.environment(), 120);
     QCOMPARE(lines.size(), 2);
     QVERIFY2(lines.at(0).startsWith(QStringLiteral("BOX ") + success + QLatin1Char('|')), qPrintable(lines.at(0)));
     QVERIFY2(lines.at(0).contains(QStringLiteral("En breves instantes recibirá un correo")), qPrintable(lines.at(0)));
@@ -97,10 +85,8 @@ void TestDokariProgram::uploadIsConfirmedAndTheUserDismissesTheBox()
     QCOMPARE(lines.at(1), QStringLiteral("EXIT 0"));
 
     QVERIFY(!QFile::exists(session.tmpPath(PackageName)));
-    QFile stored(home.filePath(PackageName));
-    QVERIFY(stored.open(QIODevice::ReadOnly));
-    QVERIFY(stored.readAll() == data);
-    QCOMPARE(http.requests().size(), 2);
+    QVERIFY(service.stored(PackageName) == data);
+    QCOMPARE(service.http.requests().size(), 2);
     QFile log(session.programsDir() + QStringLiteral("/Dokari.log"));
     QVERIFY(log.open(QIODevice::ReadOnly));
     const QByteArray printed = log.readAll();
