@@ -235,7 +235,7 @@ DokariDir *mirrorProductFiles()
         const QString listName = ResourcePackage::firstTagText(document, QStringLiteral("filelistaderess"));
         const QString listPath = Platform::childPath(Platform::programsDir(), listName);
         QFile list(listPath);
-        if (listPath.isEmpty() || !list.open(QIODevice::ReadOnly) || !catalogue.setContent(list.readAll())) {
+        if (listPath.isEmpty() || !ResourcePackage::parseXml(&list, &catalogue)) {
             DokariPdf::say(QStringLiteral("No se puedo abrir el xml.\n"));
             return nullptr;
         }

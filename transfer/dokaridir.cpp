@@ -133,13 +133,7 @@ void DokariDir::readyRead(const HttpResponseHeader &response)
 QDomNode DokariDir::findNode(QIODevice *file, const QString &tag)
 {
     m_list.clear();
-    if (!file->isOpen() && !file->open(QIODevice::ReadOnly)) {
-        say(QStringLiteral("Error al crear el documento xml apartir del fichero filelist.xml.\n"));
-        return {};
-    }
-    const bool parsed = static_cast<bool>(m_list.setContent(file->readAll()));
-    file->close();
-    if (!parsed) {
+    if (!ResourcePackage::parseXml(file, &m_list)) {
         say(QStringLiteral("Error al crear el documento xml apartir del fichero filelist.xml.\n"));
         return {};
     }

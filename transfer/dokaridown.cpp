@@ -70,8 +70,14 @@ void DokariDown::startNext()
         m_folder = m_folders.takeFirst();
         m_name = m_names.takeFirst();
         const QString path = localPath(m_folder, m_name);
+        if (path.isEmpty()) {
+            // The folder has changed since it was queued (a link now leads out).
+            DokariPdf::say(QStringLiteral("Nombre de archivo no valido, no se descarga: ") + m_folder + m_name
+                           + QLatin1Char('\n'));
+            continue;
+        }
         m_file = std::make_unique<DownloadFile>(path);
-        if (path.isEmpty() || !m_file->open()) {
+        if (!m_file->open()) {
             DokariPdf::say(QStringLiteral("No se pudo descargar el archivo: ") + m_folder.mid(2) + m_name
                            + QStringLiteral(" (") + m_file->errorString() + QStringLiteral(")\n"));
             m_file.reset();

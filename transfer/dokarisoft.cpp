@@ -108,10 +108,7 @@ void DokariSoft::finishRun()
 QString DokariSoft::readTagText(QIODevice *device, const QString &tag)
 {
     QDomDocument document;
-    const bool parsed = (device->isOpen() || device->open(QIODevice::ReadOnly))
-        && static_cast<bool>(document.setContent(device->readAll()));
-    device->close();
-    if (!parsed) {
+    if (!ResourcePackage::parseXml(device, &document)) {
         say(QStringLiteral("Error al crear el documento xml apartir del fichero.\n"));
         return {};
     }

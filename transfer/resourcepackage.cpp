@@ -43,9 +43,15 @@ bool ResourcePackage::readDocument(QDomDocument *document) const
     if (!m_registered)
         return false;
     QFile file(xmlPath());
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    return static_cast<bool>(document->setContent(file.readAll()));
+    return parseXml(&file, document);
+}
+
+bool ResourcePackage::parseXml(QIODevice *device, QDomDocument *document)
+{
+    const bool parsed = (device->isOpen() || device->open(QIODevice::ReadOnly))
+        && static_cast<bool>(document->setContent(device->readAll()));
+    device->close();
+    return parsed;
 }
 
 QString ResourcePackage::firstTagText(const QDomDocument &document, const QString &tag, bool *found)

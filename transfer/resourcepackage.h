@@ -3,6 +3,8 @@
 #include <QDomDocument>
 #include <QString>
 
+class QIODevice;
+
 // One of Dokari's resource packages ("pelmora.rcc", "pelmoraserv.rcc"), registered for as long as
 // this object lives under a root of its own, so that it never shadows the program's compiled-in
 // resources nor the other package, and released again when the object goes.
@@ -24,6 +26,9 @@ public:
     // Parses its "pelmora.xml"; false when it is missing or no well-formed XML.
     bool readDocument(QDomDocument *document) const;
 
+    // Parses the whole of `device` (opened for reading when it is not open yet), then closes it.
+    // False when it cannot be read or is no well-formed XML.
+    static bool parseXml(QIODevice *device, QDomDocument *document);
     // The text of the first element with that tag anywhere in the document; `found` tells an
     // empty element from a missing one.
     static QString firstTagText(const QDomDocument &document, const QString &tag, bool *found = nullptr);

@@ -61,6 +61,7 @@ private slots:
     void nestedAndEmptyFoldersAreMade();
     void namesLeadingOutsideArePassedOver_data();
     void namesLeadingOutsideArePassedOver();
+    void aLinkLeadingOutsideIsNotWrittenThrough();
     void errorPagesAreNotStoredAndTheQueueGoesOn();
     void anErrorPageForTheListMirrorsNothing();
     void listWithoutTheFolderMirrorsNothing();
@@ -214,6 +215,23 @@ void TestDokariDir::namesLeadingOutsideArePassedOver()
     QCOMPARE(tree, expected);
     QCOMPARE(treeOf(m_outer->path()).filter(QStringLiteral("escaped")), QStringList{});
     QVERIFY(!QFile::exists(QStringLiteral("/tmp/escaped.png")));
+}
+
+void TestDokariDir::aLinkLeadingOutsideIsNotWrittenThrough()
+{
+    // A folder of the local tree that is a link to somewhere else (made by hand or by a package).
+    const QString elsewhere = m_outer->filePath(QStringLiteral("elsewhere"));
+    QVERIFY(QDir().mkpath(elsewhere));
+    QVERIFY(QDir().mkpath(m_programs + QStringLiteral("/cliparts")));
+    QVERIFY(QFile::link(elsewhere, m_programs + QStringLiteral("/cliparts/linked")));
+    QVERIFY(m_server->put(QStringLiteral("cliparts/linked/escaped.png"), "bad!"));
+    QVERIFY(m_server->put(QStringLiteral("cliparts/good.png"), "good"));
+    QVERIFY(m_server->put(QStringLiteral("filelist.xml"),
+                          clipartList(QStringLiteral("<dir name=\"linked\"><file name=\"escaped.png\" weight=\"4\"/>"
+                                                     "<dir name=\"deeper\"/></dir><file name=\"good.png\" weight=\"4\"/>"))));
+    mirrorToTheEnd(QStringLiteral("cliparts"));
+    QCOMPARE(treeOf(elsewhere), QStringList{});
+    QCOMPARE(readFile(m_programs + QStringLiteral("/cliparts/good.png")), QByteArray("good"));
 }
 
 void TestDokariDir::errorPagesAreNotStoredAndTheQueueGoesOn()
