@@ -1,7 +1,5 @@
 #include "dokaridown.h"
 
-#include <QUrl>
-
 #include "dokaripdf.h"
 #include "downloadfile.h"
 #include "httpclient.h"
@@ -39,10 +37,7 @@ DokariDown::~DokariDown() = default;
 
 QString DokariDown::serverPath(const QString &folder, const QString &name)
 {
-    // Sent as an address, so that a "?" or "#" in a name stays part of the path.
-    QUrl url(QStringLiteral("http://server"));
-    url.setPath(QStringLiteral("/update/") + folder.mid(2) + name, QUrl::DecodedMode);
-    return url.toString(QUrl::FullyEncoded);
+    return DownloadFile::requestAddress(QStringLiteral("/update/") + folder.mid(2) + name);
 }
 
 QString DokariDown::localPath(const QString &folder, const QString &name) const

@@ -125,7 +125,7 @@ void DokariSoft::downloadVersion(const QString &version)
     const QString path = QStringLiteral("/update/versions/") + m_product + QLatin1Char('_') + version
         + QStringLiteral(".zip");
     m_progress = true;
-    m_versionRequest = m_http->get(path);
+    m_versionRequest = m_http->get(DownloadFile::requestAddress(path));
     emit startDownload(path, QStringLiteral("Se esta descargando una nueva versión de Pelmora."));
 }
 

@@ -1,5 +1,7 @@
 #include "downloadfile.h"
 
+#include <QUrl>
+
 #include "httpclient.h"
 
 DownloadFile::DownloadFile(const QString &path)
@@ -29,6 +31,14 @@ bool DownloadFile::finish(const HttpClient &client, bool error)
         return false;
     }
     return true;
+}
+
+QString DownloadFile::requestAddress(const QString &plainPath)
+{
+    // The client takes only the path of a whole address; the host here is never used.
+    QUrl url(QStringLiteral("http://server"));
+    url.setPath(plainPath, QUrl::DecodedMode);
+    return url.toString(QUrl::FullyEncoded);
 }
 
 QString DownloadFile::failureText(const HttpClient &client, bool error)

@@ -23,6 +23,9 @@ public:
     bool finish(const HttpClient &client, bool error);
     QString errorString() const { return m_error; }
 
+    // A plain path ("/update/a b?.png") as the address the HTTP client sends to the host it is
+    // set to, so that a "?" or "#" in a name stays part of the path.
+    static QString requestAddress(const QString &plainPath);
     static bool isSuccess(int statusCode) { return statusCode >= 200 && statusCode < 300; }
     // Why a finished request brought no file: the transport's failure or the reply's status.
     static QString failureText(const HttpClient &client, bool error);

@@ -122,6 +122,8 @@ void TestDokariSoft::differentVersionsAreDownloaded_data()
     // Compared character for character.
     QTest::newRow("other spacing") << "2.1" << "2.1 " << "1.4" << "1.4" << QStringList{"pelmora"};
     QTest::newRow("other case") << "2.1b" << "2.1B" << "1.4" << "1.4" << QStringList{"pelmora"};
+    // Characters that would end the path are sent as part of it.
+    QTest::newRow("query and fragment marks") << "2.1" << "2.2?b#c%" << "1.4" << "1.4" << QStringList{"pelmora"};
 }
 
 void TestDokariSoft::differentVersionsAreDownloaded()
@@ -140,7 +142,9 @@ void TestDokariSoft::differentVersionsAreDownloaded()
         // The designer's archive comes slowly: Dokari's version waits for it.
         HttpPeer::Answer answer = HttpPeer::Answer::text(zipArchive(product.toUtf8()));
         answer.delayMs = product == QLatin1String("pelmora") ? 300 : 0;
-        m_server->peer().setAnswer(QUrl(paths.last()).toString(QUrl::FullyEncoded), answer);
+        QUrl encoded;
+        encoded.setPath(paths.last(), QUrl::DecodedMode);
+        m_server->peer().setAnswer(encoded.path(QUrl::FullyEncoded), answer);
     }
 
     m_soft = updateSoftware();
