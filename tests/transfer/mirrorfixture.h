@@ -1,37 +1,19 @@
 #pragma once
 
-// The content and software servers of Dokari's mirroring and software download: resource
-// packages built with Qt's rcc, a server tree served by the HTTP peer below "/update/", and the
-// settings that point Dokari at it.
+// The content and software servers of Dokari's mirroring and software download: the packages'
+// "pelmora.xml" (built into packages by TransferTestSupport::buildPackage), a server tree served
+// by the HTTP peer below "/update/", and the settings that point Dokari at it.
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
 
 #include "httppeer.h"
 
 namespace MirrorFixture {
-
-// A resource package holding `xml` as its "pelmora.xml".
-inline bool buildPackage(const QString &rccPath, const QByteArray &xml)
-{
-    QTemporaryDir source;
-    QFile file(source.filePath(QStringLiteral("pelmora.xml")));
-    QFile qrc(source.filePath(QStringLiteral("package.qrc")));
-    if (!file.open(QIODevice::WriteOnly) || file.write(xml) != xml.size() || !qrc.open(QIODevice::WriteOnly))
-        return false;
-    file.close();
-    qrc.write("<RCC><qresource prefix=\"/\"><file>pelmora.xml</file></qresource></RCC>\n");
-    qrc.close();
-    QProcess rcc;
-    rcc.start(QStringLiteral(RCC_PROGRAM), {QStringLiteral("--binary"), QStringLiteral("-o"), rccPath, qrc.fileName()});
-    return rcc.waitForFinished(30000) && rcc.exitStatus() == QProcess::NormalExit && rcc.exitCode() == 0
-        && QFileInfo(rccPath).size() > 0;
-}
 
 // The "pelmora.xml" of a package: the versions and the data files' names.
 inline QByteArray packageXml(const QString &pelmora, const QString &dokari,

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QPushButton>
 #include <QString>
@@ -138,6 +139,24 @@ private:
     QTemporaryDir m_dir;
     QString m_package;
 };
+
+#ifdef RCC_PROGRAM
+// Builds a resource package holding `xml` as its "pelmora.xml", with Qt's own rcc.
+inline bool buildPackage(const QString &path, const QByteArray &xml)
+{
+    QTemporaryDir work;
+    QFile source(work.filePath(QStringLiteral("pelmora.xml")));
+    QFile list(work.filePath(QStringLiteral("package.qrc")));
+    if (!source.open(QIODevice::WriteOnly) || source.write(xml) != xml.size() || !list.open(QIODevice::WriteOnly))
+        return false;
+    source.close();
+    list.write("<RCC><qresource prefix=\"/\"><file>pelmora.xml</file></qresource></RCC>\n");
+    list.close();
+    QProcess rcc;
+    rcc.start(QStringLiteral(RCC_PROGRAM), {QStringLiteral("-binary"), list.fileName(), QStringLiteral("-o"), path});
+    return rcc.waitForFinished(Wait) && rcc.exitCode() == 0;
+}
+#endif
 
 // The print service's order side: the order FTP server with the order account (one connection
 // per address, as production servers allow) and the order-state endpoint.

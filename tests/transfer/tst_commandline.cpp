@@ -141,8 +141,8 @@ void TestCommandLine::jobsStartTheirFirstRequest()
     const QString programs = session.programsDir() + QLatin1Char('/');
     const QByteArray package = MirrorFixture::packageXml(QStringLiteral("2.1"), QStringLiteral("1.4"),
                                                          QStringLiteral("lista.xml"));
-    QVERIFY(MirrorFixture::buildPackage(programs + QStringLiteral("pelmora.rcc"), package));
-    QVERIFY(MirrorFixture::buildPackage(programs + QStringLiteral("pelmoraserv.rcc"),
+    QVERIFY(buildPackage(programs + QStringLiteral("pelmora.rcc"), package));
+    QVERIFY(buildPackage(programs + QStringLiteral("pelmoraserv.rcc"),
                                         MirrorFixture::packageXml(QStringLiteral("2.2"), QStringLiteral("1.4"),
                                                                   QStringLiteral("lista.xml"))));
     QVERIFY(MirrorFixture::writeFile(programs + QStringLiteral("lista.xml"),
