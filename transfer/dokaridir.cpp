@@ -171,8 +171,13 @@ void DokariDir::walk(const QDomNode &node)
 
 QString DokariDir::currentPath() const
 {
+    // Links resolved, the mirrored folder lies in the programs' folder and every level below
+    // it inside the mirrored folder, so a link cannot carry the files into another folder.
+    const QString mirrored = m_base + QLatin1Char('/') + m_folder;
     const QString path = m_base + QLatin1Char('/') + m_pathStack.join(QLatin1Char('/'));
-    return Platform::isInsideFolder(m_base, path) ? path : QString();
+    if (!Platform::isInsideFolder(m_base, mirrored) || (m_pathStack.size() > 1 && !Platform::isInsideFolder(mirrored, path)))
+        return {};
+    return path;
 }
 
 void DokariDir::makeCurrentPath()
@@ -225,7 +230,8 @@ void DokariDir::mirrorProductCategory(const QDomNode &category)
             const QString folder =
                 QStringLiteral("./products/") + categoryName + QLatin1Char('/') + productName + QLatin1Char('/');
             const QString localFolder = m_base + folder.mid(1);
-            if (!Platform::isInsideFolder(m_base, localFolder) || !QDir().mkpath(localFolder)) {
+            if (!Platform::isInsideFolder(m_base + QStringLiteral("/products"), localFolder)
+                || !QDir().mkpath(localFolder)) {
                 say(QStringLiteral("No se pudo crear la carpeta ") + folder.mid(2) + QLatin1Char('\n'));
                 continue;
             }

@@ -61,6 +61,7 @@ private slots:
     void nestedAndEmptyFoldersAreMade();
     void namesLeadingOutsideArePassedOver_data();
     void namesLeadingOutsideArePassedOver();
+    void aLinkLeadingOutsideIsNotWrittenThrough_data();
     void aLinkLeadingOutsideIsNotWrittenThrough();
     void errorPagesAreNotStoredAndTheQueueGoesOn();
     void anErrorPageForTheListMirrorsNothing();
@@ -217,13 +218,24 @@ void TestDokariDir::namesLeadingOutsideArePassedOver()
     QVERIFY(!QFile::exists(QStringLiteral("/tmp/escaped.png")));
 }
 
+void TestDokariDir::aLinkLeadingOutsideIsNotWrittenThrough_data()
+{
+    QTest::addColumn<QString>("target"); // relative to the folder that holds the programs' folder
+    QTest::addColumn<QString>("linkAt"); // relative to the programs' folder
+    QTest::newRow("a level leading out of the programs' folder") << "elsewhere" << "cliparts/linked";
+    QTest::newRow("a level leading into another mirrored folder") << "programs/templates" << "cliparts/linked";
+    QTest::newRow("the mirrored folder itself leading out") << "elsewhere" << "cliparts";
+}
+
 void TestDokariDir::aLinkLeadingOutsideIsNotWrittenThrough()
 {
+    QFETCH(QString, target);
+    QFETCH(QString, linkAt);
     // A folder of the local tree that is a link to somewhere else (made by hand or by a package).
-    const QString elsewhere = m_outer->filePath(QStringLiteral("elsewhere"));
+    const QString elsewhere = m_outer->filePath(target);
     QVERIFY(QDir().mkpath(elsewhere));
-    QVERIFY(QDir().mkpath(m_programs + QStringLiteral("/cliparts")));
-    QVERIFY(QFile::link(elsewhere, m_programs + QStringLiteral("/cliparts/linked")));
+    QVERIFY(QDir().mkpath(QFileInfo(m_programs + QLatin1Char('/') + linkAt).absolutePath()));
+    QVERIFY(QFile::link(elsewhere, m_programs + QLatin1Char('/') + linkAt));
     QVERIFY(m_server->put(QStringLiteral("cliparts/linked/escaped.png"), "bad!"));
     QVERIFY(m_server->put(QStringLiteral("cliparts/good.png"), "good"));
     QVERIFY(m_server->put(QStringLiteral("filelist.xml"),
@@ -231,7 +243,8 @@ void TestDokariDir::aLinkLeadingOutsideIsNotWrittenThrough()
                                                      "<dir name=\"deeper\"/></dir><file name=\"good.png\" weight=\"4\"/>"))));
     mirrorToTheEnd(QStringLiteral("cliparts"));
     QCOMPARE(treeOf(elsewhere), QStringList{});
-    QCOMPARE(readFile(m_programs + QStringLiteral("/cliparts/good.png")), QByteArray("good"));
+    if (linkAt != QLatin1String("cliparts"))
+        QCOMPARE(readFile(m_programs + QStringLiteral("/cliparts/good.png")), QByteArray("good"));
 }
 
 void TestDokariDir::errorPagesAreNotStoredAndTheQueueGoesOn()
