@@ -5,6 +5,8 @@
 // Dokari's boxes and the record of the run's ends.
 
 #include <QAbstractButton>
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -38,6 +40,8 @@ struct Box
     QString answer;
     // Whether the order package still existed while the box was open.
     bool packageThere = false;
+    // With the answer "Escape" first: the Escape key and the window's close button chose nothing.
+    bool escapeChoseNothing = false;
 };
 
 // Answers every box with the first of `answers` whose button the box has (else its default
@@ -117,6 +121,12 @@ private:
             seen.buttons.append(button->text());
         if (box->defaultButton())
             seen.defaultButton = box->defaultButton()->text();
+        if (answers.value(0) == QLatin1String("Escape")) {
+            QTest::keyClick(box, Qt::Key_Escape);
+            QCloseEvent close;
+            QCoreApplication::sendEvent(box, &close);
+            seen.escapeChoseNothing = !box->clickedButton() && !close.isAccepted();
+        }
         QAbstractButton *chosen = nullptr;
         for (const QString &wanted : std::as_const(answers)) {
             for (QAbstractButton *button : box->buttons()) {

@@ -247,6 +247,8 @@ void TestDokariPdf::connectionFailureAsksOnce_data()
     QTest::addColumn<bool>("packageKept");
     QTest::newRow("Volver a conectar") << "Volver a conectar" << true << true;
     QTest::newRow("Cancelar") << "Cancelar" << false << false;
+    // The box has no escape: Escape and the close button choose nothing, the package stays.
+    QTest::newRow("Escape, then Volver a conectar") << "Escape" << true << true;
 }
 
 void TestDokariPdf::connectionFailureAsksOnce()
@@ -258,7 +260,7 @@ void TestDokariPdf::connectionFailureAsksOnce()
     setEnv("PELMORA_ORDERFTP_HOST", QStringLiteral("127.0.0.1:%1").arg(closedPort()));
     setEnv("PELMORA_WEB_HOST", QStringLiteral("127.0.0.1:%1").arg(closedPort()));
     const QString package = m_session->writePackage(PackageName);
-    m_session->answers = {answer};
+    m_session->answers = {answer, QStringLiteral("Volver a conectar")};
     // The question stays open a while; the lost connections meanwhile ask nothing more.
     m_session->holdMs = 500;
     runUpload(package);
@@ -272,6 +274,7 @@ void TestDokariPdf::connectionFailureAsksOnce()
     QVERIFY(box.buttons.contains(QStringLiteral("Volver a conectar")));
     QVERIFY(box.buttons.contains(QStringLiteral("Cancelar")));
     QCOMPARE(box.defaultButton, QStringLiteral("Cancelar"));
+    QCOMPARE(box.escapeChoseNothing, answer == QLatin1String("Escape"));
     // The eleventh reconnection is still made; the next lost connection asks.
     QCOMPARE(orderUploader->reconnections(), 11);
     QCOMPARE(QFile::exists(m_session->tmpPath(PackageName)), packageKept);
@@ -298,7 +301,7 @@ void TestDokariPdf::connectionLostWhilePollingActsOnThePackageInHand()
     m_service->http.setAnswers(StatusPath, {HttpPeer::Answer::text("pendiente")});
     QVERIFY(startPeers());
     const QString package = m_session->writePackage(PackageName);
-    m_session->answers = {answer};
+    m_session->answers = {answer, QStringLiteral("Volver a conectar")};
     QVERIFY(parseArguments({QStringLiteral("Dokari"), QStringLiteral("-f"), package}));
     QVERIFY(m_service->http.waitForRequests(1, Wait));
     m_service->ftp.stop();
