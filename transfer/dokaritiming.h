@@ -10,8 +10,6 @@ struct DokariTiming
     int statusPollMs = 10000;
     // A host lookup still running this long after it began counts as a failed connection.
     int hostLookupMs = 30000;
-    // How long a new Dokari run may take to start.
-    int startWaitMs = 30000;
 };
 
 // The one record Dokari reads.

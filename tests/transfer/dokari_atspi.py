@@ -43,9 +43,9 @@ def main():
     env = dict(os.environ)
     env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
     env["QT_QPA_PLATFORM"] = "xcb"
-    with open(os.path.join(workdir, "Dokari.log"), "ab") as log:
-        dokari = subprocess.Popen([program] + arguments, cwd=workdir, env=env, stdout=log,
-                                  stderr=subprocess.DEVNULL)
+    errors = os.path.join(workdir, "Dokari.err")
+    with open(os.path.join(workdir, "Dokari.log"), "ab") as log, open(errors, "wb") as err:
+        dokari = subprocess.Popen([program] + arguments, cwd=workdir, env=env, stdout=log, stderr=err)
     answered = set()
     code = None
     try:
@@ -89,6 +89,11 @@ def main():
             bus.wait(5)
         except subprocess.TimeoutExpired:
             bus.kill()
+    if code not in (None, 0):
+        # What the program said before it ended on its own, for the test's message.
+        with open(errors, "rb") as err:
+            for line in err.read().decode("utf-8", "replace").splitlines()[-5:]:
+                print("STDERR %s" % line, flush=True)
     print("EXIT %s" % ("timeout" if code is None else code), flush=True)
 
 

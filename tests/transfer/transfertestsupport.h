@@ -99,6 +99,13 @@ public:
         return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
+    // What a Dokari run started in the programs' folder printed.
+    QString log() const
+    {
+        QFile file(m_dir.filePath(QStringLiteral("Dokari.log")));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
     QStringList answers;
     int holdMs = 0;
     QList<Box> boxes;

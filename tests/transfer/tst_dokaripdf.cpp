@@ -115,7 +115,6 @@ void TestDokariPdf::timingDefaults()
     QCOMPARE(defaults.firstStatusMs, 30000);
     QCOMPARE(defaults.statusPollMs, 10000);
     QCOMPARE(defaults.hostLookupMs, 30000);
-    QCOMPARE(defaults.startWaitMs, 30000);
 }
 
 void TestDokariPdf::answerSequences_data()

@@ -51,8 +51,12 @@ QStringList TestDokariProgram::drive(const Session &session, const QStringList &
     QProcess driver;
     driver.setProcessEnvironment(environment);
     driver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // Other test runs on this machine start virtual displays too: the search for a free one
+    // starts at a number of this run's own, so two runs rarely race for the same display.
+    const QString firstDisplay = QString::number(200 + QCoreApplication::applicationPid() % 600);
     driver.start(QStringLiteral("xvfb-run"),
-                 QStringList{QStringLiteral("-a"), QStringLiteral("dbus-run-session"), QStringLiteral("--"),
+                 QStringList{QStringLiteral("-a"), QStringLiteral("-n"), firstDisplay, QStringLiteral("dbus-run-session"),
+                             QStringLiteral("--"),
                              QStringLiteral("/usr/bin/python3"), QStringLiteral(DOKARI_DRIVER),
                              QStringLiteral(DOKARI_PROGRAM), session.programsDir(), QString::number(timeoutSeconds)}
                      + answers + QStringList{QStringLiteral("--")} + arguments);
@@ -78,7 +82,7 @@ void TestDokariProgram::uploadIsConfirmedAndTheUserDismissesTheBox()
     const QString success = QStringLiteral("Pelmora, ha finalizado de transferir su álbum a la imprenta.");
     const QStringList lines = drive(session, {success + QStringLiteral("=OK")}, {QStringLiteral("-f"), package},
                                     service.environment(), 120);
-    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines.size() == 2, qPrintable(lines.join(u'\n') + QLatin1Char('\n') + session.log()));
     QVERIFY2(lines.at(0).startsWith(QStringLiteral("BOX ") + success + QLatin1Char('|')), qPrintable(lines.at(0)));
     QVERIFY2(lines.at(0).contains(QStringLiteral("En breves instantes recibirá un correo")), qPrintable(lines.at(0)));
     QVERIFY2(lines.at(0).endsWith(QStringLiteral("127.0.0.1|OK")), qPrintable(lines.at(0)));
@@ -103,7 +107,7 @@ void TestDokariProgram::pendingPackageIsDiscarded()
     session.writePackage(PackageName);
     const QStringList lines = drive(session, {QStringLiteral("Envio pendiente=Descartar")}, {QStringLiteral("-ch")},
                                     QProcessEnvironment::systemEnvironment(), 60);
-    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines.size() == 2, qPrintable(lines.join(u'\n') + QLatin1Char('\n') + session.log()));
     QVERIFY2(lines.at(0).startsWith(QStringLiteral("BOX Envio pendiente|Pelmora ha detectado un pedido pendiente")),
              qPrintable(lines.at(0)));
     QVERIFY2(lines.at(0).endsWith(QStringLiteral("|Descartar")), qPrintable(lines.at(0)));
