@@ -1,12 +1,14 @@
 #include "commandline.h"
 
-#include <QCoreApplication>
 #include <QDomDocument>
+#include <QDomElement>
+#include <QDomNodeList>
 #include <QFile>
 #include <QHash>
 
 #include "config.h"
 #include "deploymentsettings.h"
+#include "dialogstate.h"
 #include "dokaridir.h"
 #include "dokaridown.h"
 #include "dokaripdf.h"
@@ -15,7 +17,7 @@
 #include "resourcepackage.h"
 
 DokariPdf *orderUploader = nullptr;
-DokariSoft *softwareUpdater = nullptr;
+QList<QObject *> startedJobs;
 
 namespace {
 
@@ -159,71 +161,121 @@ void checkPendingOrders()
     createOrderUploader(orderEndpoints().orderFtpAccount(), false)->checkPending();
 }
 
-void updateSoftware()
+QString readLocalResourceTag(const QString &tag)
 {
-    const QString designer = readLocalResourceTag(QStringLiteral("pelmora"));
-    const QString dokari = readLocalResourceTag(QStringLiteral("dokari"));
-    // Lives until the process ends.
-    softwareUpdater = new DokariSoft(orderEndpoints());
-    softwareUpdater->checkVersion(QStringLiteral("pelmora"), designer);
-    softwareUpdater->checkVersion(QStringLiteral("dokari"), dokari);
-}
-
-void mirrorServerFolder(const QString &folder)
-{
-    // Lives until the process ends.
-    auto *mirror = new DokariDir(orderEndpoints().contentServer(), QCoreApplication::instance());
-    mirror->mirror(folder);
-}
-
-void mirrorProductFiles()
-{
-    QString listName;
-    {
-        ResourcePackage package(QStringLiteral("pelmora.rcc"));
-        if (!package.isRegistered()) {
-            DokariPdf::say(QStringLiteral("No se puede recuperar el resource local\n"));
-            return;
-        }
-        QFile xml(package.xmlPath());
-        if (ResourcePackage::readTagText(&xml, QStringLiteral("filelistaderess"), &listName) == ResourcePackage::NotXml) {
-            DokariPdf::say(QStringLiteral("No se puedo abrir el xml.\n"));
-            return;
-        }
-    }
-    QDomDocument list;
-    QFile file(Platform::childPath(Platform::programsDir(), listName));
-    if (listName.isEmpty() || !file.open(QIODevice::ReadOnly) || !list.setContent(&file)) {
-        DokariPdf::say(QStringLiteral("No se puedo abrir el xml.\n"));
-        return;
-    }
-    auto *mirror = new DokariDir(orderEndpoints().contentServer(), QCoreApplication::instance());
-    const QDomElement products = list.elementsByTagName(QStringLiteral("products")).at(0).toElement();
-    for (QDomElement category = products.firstChildElement(); !category.isNull();
-         category = category.nextSiblingElement())
-        mirror->mirrorProductCategory(category);
-}
-
-void updateDataFiles()
-{
-    auto *down = new DokariDown(orderEndpoints().contentServer(), QCoreApplication::instance());
-    const QString serverPackage = QStringLiteral("pelmoraserv.rcc");
-    ResourcePackage package(QStringLiteral("pelmora.rcc"));
+    const ResourcePackage package(ResourcePackage::localPath());
     if (!package.isRegistered()) {
-        down->download(QString(), serverPackage);
-        return;
+        DokariPdf::say(QStringLiteral("No se pudo cargar el resource local.\n"));
+        return {};
     }
     QFile xml(package.xmlPath());
-    QDomDocument document;
-    if (!xml.open(QIODevice::ReadOnly) || !document.setContent(&xml))
-        return;
-    for (const char *tag : {"filelistaderess", "veraderess", "apiaderess", "drsaderess"}) {
-        const QString name =
-            document.elementsByTagName(QString::fromLatin1(tag)).at(0).toElement().text();
-        if (Platform::isPlainPathComponent(name))
-            down->download(QString(), name);
-        else
-            DokariPdf::say(QStringLiteral("Nombre no valido en el resource local: ") + QString::fromLatin1(tag) + QLatin1Char('\n'));
+    return DokariSoft::readTagText(&xml, tag);
+}
+
+DokariSoft *updateSoftware()
+{
+    const QString pelmoraVersion = readLocalResourceTag(QStringLiteral("pelmora"));
+    const QString dokariVersion = readLocalResourceTag(QStringLiteral("dokari"));
+    const ServiceEndpoints::Server server = orderEndpoints().softwareServer();
+    if (!server.isValid()) {
+        DokariPdf::say(QStringLiteral("No hay servidor de descargas configurado.\n"));
+        return nullptr;
     }
-    down->download(QString(), serverPackage);
+    auto *soft = new DokariSoft(server.host, server.port);
+    startedJobs.append(soft);
+    auto dialog = std::make_unique<DialogState>();
+    QObject::connect(soft, &DokariSoft::changeValue, dialog.get(), qOverload<qint64, qint64>(&DialogState::refreshBar));
+    QObject::connect(soft, &DokariSoft::startDownload, dialog.get(), &DialogState::startDownload);
+    // A program version is no order: the balloon tells it, without the order's boxes.
+    QObject::connect(soft, &DokariSoft::finishDownload, dialog.get(),
+                     [target = dialog.get()](const QString &msg) { target->finishDownload(DialogState::Notice, msg); });
+    soft->setDialog(std::move(dialog));
+    soft->checkVersion(QStringLiteral("pelmora"), pelmoraVersion);
+    soft->checkVersion(QStringLiteral("dokari"), dokariVersion);
+    return soft;
+}
+
+namespace {
+
+bool contentServer(ServiceEndpoints::Server *server)
+{
+    *server = orderEndpoints().contentServer();
+    if (!server->isValid())
+        DokariPdf::say(QStringLiteral("No hay servidor de contenidos configurado.\n"));
+    return server->isValid();
+}
+
+} // namespace
+
+DokariDir *mirrorServerFolder(const QString &folder)
+{
+    ServiceEndpoints::Server server;
+    if (!contentServer(&server))
+        return nullptr;
+    auto *dir = new DokariDir(server.host, server.port);
+    startedJobs.append(dir);
+    dir->mirror(folder);
+    return dir;
+}
+
+DokariDir *mirrorProductFiles()
+{
+    QDomDocument catalogue;
+    {
+        const ResourcePackage package(ResourcePackage::localPath());
+        if (!package.isRegistered()) {
+            DokariPdf::say(QStringLiteral("No se puede recuperar el resource local\n"));
+            return nullptr;
+        }
+        QDomDocument document;
+        if (!package.readDocument(&document)) {
+            DokariPdf::say(QStringLiteral("No se puedo abrir el xml.\n"));
+            return nullptr;
+        }
+        const QString listName = ResourcePackage::firstTagText(document, QStringLiteral("filelistaderess"));
+        const QString listPath = Platform::childPath(Platform::programsDir(), listName);
+        QFile list(listPath);
+        if (listPath.isEmpty() || !ResourcePackage::parseXml(&list, &catalogue)) {
+            DokariPdf::say(QStringLiteral("No se puedo abrir el xml.\n"));
+            return nullptr;
+        }
+    }
+    ServiceEndpoints::Server server;
+    if (!contentServer(&server))
+        return nullptr;
+    auto *dir = new DokariDir(server.host, server.port);
+    startedJobs.append(dir);
+    const QDomElement products = catalogue.elementsByTagName(QStringLiteral("products")).at(0).toElement();
+    for (QDomElement category = products.firstChildElement(); !category.isNull();
+         category = category.nextSiblingElement())
+        dir->mirrorProductCategory(category);
+    return dir;
+}
+
+DokariDown *updateDataFiles()
+{
+    ServiceEndpoints::Server server;
+    if (!contentServer(&server))
+        return nullptr;
+    auto *down = new DokariDown(server.host, server.port);
+    startedJobs.append(down);
+    QStringList names;
+    {
+        const ResourcePackage package(ResourcePackage::localPath());
+        QDomDocument document;
+        if (!package.isRegistered()) {
+            DokariPdf::say(QStringLiteral("No se pudo cargar el resource local.\n"));
+        } else if (!package.readDocument(&document)) {
+            DokariPdf::say(QStringLiteral("Error al crear el documento xml apartir del fichero pelmora.xml.\n"));
+            return down;
+        } else {
+            for (const char *tag : {"filelistaderess", "veraderess", "apiaderess", "drsaderess"})
+                names.append(ResourcePackage::firstTagText(document, QString::fromLatin1(tag)));
+        }
+    }
+    names.append(QStringLiteral("pelmoraserv.rcc"));
+    // download() passes over a name that is no plain file name, with a line.
+    for (const QString &name : std::as_const(names))
+        down->download(QString(), name);
+    return down;
 }

@@ -1,20 +1,22 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 #include "serviceendpoints.h"
 
+class DokariDir;
+class DokariDown;
 class DokariPdf;
 class DokariSoft;
+class QObject;
 
 // Dokari's command line: the option words run their jobs one after another, in the order in
 // which they stand. The handlers run before the event loop; the transfers go on in it.
 
 // The current order uploader; a replaced one keeps working until the process ends.
 extern DokariPdf *orderUploader;
-// The software download of a "-s" run.
-extern DokariSoft *softwareUpdater;
 
 // False asks main to end at once, true to run the event loop.
 bool parseArguments(const QStringList &arguments);
@@ -30,10 +32,13 @@ DokariPdf *createOrderUploader(const ServiceEndpoints::Account &account, bool co
 void sendOrderFile(const QString &packagePath);
 void checkPendingOrders();
 
-// The software download ("-s"), the mirroring of a content folder ("-c", "-l", "-g", "-b",
-// "-t") and of the catalogue's files ("-p"), and the data files ("-d"). The mirroring runs
-// never end by themselves.
-void updateSoftware();
-void mirrorServerFolder(const QString &folder);
-void mirrorProductFiles();
-void updateDataFiles();
+// The catalogue mirroring, the data files and the software download. Each returns the job it
+// started (null when it could not start), which is also kept in startedJobs; the jobs live until
+// the process ends.
+extern QList<QObject *> startedJobs;
+DokariSoft *updateSoftware();
+DokariDir *mirrorServerFolder(const QString &folder);
+DokariDir *mirrorProductFiles();
+DokariDown *updateDataFiles();
+// The text of a tag in the local package "pelmora.rcc"; empty with a line when it is unreadable.
+QString readLocalResourceTag(const QString &tag);

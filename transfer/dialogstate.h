@@ -23,7 +23,7 @@ public:
         Failure,
         // The package is being sent again: only the balloon.
         Resending,
-        // News of another transfer (a program download): only the balloon.
+        // Not about an order (a program version has arrived): only the balloon.
         Notice,
     };
     Q_ENUM(Outcome)

@@ -1,178 +1,219 @@
 #include "dokaridir.h"
 
 #include <QDir>
-#include <QDomDocument>
+#include <QDomElement>
+#include <QDomNodeList>
 #include <QFile>
 #include <QFileInfo>
 
 #include "dokaridown.h"
 #include "dokaripdf.h"
+#include "downloadfile.h"
 #include "httpclient.h"
 #include "platform.h"
 #include "resourcepackage.h"
 
 namespace {
 
-QString nameOf(const QDomNode &node)
+void say(const QString &text)
 {
-    const QDomElement element = node.toElement();
-    return element.hasAttribute(QStringLiteral("name")) ? element.attribute(QStringLiteral("name"))
-                                                        : QStringLiteral("null");
+    DokariPdf::say(text);
+}
+
+void passOver(const QString &what)
+{
+    say(QStringLiteral("Nombre no valido en la lista, se omite: ") + what + QLatin1Char('\n'));
 }
 
 } // namespace
 
-DokariDir::DokariDir(const ServiceEndpoints::Server &server, QObject *parent) : QObject(parent)
+DokariDir::DokariDir(const QString &host, int port, QObject *parent)
+    : QObject(parent),
+      m_http(new HttpClient(this)),
+      m_base(Platform::programsDir())
 {
-    m_http = new HttpClient(server.host, server.port, this);
-    connect(m_http, &HttpClient::requestFinished, this, &DokariDir::requestFinished);
-    m_down = new DokariDown(server, this);
+    connect(m_http, &HttpClient::readyRead, this, &DokariDir::readyRead);
+    connect(m_http, &HttpClient::requestFinished, this, &DokariDir::listFinished);
+    m_http->setHost(host, static_cast<quint16>(port));
+    m_down = new DokariDown(host, port, this);
+}
+
+bool DokariDir::isDone() const
+{
+    return m_listRequest == 0 && m_down->isIdle();
+}
+
+QString DokariDir::levelName(const QDomNode &node)
+{
+    const QDomElement element = node.toElement();
+    return element.hasAttribute(QStringLiteral("name")) ? element.attribute(QStringLiteral("name"))
+                                                         : QStringLiteral("null");
 }
 
 void DokariDir::mirror(const QString &folder)
 {
     m_folder = folder;
-    m_listName = serverFileListName();
+    m_fileListName = serverFileListName();
+    if (m_fileListName.isEmpty())
+        return;
     requestFileList();
 }
 
 QString DokariDir::serverFileListName()
 {
-    ResourcePackage package(QStringLiteral("pelmoraserv.rcc"));
+    const ResourcePackage package(ResourcePackage::serverPath());
     if (!package.isRegistered()) {
-        DokariPdf::say(QStringLiteral("No se pudo cargar el resource.\n"));
+        say(QStringLiteral("No se pudo cargar el resource.\n"));
         return {};
     }
-    QFile xml(package.xmlPath());
-    QString name;
-    switch (ResourcePackage::readTagText(&xml, QStringLiteral("filelistaderess"), &name)) {
-    case ResourcePackage::NotXml:
-        DokariPdf::say(QStringLiteral("Error al crear el documento xml apartir del fichero pelmora.xml.\n"));
+    QDomDocument document;
+    if (!package.readDocument(&document)) {
+        say(QStringLiteral("Error al crear el documento xml apartir del fichero pelmora.xml.\n"));
         return {};
-    case ResourcePackage::NoElement:
-        DokariPdf::say(QStringLiteral("No hay nodos con ese nombre\n"));
+    }
+    bool found = false;
+    const QString name = ResourcePackage::firstTagText(document, QStringLiteral("filelistaderess"), &found);
+    if (!found) {
+        say(QStringLiteral("No hay nodos con ese nombre\n"));
         return {};
-    case ResourcePackage::Found:
-        break;
+    }
+    if (!Platform::isPlainPathComponent(name)) {
+        passOver(name);
+        return {};
     }
     return name;
 }
 
 void DokariDir::requestFileList()
 {
-    if (!Platform::isPlainPathComponent(m_listName)) {
-        DokariPdf::say(QStringLiteral("Nombre de la lista de ficheros no valido.\n"));
-        return;
-    }
-    m_listRequest = m_http->get(QStringLiteral("/update/") + m_listName);
+    m_listRequest = m_http->get(DokariDown::serverPath(QString(), m_fileListName));
 }
 
-void DokariDir::requestFinished(int id, bool error)
+void DokariDir::listFinished(int id, bool error)
 {
-    if (id != m_listRequest || m_listRequest == 0)
+    if (id != m_listRequest || !error)
+        return;
+    m_listRequest = 0;
+    say(QStringLiteral("No se pudo descargar la lista ") + m_fileListName + QStringLiteral(" (")
+        + m_http->errorString() + QStringLiteral(")\n"));
+}
+
+void DokariDir::readyRead(const HttpResponseHeader &response)
+{
+    if (m_http->currentId() != m_listRequest)
         return;
     m_listRequest = 0;
     const QByteArray body = m_http->readAll();
-    if (error || m_http->statusCode() < 200 || m_http->statusCode() > 299) {
-        DokariPdf::say(QStringLiteral("No se pudo descargar la lista de ficheros.\n"));
+    // An error page is not a list: the old list stays and nothing is mirrored.
+    if (!DownloadFile::isSuccess(response.statusCode())) {
+        say(QStringLiteral("No se pudo descargar la lista ") + m_fileListName + QStringLiteral(" (")
+            + DownloadFile::failureText(*m_http, false) + QStringLiteral(")\n"));
         return;
     }
-    const QString path = Platform::programsDir() + QLatin1Char('/') + m_listName;
+    const QString listPath = m_base + QLatin1Char('/') + m_fileListName;
     QString why;
-    if (!DokariDown::storeWhole(path, body, &why)) {
-        DokariPdf::say(QStringLiteral("No se pudo guardar la lista de ficheros: ") + why + QLatin1Char('\n'));
+    if (!DownloadFile::writeWhole(listPath, body, &why)) {
+        say(QStringLiteral("No se pudo guardar la lista ") + m_fileListName + QStringLiteral(" (") + why
+            + QStringLiteral(")\n"));
         return;
     }
-    QFile stored(path);
-    const QDomNode top = findNode(&stored, m_folder);
-    if (top.isNull())
+    QFile file(listPath);
+    const QDomNode root = findNode(&file, m_folder);
+    if (root.isNull())
         return;
-    // The list's first level is the mirrored folder, nothing else.
-    if (nameOf(top) != m_folder) {
-        DokariPdf::say(QStringLiteral("La lista no corresponde a la carpeta ") + m_folder + QLatin1Char('\n'));
+    // The list's first level is the folder this run mirrors, or nothing is written.
+    if (levelName(root) != m_folder) {
+        passOver(levelName(root));
         return;
     }
-    m_stack.clear();
-    walk(top);
+    m_pathStack.clear();
+    walk(root);
 }
 
 QDomNode DokariDir::findNode(QIODevice *file, const QString &tag)
 {
-    QDomDocument document;
-    if (!file->open(QIODevice::ReadOnly) || !document.setContent(file)) {
-        file->close();
-        DokariPdf::say(QStringLiteral("Error al crear el documento xml apartir del fichero filelist.xml.\n"));
+    m_list.clear();
+    if (!ResourcePackage::parseXml(file, &m_list)) {
+        say(QStringLiteral("Error al crear el documento xml apartir del fichero filelist.xml.\n"));
         return {};
     }
-    file->close();
-    const QDomNodeList found = document.elementsByTagName(tag);
-    if (found.isEmpty()) {
-        DokariPdf::say(QStringLiteral("No hay nodos con ese nombre\n"));
+    const QDomNodeList nodes = m_list.elementsByTagName(tag);
+    if (nodes.isEmpty()) {
+        say(QStringLiteral("No hay nodos con ese nombre\n"));
         return {};
     }
-    return found.at(0);
-}
-
-QString DokariDir::stackPath(int levels) const
-{
-    return m_stack.mid(0, levels).join(QLatin1Char('/')) + QLatin1Char('/');
+    return nodes.at(0);
 }
 
 void DokariDir::walk(const QDomNode &node)
 {
-    const QString name = nameOf(node);
+    const QString name = levelName(node);
     if (!Platform::isPlainPathComponent(name)) {
-        DokariPdf::say(QStringLiteral("Nombre no valido en la lista, se omite: ") + name + QLatin1Char('\n'));
+        passOver(m_pathStack.join(QLatin1Char('/')) + QLatin1Char('/') + name);
         return;
     }
-    m_stack.append(name);
-    DokariPdf::say(m_stack.join(QLatin1Char('/')) + QLatin1Char('\n'));
-    if (!node.firstChildElement().isNull()) {
-        for (QDomElement child = node.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
-            if (makeCurrentPath())
-                walk(child);
+    m_pathStack.append(name);
+    say(m_pathStack.join(QLatin1Char('/')) + QLatin1Char('\n'));
+    QDomElement child = node.firstChildElement();
+    if (!child.isNull()) {
+        for (; !child.isNull(); child = child.nextSiblingElement()) {
+            makeCurrentPath();
+            walk(child);
         }
     } else if (node.toElement().tagName() == QLatin1String("file")) {
         checkFile(node);
     } else {
-        makeCurrentPath(); // an empty folder is made too
+        // An empty folder is still made.
+        makeCurrentPath();
     }
-    m_stack.removeLast();
+    m_pathStack.removeLast();
 }
 
-bool DokariDir::makeCurrentPath()
+QString DokariDir::currentPath() const
 {
-    const QString root = Platform::programsDir();
-    const QString path = root + QLatin1Char('/') + m_stack.join(QLatin1Char('/'));
-    const QString mirrored = root + QLatin1Char('/') + m_folder;
-    // A link in place of a level could lead elsewhere: the made folder must resolve inside.
-    if (!QDir().mkpath(path) || !Platform::isInsideFolder(root, mirrored)
-        || (QFileInfo(path).canonicalFilePath() != QFileInfo(mirrored).canonicalFilePath()
-            && !Platform::isInsideFolder(mirrored, path))) {
-        DokariPdf::say(QStringLiteral("No se pudo crear la carpeta ") + m_stack.join(QLatin1Char('/')) + QLatin1Char('\n'));
-        return false;
-    }
-    return true;
+    // Links resolved, the mirrored folder lies in the programs' folder and every level below
+    // it inside the mirrored folder, so a link cannot carry the files into another folder.
+    const QString mirrored = m_base + QLatin1Char('/') + m_folder;
+    const QString path = m_base + QLatin1Char('/') + m_pathStack.join(QLatin1Char('/'));
+    if (!Platform::isInsideFolder(m_base, mirrored) || (m_pathStack.size() > 1 && !Platform::isInsideFolder(mirrored, path)))
+        return {};
+    return path;
+}
+
+void DokariDir::makeCurrentPath()
+{
+    const QString path = currentPath();
+    if (path.isEmpty() || !QDir().mkpath(path))
+        say(QStringLiteral("No se pudo crear la carpeta ") + m_pathStack.join(QLatin1Char('/')) + QLatin1Char('\n'));
 }
 
 void DokariDir::checkFile(const QDomNode &node)
 {
-    const QString name = m_stack.last();
-    const QString folder = stackPath(m_stack.size() - 1);
-    bool ok = false;
-    const qint64 weight = node.toElement().attribute(QStringLiteral("weight")).toLongLong(&ok);
-    const QFileInfo local(Platform::programsDir() + QLatin1Char('/') + folder + name);
-    if (local.exists() && local.size() == (ok ? weight : 0))
+    const QString path = currentPath();
+    if (path.isEmpty()) {
+        passOver(m_pathStack.join(QLatin1Char('/')));
         return;
-    m_down->download(folder, name);
+    }
+    bool ok = false;
+    qint64 weight = node.toElement().attribute(QStringLiteral("weight")).toLongLong(&ok);
+    if (!ok)
+        weight = 0;
+    const QFileInfo local(path);
+    if (local.isFile() && local.size() == weight)
+        return;
+    const QStringList folderLevels = m_pathStack.mid(0, m_pathStack.size() - 1);
+    m_down->download(QStringLiteral("./") + folderLevels.join(QLatin1Char('/')) + QLatin1Char('/'), m_pathStack.last());
 }
 
 void DokariDir::mirrorProductCategory(const QDomNode &category)
 {
     const QString categoryName = category.toElement().tagName();
-    if (!Platform::isPlainPathComponent(categoryName))
+    if (!Platform::isPlainPathComponent(categoryName)) {
+        passOver(categoryName);
         return;
-    for (QDomElement product = category.firstChildElement(); !product.isNull(); product = product.nextSiblingElement()) {
+    }
+    for (QDomElement product = category.firstChildElement(); !product.isNull();
+         product = product.nextSiblingElement()) {
         QString productName;
         for (QDomElement child = product.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
             if (child.tagName() == QLatin1String("nombre")) {
@@ -181,23 +222,21 @@ void DokariDir::mirrorProductCategory(const QDomNode &category)
             }
             if (child.tagName() == QLatin1String("descripcion"))
                 continue;
+            // A list before "nombre", or a name that is no plain folder name, has no folder.
             if (!Platform::isPlainPathComponent(productName)) {
-                DokariPdf::say(QStringLiteral("Nombre de producto no valido, se omite: ") + productName + QLatin1Char('\n'));
+                passOver(categoryName + QLatin1Char('/') + productName);
                 continue;
             }
-            const QString folder = QStringLiteral("products/") + categoryName + QLatin1Char('/') + productName
-                + QLatin1Char('/');
-            const QString absolute = Platform::programsDir() + QLatin1Char('/') + folder;
-            if (!QDir().mkpath(absolute)
-                || !Platform::isInsideFolder(Platform::programsDir() + QStringLiteral("/products"), absolute))
+            const QString folder =
+                QStringLiteral("./products/") + categoryName + QLatin1Char('/') + productName + QLatin1Char('/');
+            const QString localFolder = m_base + folder.mid(1);
+            if (!Platform::isInsideFolder(m_base + QStringLiteral("/products"), localFolder)
+                || !QDir().mkpath(localFolder)) {
+                say(QStringLiteral("No se pudo crear la carpeta ") + folder.mid(2) + QLatin1Char('\n'));
                 continue;
-            for (QDomElement file = child.firstChildElement(); !file.isNull(); file = file.nextSiblingElement()) {
-                const QString name = nameOf(file);
-                if (Platform::isPlainPathComponent(name))
-                    m_down->download(folder, name);
-                else
-                    DokariPdf::say(QStringLiteral("Nombre no valido en la lista, se omite: ") + name + QLatin1Char('\n'));
             }
+            for (QDomElement file = child.firstChildElement(); !file.isNull(); file = file.nextSiblingElement())
+                m_down->download(folder, levelName(file));
         }
     }
 }

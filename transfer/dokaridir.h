@@ -1,53 +1,65 @@
 #pragma once
 
+#include <QDomDocument>
 #include <QDomNode>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
-#include "serviceendpoints.h"
+#include "httpresponseheader.h"
 
 class DokariDown;
 class HttpClient;
 class QIODevice;
 
-// Mirrors one folder of the content server into the programs' folder, driven by the server's
-// file list: every listed file that is missing or has another size is downloaded, every listed
-// folder is made. Each name in the list must be one plain path component, and the list's first
-// level must be the mirrored folder itself; an element that breaks either is passed over with
-// its subtree. Nothing is written outside that folder, and the current folder never changes.
+// Mirrors one folder of the content server ("cliparts", "layouts", "backgrounds", "borders",
+// "templates") into the programs' folder by the server's file list, or the product catalogue's
+// files into "products". Every level and name of the list must be one plain name inside the
+// programs' folder, and the list's first level must be the folder mirrored; an element that
+// breaks this is passed over with everything below it.
 class DokariDir : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit DokariDir(const ServiceEndpoints::Server &server, QObject *parent = nullptr);
+    DokariDir(const QString &host, int port, QObject *parent = nullptr);
 
     void mirror(const QString &folder);
+    // The list's name from the server's package; empty (with a line saying why) when it
+    // cannot be read.
     QString serverFileListName();
     void requestFileList();
-    // The first element `tag` of the XML in `file`; a null node (with a line) when none.
+    // The first element with that tag in the list read from `file`; null with a line when the
+    // list is no XML or holds no such element.
     QDomNode findNode(QIODevice *file, const QString &tag);
     void walk(const QDomNode &node);
-    // Makes the folder the path stack names; false when it cannot be made there.
-    bool makeCurrentPath();
+    void makeCurrentPath();
     void checkFile(const QDomNode &node);
-    // Queues every file of one category of the product catalogue, into "products/<category>/<product>/".
     void mirrorProductCategory(const QDomNode &category);
 
+    // The list has been handled (or was never asked for) and every queued file has finished.
+    bool isDone() const;
     DokariDown *downloader() const { return m_down; }
+    HttpClient *httpClient() const { return m_http; }
+
+    // A level's "name" attribute, "null" when the element has none.
+    static QString levelName(const QDomNode &node);
 
 public slots:
-    void requestFinished(int id, bool error);
+    void readyRead(const HttpResponseHeader &response);
+
+private slots:
+    void listFinished(int id, bool error);
 
 private:
-    // The stack as a relative path below the programs' folder, with a final "/".
-    QString stackPath(int levels) const;
+    QString currentPath() const;
 
     HttpClient *m_http = nullptr;
     DokariDown *m_down = nullptr;
-    QStringList m_stack;
+    QString m_base;
+    QStringList m_pathStack;
     QString m_folder;
-    QString m_listName;
+    QString m_fileListName;
+    QDomDocument m_list;
     int m_listRequest = 0;
 };

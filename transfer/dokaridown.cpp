@@ -1,32 +1,58 @@
 #include "dokaridown.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QSaveFile>
-
 #include "dokaripdf.h"
+#include "downloadfile.h"
 #include "httpclient.h"
 #include "platform.h"
 
-bool DokariDown::storeWhole(const QString &path, const QByteArray &data, QString *why)
+namespace {
+
+// Empty, or "./a/b/": every level one plain name.
+bool isQueuedFolder(const QString &folder)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.flush() || !file.commit()) {
-        *why = file.errorString();
-        file.cancelWriting();
+    if (folder.isEmpty())
+        return true;
+    if (!folder.startsWith(QLatin1String("./")) || !folder.endsWith(QLatin1Char('/')) || folder.size() < 4)
         return false;
+    const QStringList levels = folder.mid(2, folder.size() - 3).split(QLatin1Char('/'));
+    for (const QString &level : levels) {
+        if (!Platform::isPlainPathComponent(level))
+            return false;
     }
     return true;
 }
 
-DokariDown::DokariDown(const ServiceEndpoints::Server &server, QObject *parent) : QObject(parent)
+} // namespace
+
+DokariDown::DokariDown(const QString &host, int port, QObject *parent)
+    : QObject(parent),
+      m_http(new HttpClient(this)),
+      m_base(Platform::programsDir())
 {
-    m_http = new HttpClient(server.host, server.port, this);
+    m_http->setHost(host, static_cast<quint16>(port));
     connect(m_http, &HttpClient::requestFinished, this, &DokariDown::requestFinished);
+}
+
+DokariDown::~DokariDown() = default;
+
+QString DokariDown::serverPath(const QString &folder, const QString &name)
+{
+    return DownloadFile::requestAddress(QStringLiteral("/update/") + folder.mid(2) + name);
+}
+
+QString DokariDown::localPath(const QString &folder, const QString &name) const
+{
+    const QString path = m_base + QLatin1Char('/') + folder.mid(2) + name;
+    return Platform::isInsideFolder(m_base, path) ? path : QString();
 }
 
 void DokariDown::download(const QString &folder, const QString &name)
 {
+    if (!isQueuedFolder(folder) || !Platform::isPlainPathComponent(name) || localPath(folder, name).isEmpty()) {
+        DokariPdf::say(QStringLiteral("Nombre de archivo no valido, no se descarga: ") + folder + name
+                       + QLatin1Char('\n'));
+        return;
+    }
     m_folders.append(folder);
     m_names.append(name);
     if (m_idle)
@@ -35,36 +61,41 @@ void DokariDown::download(const QString &folder, const QString &name)
 
 void DokariDown::startNext()
 {
-    if (m_names.isEmpty())
+    while (!m_folders.isEmpty()) {
+        m_folder = m_folders.takeFirst();
+        m_name = m_names.takeFirst();
+        const QString path = localPath(m_folder, m_name);
+        if (path.isEmpty()) {
+            // The folder has changed since it was queued (a link now leads out).
+            DokariPdf::say(QStringLiteral("Nombre de archivo no valido, no se descarga: ") + m_folder + m_name
+                           + QLatin1Char('\n'));
+            continue;
+        }
+        m_file = std::make_unique<DownloadFile>(path);
+        if (!m_file->open()) {
+            DokariPdf::say(QStringLiteral("No se pudo descargar el archivo: ") + m_folder.mid(2) + m_name
+                           + QStringLiteral(" (") + m_file->errorString() + QStringLiteral(")\n"));
+            m_file.reset();
+            continue;
+        }
+        m_idle = false;
+        m_requestId = m_http->get(serverPath(m_folder, m_name), m_file->device());
         return;
-    m_folder = m_folders.takeFirst();
-    m_name = m_names.takeFirst();
-    m_idle = false;
-    m_requestId = m_http->get(QStringLiteral("/update/") + m_folder + m_name);
+    }
+    m_idle = true;
 }
 
 void DokariDown::requestFinished(int id, bool error)
 {
-    if (id != m_requestId || m_requestId == 0)
+    if (id != m_requestId || !m_file)
         return;
     m_requestId = 0;
-    const QByteArray body = m_http->readAll();
-    const QString root = Platform::programsDir();
-    const QString target = root + QLatin1Char('/') + m_folder + m_name;
-    QString why;
-    if (error)
-        why = m_http->errorString();
-    else if (m_http->statusCode() < 200 || m_http->statusCode() > 299)
-        why = QStringLiteral("HTTP %1").arg(m_http->statusCode());
-    else if (!Platform::isPlainPathComponent(m_name) || !Platform::isInsideFolder(root, target))
-        why = QStringLiteral("fuera de la carpeta de los programas");
-    else if (!QDir().mkpath(QFileInfo(target).path()))
-        why = QStringLiteral("no se pudo crear la carpeta");
-    if (why.isEmpty() && storeWhole(target, body, &why))
-        DokariPdf::say(QStringLiteral("Descargado el archivo:  ") + m_folder + m_name + QLatin1Char('\n'));
+    if (m_file->finish(*m_http, error))
+        DokariPdf::say(QStringLiteral("Descargado el archivo:  ") + m_folder.mid(2) + m_name + QLatin1Char('\n'));
     else
-        DokariPdf::say(QStringLiteral("No se pudo descargar el archivo ") + m_folder + m_name + QStringLiteral(": ")
-                       + why + QLatin1Char('\n'));
+        DokariPdf::say(QStringLiteral("No se pudo descargar el archivo: ") + m_folder.mid(2) + m_name
+                       + QStringLiteral(" (") + m_file->errorString() + QStringLiteral(")\n"));
+    m_file.reset();
     m_idle = true;
     startNext();
 }

@@ -4,39 +4,45 @@
 #include <QString>
 #include <QStringList>
 
-#include "serviceendpoints.h"
+#include <memory>
 
+class DownloadFile;
 class HttpClient;
 
 // Downloads files from the content server's "/update/" one at a time, first in, first out, into
-// the programs' folder. Only a 2xx reply is stored, written whole beside the old file and renamed
-// over it; a failed file is reported and the queue goes on.
+// the programs' folder. A file that fails (no reply, a reply other than 2xx, a write that cannot
+// be made) is reported and left as it was, and the queue goes on.
 class DokariDown : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit DokariDown(const ServiceEndpoints::Server &server, QObject *parent = nullptr);
+    DokariDown(const QString &host, int port, QObject *parent = nullptr);
+    ~DokariDown() override;
 
-    // `folder` is empty (the programs' folder) or a relative path ending with "/" whose levels
-    // the caller has checked; `name` a plain file name.
+    // `folder` is empty (the programs' folder itself) or "./" followed by plain levels each
+    // ending in "/"; `name` is a plain file name. Anything else is refused with a line.
     void download(const QString &folder, const QString &name);
     void startNext();
-    bool isIdle() const { return m_idle; }
 
-    // Writes `data` whole as `path` through a temporary file renamed over the old one; false,
-    // with the reason, when the old file stays as it was.
-    static bool storeWhole(const QString &path, const QByteArray &data, QString *why);
+    bool isIdle() const { return m_idle; }
+    HttpClient *httpClient() const { return m_http; }
+    // The server path of a queued folder and name: "/update/" + folder (without "./") + name.
+    static QString serverPath(const QString &folder, const QString &name);
 
 public slots:
     void requestFinished(int id, bool error);
 
 private:
+    QString localPath(const QString &folder, const QString &name) const;
+
     HttpClient *m_http = nullptr;
+    QString m_base;
     QStringList m_folders;
     QStringList m_names;
     QString m_folder;
     QString m_name;
+    std::unique_ptr<DownloadFile> m_file;
     int m_requestId = 0;
     bool m_idle = true;
 };

@@ -1,80 +1,54 @@
 #include "dokarisoft.h"
 
+#include <QDomDocument>
+#include <QDomElement>
+#include <QDomNodeList>
 #include <QFile>
-#include <QFileInfo>
+#include <QIODevice>
 
-#include <limits>
-
-#include "dokaridown.h"
+#include "dialogstate.h"
 #include "dokariexit.h"
 #include "dokaripdf.h"
+#include "downloadfile.h"
 #include "httpclient.h"
 #include "platform.h"
 #include "resourcepackage.h"
 
 namespace {
 
-const QString LocalPackage = QStringLiteral("pelmora.rcc");
-const QString ServerPackage = QStringLiteral("pelmoraserv.rcc");
-constexpr int Products = 2;
+// The designer and Dokari.
+constexpr int ProductCount = 2;
 
-QString programFile(const QString &name)
+void say(const QString &text)
 {
-    return Platform::programsDir() + QLatin1Char('/') + name;
+    DokariPdf::say(text);
 }
 
-// A version goes into the archive's address: one plain name, nothing that starts a query.
-bool isUsableVersion(const QString &version)
+QString archivePath(const QString &product)
 {
-    return Platform::isPlainPathComponent(version) && !version.contains(QLatin1Char('?'))
-        && !version.contains(QLatin1Char('#')) && !version.contains(QLatin1Char('%'));
-}
-
-// A zip archive starts with a local file header, or is an empty archive's end record.
-bool isZipArchive(const QByteArray &data)
-{
-    return data.startsWith("PK\x03\x04") || data.startsWith("PK\x05\x06");
+    return Platform::programsDir() + QLatin1Char('/') + product + QStringLiteral(".new");
 }
 
 } // namespace
 
-QString readLocalResourceTag(const QString &tag)
+DokariSoft::DokariSoft(const QString &host, int port, QObject *parent)
+    : QObject(parent),
+      m_http(new HttpClient(this)),
+      m_host(host),
+      m_port(port)
 {
-    ResourcePackage package(LocalPackage);
-    if (!package.isRegistered()) {
-        DokariPdf::say(QStringLiteral("No se pudo cargar el resource local.\n"));
-        return {};
-    }
-    QFile xml(package.xmlPath());
-    QString text;
-    switch (ResourcePackage::readTagText(&xml, tag, &text)) {
-    case ResourcePackage::NotXml:
-        DokariPdf::say(QStringLiteral("Error al crear el documento xml apartir del fichero.\n"));
-        break;
-    case ResourcePackage::NoElement:
-        DokariPdf::say(QStringLiteral("No encontrado el nodo de la version del programa\n"));
-        break;
-    case ResourcePackage::Found:
-        break;
-    }
-    return text;
-}
-
-DokariSoft::DokariSoft(const ServiceEndpoints &endpoints, QObject *parent)
-    : QObject(parent), m_endpoints(endpoints)
-{
-    const ServiceEndpoints::Server server = endpoints.softwareServer();
-    m_http = new HttpClient(server.host, server.port, this);
-    connect(m_http, &HttpClient::requestFinished, this, &DokariSoft::requestFinished);
+    m_http->setHost(host, static_cast<quint16>(port));
+    connect(m_http, &HttpClient::readyRead, this, &DokariSoft::readyRead);
+    connect(m_http, &HttpClient::requestFinished, this, &DokariSoft::versionFinished);
     connect(m_http, &HttpClient::dataReadProgress, this, &DokariSoft::valueChanged);
-
-    m_dialog = std::make_unique<DialogState>();
-    connect(this, &DokariSoft::changeValue, m_dialog.get(), qOverload<int, int>(&DialogState::refreshBar));
-    connect(this, &DokariSoft::startDownload, m_dialog.get(), &DialogState::startDownload);
-    connect(this, &DokariSoft::finishDownload, m_dialog.get(), &DialogState::finishDownload);
 }
 
 DokariSoft::~DokariSoft() = default;
+
+void DokariSoft::setDialog(std::unique_ptr<DialogState> dialog)
+{
+    m_dialog = std::move(dialog);
+}
 
 void DokariSoft::checkVersion(const QString &product, const QString &localVersion)
 {
@@ -93,102 +67,139 @@ void DokariSoft::processNext()
         m_idle = false;
         m_serverVersion.clear();
         {
-            ResourcePackage package(ServerPackage);
-            if (!package.isRegistered()) {
-                DokariPdf::say(QStringLiteral("No se pudo cargar el resource del servidor.\n"));
-            } else {
+            const ResourcePackage package(ResourcePackage::serverPath());
+            if (package.isRegistered()) {
                 QFile xml(package.xmlPath());
-                const ResourcePackage::TagResult result = ResourcePackage::readTagText(&xml, m_product, &m_serverVersion);
-                if (result == ResourcePackage::NotXml)
-                    DokariPdf::say(QStringLiteral("Error al crear el documento xml apartir del fichero.\n"));
-                else if (result == ResourcePackage::NoElement)
-                    DokariPdf::say(QStringLiteral("No encontrado el nodo de la version del programa\n"));
+                m_serverVersion = readTagText(&xml, m_product);
+            } else {
+                say(QStringLiteral("No se pudo cargar el resource del servidor.\n"));
             }
+        }
+        if (!m_serverVersion.isEmpty() && !Platform::isPlainPathComponent(m_serverVersion)) {
+            // It names the archive on the server: nothing but a plain name is asked for.
+            say(QStringLiteral("Version no valida en el resource del servidor: ") + m_serverVersion
+                + QLatin1Char('\n'));
+            m_serverVersion.clear();
         }
         if (m_serverVersion.isEmpty()) {
             m_idle = true;
         } else if (m_serverVersion == m_localVersion) {
-            DokariPdf::say(QStringLiteral("No se necesita actualizar.\n"));
-            replaceLocalResource();
-            m_idle = true;
-        } else if (!isUsableVersion(m_serverVersion)) {
-            DokariPdf::say(QStringLiteral("Version del servidor no valida.\n"));
-            m_downloadFailed = true;
+            m_compared = true;
+            say(QStringLiteral("No se necesita actualizar.\n"));
             m_idle = true;
         } else {
+            m_compared = true;
             m_downloading = true;
-            // The local package takes the new version only once its archive is here.
             downloadVersion(m_serverVersion);
-            return;
-        }
-        if (!m_products.isEmpty()) {
-            processNext();
-            return;
         }
     }
-    if (m_taken >= Products && !m_downloading)
+    if (m_idle && m_products.isEmpty() && m_taken >= ProductCount)
+        finishRun();
+}
+
+void DokariSoft::finishRun()
+{
+    if (m_compared && !m_failed)
+        replaceLocalResource();
+    if (!m_downloading)
         DokariExit::endProcess(0);
+}
+
+QString DokariSoft::readTagText(QIODevice *device, const QString &tag)
+{
+    QDomDocument document;
+    if (!ResourcePackage::parseXml(device, &document)) {
+        say(QStringLiteral("Error al crear el documento xml apartir del fichero.\n"));
+        return {};
+    }
+    const QDomNodeList nodes = document.elementsByTagName(tag);
+    if (nodes.isEmpty()) {
+        say(QStringLiteral("No encontrado el nodo de la version del programa\n"));
+        return {};
+    }
+    return nodes.at(0).toElement().text();
 }
 
 void DokariSoft::downloadVersion(const QString &version)
 {
-    const QString url = m_endpoints.softwareDownloadUrl(m_product, version);
-    m_requestId = m_http->get(url);
-    emit startDownload(url, QStringLiteral("Se esta descargando una nueva versión de Pelmora."));
+    const QString path = QStringLiteral("/update/versions/") + m_product + QLatin1Char('_') + version
+        + QStringLiteral(".zip");
+    m_progress = true;
+    m_versionRequest = m_http->get(DownloadFile::requestAddress(path));
+    emit startDownload(path, QStringLiteral("Se esta descargando una nueva versión de Pelmora."));
 }
 
-void DokariSoft::requestFinished(int id, bool error)
+void DokariSoft::readyRead(const HttpResponseHeader &response)
 {
-    if (id != m_requestId || m_requestId == 0)
+    if (m_http->currentId() != m_versionRequest)
         return;
-    m_requestId = 0;
-    QString why;
+    m_versionRequest = 0;
     const QByteArray body = m_http->readAll();
-    if (error)
-        why = m_http->errorString();
-    else if (m_http->statusCode() < 200 || m_http->statusCode() > 299)
-        why = QStringLiteral("HTTP %1").arg(m_http->statusCode());
-    else if (!isZipArchive(body))
-        why = QStringLiteral("no es un archivo zip");
-    else if (DokariDown::storeWhole(programFile(m_product + QStringLiteral(".new")), body, &why))
-        why.clear();
-    if (!why.isEmpty()) {
-        // Nothing is stored.
-        DokariPdf::say(QStringLiteral("No se ha podido descargar la nueva versión: ") + why + QLatin1Char('\n'));
-        m_downloadFailed = true;
-        emit finishDownload(DialogState::Notice,
-                            QStringLiteral("No se ha podido descargar la nueva versión de Pelmora."));
+    if (!DownloadFile::isSuccess(response.statusCode())) {
+        versionArrived(false, DownloadFile::failureText(*m_http, false));
+        return;
+    }
+    if (!isZipArchive(body)) {
+        versionArrived(false, QStringLiteral("no es un archivo zip"));
+        return;
+    }
+    QString why;
+    versionArrived(DownloadFile::writeWhole(archivePath(m_product), body, &why), why);
+}
+
+void DokariSoft::versionFinished(int id, bool error)
+{
+    if (id != m_versionRequest || !error)
+        return;
+    m_versionRequest = 0;
+    versionArrived(false, m_http->errorString());
+}
+
+void DokariSoft::versionArrived(bool stored, const QString &why)
+{
+    m_progress = false;
+    if (stored) {
+        emit finishDownload(
+            QStringLiteral("Se ha finalizado de descargar la nueva versión. Reinicie para que tenga efecto."));
     } else {
-        archiveArrived();
+        // Nothing is stored and the local package keeps the old version, so the next run tries again.
+        m_failed = true;
+        say(QStringLiteral("No se pudo descargar la nueva version de ") + m_product + QStringLiteral(" (") + why
+            + QStringLiteral(")\n"));
+        emit finishDownload(QStringLiteral("No se ha podido descargar la nueva versión de Pelmora."));
     }
     m_idle = true;
     processNext();
 }
 
-void DokariSoft::archiveArrived()
+bool DokariSoft::isZipArchive(const QByteArray &data)
 {
-    replaceLocalResource();
-    emit finishDownload(DialogState::Notice,
-                        QStringLiteral("Se ha finalizado de descargar la nueva versión. Reinicie para que tenga "
-                                       "efecto."));
+    static const QByteArray local("PK\x03\x04", 4);
+    static const QByteArray end("PK\x05\x06", 4);
+    // The end record is 22 bytes and a comment of up to 65535 bytes.
+    constexpr int EndRecord = 22;
+    if (data.size() < EndRecord || !(data.startsWith(local) || data.startsWith(end)))
+        return false;
+    const qsizetype from = data.size() - EndRecord;
+    const qsizetype found = data.lastIndexOf(end, from);
+    return found >= 0 && found >= from - 65535;
 }
 
 bool DokariSoft::replaceLocalResource()
 {
-    // The server's package names the version whose archive did not come: the local one keeps
-    // the old version, so a later run tries again.
-    if (m_downloadFailed)
+    const QString local = ResourcePackage::localPath();
+    if (QFile::exists(local) && !(QFile::permissions(local) & QFileDevice::WriteOwner)) {
+        say(QStringLiteral("No se pudo reemplazar el resource local.\n"));
         return false;
-    const QString local = programFile(LocalPackage);
-    if (QFileInfo::exists(local) && !QFileInfo(local).isWritable())
+    }
+    QFile server(ResourcePackage::serverPath());
+    if (!server.open(QIODevice::ReadOnly)) {
+        say(QStringLiteral("No se pudo reemplazar el resource local.\n"));
         return false;
-    QFile server(programFile(ServerPackage));
-    if (!server.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray data = server.readAll();
+    }
     QString why;
-    if (!DokariDown::storeWhole(local, data, &why)) {
-        DokariPdf::say(QStringLiteral("No se pudo reemplazar el resource local: ") + why + QLatin1Char('\n'));
+    if (!DownloadFile::writeWhole(local, server.readAll(), &why)) {
+        say(QStringLiteral("No se pudo reemplazar el resource local (") + why + QStringLiteral(").\n"));
         return false;
     }
     return true;
@@ -196,10 +207,6 @@ bool DokariSoft::replaceLocalResource()
 
 void DokariSoft::valueChanged(qint64 done, qint64 total)
 {
-    // The bar counts in int: large downloads are shown in coarser steps.
-    while (total > std::numeric_limits<int>::max() || done > std::numeric_limits<int>::max()) {
-        total >>= 1;
-        done >>= 1;
-    }
-    emit changeValue(static_cast<int>(done), static_cast<int>(total));
+    if (m_progress)
+        emit changeValue(done, total);
 }

@@ -6,46 +6,60 @@
 
 #include <memory>
 
-#include "dialogstate.h"
-#include "serviceendpoints.h"
+#include "httpresponseheader.h"
 
+class DialogState;
 class HttpClient;
+class QIODevice;
 
-// The software download: compares the designer's and Dokari's versions in the local resource
-// package with the server's copy, downloads each version that differs as "<key>.new" beside the
-// programs (a zip archive, not unpacked), tells the user through a transfer dialog and tray icon
-// of its own, and makes the server's package the local one once the
-// comparison, or the download it asked for, is done.
+// Compares the versions of the designer ("pelmora") and of Dokari ("dokari") in the local
+// package with those of the server's copy, one product after the other, and downloads each
+// differing version's zip archive as "<product>.new" into the programs' folder. The server's
+// package becomes the local one only once every differing archive has arrived, so a failed
+// download is tried again on the next run.
 class DokariSoft : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit DokariSoft(const ServiceEndpoints &endpoints, QObject *parent = nullptr);
+    DokariSoft(const QString &host, int port, QObject *parent = nullptr);
     ~DokariSoft() override;
 
     void checkVersion(const QString &product, const QString &localVersion);
     void processNext();
+    // The text of the first element with `tag` in the XML read from `device`, which is closed
+    // after; empty with a line when there is none.
+    static QString readTagText(QIODevice *device, const QString &tag);
     void downloadVersion(const QString &version);
-    // "pelmora.rcc" becomes a copy of "pelmoraserv.rcc"; false when it stays as it was.
+    // The server's package copied over the local one through a temporary file and a rename.
+    // A local package without write permission is left alone.
     bool replaceLocalResource();
 
-    // Its transfer dialog and tray icon, kept for the uploader's life.
+    // A zip archive: its local header at the start and its end record at the end.
+    static bool isZipArchive(const QByteArray &data);
+
+    // The transfer dialog that shows the download; it lives as long as this object.
+    void setDialog(std::unique_ptr<DialogState> dialog);
     DialogState *dialog() const { return m_dialog.get(); }
+    HttpClient *httpClient() const { return m_http; }
+    bool downloadStarted() const { return m_downloading; }
 
 signals:
-    void changeValue(int done, int total);
+    void changeValue(qint64 done, qint64 total);
     void startDownload(const QString &fileName, const QString &msg);
-    void finishDownload(DialogState::Outcome kind, const QString &msg);
+    void finishDownload(const QString &msg);
 
 public slots:
-    void requestFinished(int id, bool error);
+    void readyRead(const HttpResponseHeader &response);
     void valueChanged(qint64 done, qint64 total);
 
-private:
-    void archiveArrived();
+private slots:
+    void versionFinished(int id, bool error);
 
-    ServiceEndpoints m_endpoints;
+private:
+    void versionArrived(bool stored, const QString &why);
+    void finishRun();
+
     HttpClient *m_http = nullptr;
     std::unique_ptr<DialogState> m_dialog;
     QStringList m_products;
@@ -53,13 +67,14 @@ private:
     QString m_product;
     QString m_localVersion;
     QString m_serverVersion;
-    int m_requestId = 0;
+    QString m_host;
+    int m_port = 80;
     int m_taken = 0;
+    int m_versionRequest = 0;
     bool m_downloading = false;
     bool m_idle = true;
-    bool m_downloadFailed = false;
+    bool m_progress = false;
+    // Whether any server version was read, and whether any archive failed to arrive.
+    bool m_compared = false;
+    bool m_failed = false;
 };
-
-// The text of `tag` in the local package's "pelmora.xml"; empty (with a line on standard output)
-// when the package, its XML or the element is missing.
-QString readLocalResourceTag(const QString &tag);

@@ -3,6 +3,7 @@
 #include "commandline.h"
 #include "dokaripdf.h"
 #include "ftpclient.h"
+#include "mirrorfixture.h"
 #include "transfertestsupport.h"
 
 using namespace TransferTestSupport;
@@ -39,6 +40,8 @@ private slots:
     void optionsWithoutTheirValueAreSkipped_data();
     void optionsWithoutTheirValueAreSkipped();
     void accountValueTakesUserAndPasswordFromTheFirstFields();
+    void jobsStartTheirFirstRequest_data();
+    void jobsStartTheirFirstRequest();
     void killedDuringThePollLosesNothing();
 };
 
@@ -112,6 +115,48 @@ void TestCommandLine::accountValueTakesUserAndPasswordFromTheFirstFields()
     QTRY_COMPARE_WITH_TIMEOUT(orderUploader->ftpClient()->state(), FtpClient::LoggedIn, Wait);
     // Nothing to send: the run goes on.
     QVERIFY(session.ends.isEmpty());
+}
+
+void TestCommandLine::jobsStartTheirFirstRequest_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("firstRequest");
+    QTest::newRow("-s") << "-s" << "/update/versions/pelmora_2.2.zip";
+    QTest::newRow("-c") << "-c" << "/update/lista.xml";
+    QTest::newRow("-l") << "-l" << "/update/lista.xml";
+    QTest::newRow("-g") << "-g" << "/update/lista.xml";
+    QTest::newRow("-b") << "-b" << "/update/lista.xml";
+    QTest::newRow("-t") << "-t" << "/update/lista.xml";
+    QTest::newRow("-p") << "-p" << "/update/products/albums/clasico/cover.jpg";
+    QTest::newRow("-d") << "-d" << "/update/lista.xml";
+}
+
+void TestCommandLine::jobsStartTheirFirstRequest()
+{
+    QFETCH(QString, option);
+    QFETCH(QString, firstRequest);
+    Session session;
+    MirrorFixture::Server server;
+    QVERIFY2(server.start(), qPrintable(server.peer().errorText()));
+    const QString programs = session.programsDir() + QLatin1Char('/');
+    const QByteArray package = MirrorFixture::packageXml(QStringLiteral("2.1"), QStringLiteral("1.4"),
+                                                         QStringLiteral("lista.xml"));
+    QVERIFY(buildPackage(programs + QStringLiteral("pelmora.rcc"), package));
+    QVERIFY(buildPackage(programs + QStringLiteral("pelmoraserv.rcc"),
+                                        MirrorFixture::packageXml(QStringLiteral("2.2"), QStringLiteral("1.4"),
+                                                                  QStringLiteral("lista.xml"))));
+    QVERIFY(MirrorFixture::writeFile(programs + QStringLiteral("lista.xml"),
+                                     "<filelist><products><albums><p><nombre>clasico</nombre>"
+                                     "<images><f name=\"cover.jpg\"/></images></p></albums></products></filelist>"));
+
+    QVERIFY(parseArguments({QStringLiteral("Dokari"), option}));
+    QCOMPARE(startedJobs.size(), 1);
+    QVERIFY(server.peer().waitForRequests(1, Wait));
+    QCOMPARE(server.peer().requests().first().path, firstRequest);
+    // None of these jobs ends the run while its transfer is under way.
+    QVERIFY(session.ends.isEmpty());
+    qDeleteAll(startedJobs);
+    startedJobs.clear();
 }
 
 void TestCommandLine::killedDuringThePollLosesNothing()

@@ -59,6 +59,10 @@ void TestDialogState::outcomeChosenByKind_data()
     QTest::newRow("resending") << int(DialogState::Resending) << "CORRUPTED\nSe esta reenviando el fichero.\n"
                                << QString();
     QTest::newRow("resending, a message with ERROR") << int(DialogState::Resending) << "ERROR CORRUPTED" << QString();
+    QTest::newRow("a program version, no order") << int(DialogState::Notice)
+                                                 << "Se ha finalizado de descargar la nueva versión. Reinicie para que "
+                                                    "tenga efecto."
+                                                 << QString();
     QTest::newRow("failure") << int(DialogState::Failure) << "ERROR\tHemos tenido un problema con su álbum.\n"
                              << failed;
     // The words in a server's text choose nothing.

@@ -1,27 +1,33 @@
+#include <QDir>
+#include <QFile>
+#include <QResource>
+#include <QSignalSpy>
+
+#include <memory>
+
 #include "commandline.h"
+#include "dialogstate.h"
 #include "dokarisoft.h"
-#include "httppeer.h"
+#include "mirrorfixture.h"
 #include "transfertestsupport.h"
 
+using namespace MirrorFixture;
 using namespace TransferTestSupport;
 
 namespace {
 
-QByteArray versions(const QString &designer, const QString &dokari)
-{
-    return QStringLiteral("<?xml version=\"1.0\"?><versions><pelmora>%1</pelmora><dokari>%2</dokari>"
-                          "<filelistaderess>filelist.xml</filelistaderess></versions>")
-        .arg(designer, dokari)
-        .toUtf8();
-}
+const QString Arrived =
+    QStringLiteral("Se ha finalizado de descargar la nueva versión. Reinicie para que tenga efecto.");
 
-QByteArray contents(const QString &path)
+// A small but whole zip archive: one stored entry, its central directory and end record.
+QByteArray zipArchive(const QByteArray &marker)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    QByteArray zip("PK\x03\x04", 4);
+    zip += QByteArray(26, '\0') + marker;
+    zip += QByteArray("PK\x01\x02", 4) + QByteArray(42, '\0');
+    zip += QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0');
+    return zip;
 }
-
-const QByteArray Archive = QByteArray("PK\x03\x04", 4) + " a new version of the designer";
 
 } // namespace
 
@@ -30,92 +36,228 @@ class TestDokariSoft : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup()
-    {
-        delete softwareUpdater;
-        softwareUpdater = nullptr;
-        qunsetenv("PELMORA_SOFTWARE_HOST");
-    }
-    void versionsCompared_data();
-    void versionsCompared();
+    void init();
+    void cleanup();
+
+    void equalVersionsEndTheRun();
+    void differentVersionsAreDownloaded_data();
+    void differentVersionsAreDownloaded();
+    void aMissingOrBrokenArchiveIsNotStored_data();
+    void aMissingOrBrokenArchiveIsNotStored();
+    void aReadOnlyLocalPackageIsNotReplaced();
+    void anUnreadableLocalPackageDownloadsEverything();
+    void zipArchivesAreRecognised_data();
+    void zipArchivesAreRecognised();
+
+private:
+    void writePackages(const QString &localPelmora, const QString &localDokari, const QString &serverPelmora,
+                       const QString &serverDokari);
+    QString programsPath(const QString &name) const { return m_session->programsDir() + QLatin1Char('/') + name; }
+
+    std::unique_ptr<Session> m_session;
+    std::unique_ptr<Server> m_server;
+    DokariSoft *m_soft = nullptr;
 };
 
-void TestDokariSoft::versionsCompared_data()
+void TestDokariSoft::init()
 {
-    QTest::addColumn<QString>("localDesigner");
-    QTest::addColumn<QString>("serverDesigner");
-    QTest::addColumn<QString>("serverDokari");
-    QTest::addColumn<QString>("archive"); // "zip", "html" (an error page with 200), "404"
-    QTest::addColumn<QStringList>("requests");
-    QTest::addColumn<bool>("stored");    // "pelmora.new" holds the archive
-    QTest::addColumn<bool>("replaced");  // "pelmora.rcc" is now the server's package
-    QTest::addColumn<bool>("ends");
-
-    const QString archivePath = QStringLiteral("/update/versions/pelmora_2.0.zip");
-    QTest::newRow("equal versions") << "1.0" << "1.0" << "1.0" << "zip" << QStringList{} << false << true << true;
-    QTest::newRow("a new designer") << "1.0" << "2.0" << "1.0" << "zip" << QStringList{archivePath} << true << true
-                                    << false;
-    QTest::newRow("other case counts as different") << "2.0a" << "2.0A" << "1.0" << "zip"
-                                                    << QStringList{"/update/versions/pelmora_2.0A.zip"} << true
-                                                    << true << false;
-    QTest::newRow("archive missing") << "1.0" << "2.0" << "1.0" << "404" << QStringList{archivePath} << false
-                                     << false << false;
-    QTest::newRow("error page in place of the archive") << "1.0" << "2.0" << "1.0" << "html"
-                                                        << QStringList{archivePath} << false << false << false;
-    QTest::newRow("a version that would leave the folder") << "1.0" << "../../x" << "1.0" << "zip" << QStringList{}
-                                                           << false << false << true;
-    // No local package: no local versions, so both programs are fetched.
-    QTest::newRow("no local package") << "NONE" << "2.0" << "1.0" << "zip"
-                                      << QStringList{archivePath, "/update/versions/dokari_1.0.zip"} << true << true
-                                      << false;
+    m_session = std::make_unique<Session>();
+    m_server = std::make_unique<Server>();
+    QVERIFY2(m_server->start(), qPrintable(m_server->peer().errorText()));
 }
 
-void TestDokariSoft::versionsCompared()
+void TestDokariSoft::cleanup()
 {
-    QFETCH(QString, localDesigner);
-    QFETCH(QString, serverDesigner);
+    qDeleteAll(startedJobs);
+    startedJobs.clear();
+    m_soft = nullptr;
+    QVERIFY(!QFile::exists(QStringLiteral(":/pelmora.xml")));
+    QVERIFY(QDir(QStringLiteral(":/")).entryList().filter(QStringLiteral("dokari-package")).isEmpty());
+    m_server.reset();
+    m_session.reset();
+}
+
+void TestDokariSoft::writePackages(const QString &localPelmora, const QString &localDokari,
+                                   const QString &serverPelmora, const QString &serverDokari)
+{
+    QVERIFY(buildPackage(programsPath(QStringLiteral("pelmora.rcc")), packageXml(localPelmora, localDokari)));
+    QVERIFY(buildPackage(programsPath(QStringLiteral("pelmoraserv.rcc")),
+                         packageXml(serverPelmora, serverDokari, QStringLiteral("filelist.xml"),
+                                    QStringLiteral("<marca>servidor</marca>"))));
+}
+
+void TestDokariSoft::equalVersionsEndTheRun()
+{
+    writePackages(QStringLiteral("2.1"), QStringLiteral("1.4"), QStringLiteral("2.1"), QStringLiteral("1.4"));
+    m_soft = updateSoftware();
+    QVERIFY(m_soft);
+    QCOMPARE(m_session->ends, QList<int>{0});
+    QCOMPARE(readFile(programsPath(QStringLiteral("pelmora.rcc"))), readFile(programsPath(QStringLiteral("pelmoraserv.rcc"))));
+    QTest::qWait(200);
+    QVERIFY(m_server->peer().requests().isEmpty());
+    QVERIFY(m_session->boxes.isEmpty());
+
+    // The built program prints the comparison twice and ends with exit code 0.
+    writePackages(QStringLiteral("2.1"), QStringLiteral("1.4"), QStringLiteral("2.1"), QStringLiteral("1.4"));
+    QProcess dokari;
+    dokari.setWorkingDirectory(m_session->programsDir());
+    dokari.start(QStringLiteral(DOKARI_PROGRAM), {QStringLiteral("-s")});
+    QVERIFY(dokari.waitForFinished(Wait));
+    QCOMPARE(dokari.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(dokari.exitCode(), 0);
+    QCOMPARE(dokari.readAllStandardOutput(), QByteArray("No se necesita actualizar.\nNo se necesita actualizar.\n"));
+}
+
+void TestDokariSoft::differentVersionsAreDownloaded_data()
+{
+    QTest::addColumn<QString>("localPelmora");
+    QTest::addColumn<QString>("serverPelmora");
+    QTest::addColumn<QString>("localDokari");
+    QTest::addColumn<QString>("serverDokari");
+    QTest::addColumn<QStringList>("archives"); // the products downloaded, in order
+
+    QTest::newRow("designer") << "2.1" << "2.2" << "1.4" << "1.4" << QStringList{"pelmora"};
+    QTest::newRow("Dokari") << "2.1" << "2.1" << "1.4" << "1.5" << QStringList{"dokari"};
+    QTest::newRow("both, the designer first") << "2.1" << "2.2" << "1.4" << "1.5" << QStringList{"pelmora", "dokari"};
+    // Compared character for character.
+    QTest::newRow("other spacing") << "2.1" << "2.1 " << "1.4" << "1.4" << QStringList{"pelmora"};
+    QTest::newRow("other case") << "2.1b" << "2.1B" << "1.4" << "1.4" << QStringList{"pelmora"};
+    // Characters that would end the path are sent as part of it.
+    QTest::newRow("query and fragment marks") << "2.1" << "2.2?b#c%" << "1.4" << "1.4" << QStringList{"pelmora"};
+}
+
+void TestDokariSoft::differentVersionsAreDownloaded()
+{
+    QFETCH(QString, localPelmora);
+    QFETCH(QString, serverPelmora);
+    QFETCH(QString, localDokari);
     QFETCH(QString, serverDokari);
-    QFETCH(QString, archive);
-    QFETCH(QStringList, requests);
-    QFETCH(bool, stored);
-    QFETCH(bool, replaced);
-    QFETCH(bool, ends);
-
-    Session session;
-    const QString local = session.programsDir() + QStringLiteral("/pelmora.rcc");
-    const QString server = session.programsDir() + QStringLiteral("/pelmoraserv.rcc");
-    if (localDesigner != QLatin1String("NONE"))
-        QVERIFY(buildPackage(local, versions(localDesigner, QStringLiteral("1.0"))));
-    QVERIFY(buildPackage(server, versions(serverDesigner, serverDokari)));
-    const QByteArray localBefore = contents(local);
-
-    HttpPeer http;
-    if (archive == QLatin1String("zip"))
-        http.setDefaultAnswer(HttpPeer::Answer::text(Archive));
-    else if (archive == QLatin1String("html"))
-        http.setDefaultAnswer(HttpPeer::Answer::text("<html>Not here</html>"));
-    else
-        http.setDefaultAnswer(HttpPeer::Answer::text("missing", 404));
-    QVERIFY2(http.start(), qPrintable(http.errorText()));
-    qputenv("PELMORA_SOFTWARE_HOST", http.hostAndPort().toUtf8());
-
-    QVERIFY(parseArguments({QStringLiteral("Dokari"), QStringLiteral("-s")}));
-    if (requests.isEmpty()) {
-        QTRY_VERIFY_WITH_TIMEOUT(!session.ends.isEmpty(), Wait);
-    } else {
-        QVERIFY(http.waitForRequests(requests.size(), Wait));
-        QTest::qWait(300);
+    QFETCH(QStringList, archives);
+    writePackages(localPelmora, localDokari, serverPelmora, serverDokari);
+    const QByteArray localPackage = readFile(programsPath(QStringLiteral("pelmora.rcc")));
+    QStringList paths;
+    for (const QString &product : archives) {
+        const QString version = product == QLatin1String("pelmora") ? serverPelmora : serverDokari;
+        paths.append(QStringLiteral("/update/versions/") + product + QLatin1Char('_') + version + QStringLiteral(".zip"));
+        // The designer's archive comes slowly: Dokari's version waits for it.
+        HttpPeer::Answer answer = HttpPeer::Answer::text(zipArchive(product.toUtf8()));
+        answer.delayMs = product == QLatin1String("pelmora") ? 300 : 0;
+        QUrl encoded;
+        encoded.setPath(paths.last(), QUrl::DecodedMode);
+        m_server->peer().setAnswer(encoded.path(QUrl::FullyEncoded), answer);
     }
-    QCOMPARE(session.ends, ends ? QList<int>{0} : QList<int>{});
-    QStringList seen;
-    for (const HttpPeer::Request &request : http.requests())
-        seen.append(request.path);
-    QCOMPARE(seen, requests);
-    QCOMPARE(contents(session.programsDir() + QStringLiteral("/pelmora.new")), stored ? Archive : QByteArray());
-    QCOMPARE(QFile::exists(session.programsDir() + QStringLiteral("/dokari.new")), requests.size() == 2);
-    QCOMPARE(contents(local), replaced ? contents(server) : localBefore);
-    // A program download is told in the balloon, never with the order's boxes.
-    QVERIFY(session.boxes.isEmpty());
+
+    m_soft = updateSoftware();
+    QVERIFY(m_soft);
+    QSignalSpy finished(m_soft, &DokariSoft::finishDownload);
+    // Nothing is recorded as the local version before the archives have arrived.
+    QCOMPARE(readFile(programsPath(QStringLiteral("pelmora.rcc"))), localPackage);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), archives.size(), Wait);
+    QTest::qWait(100);
+
+    QStringList requested = requestedPaths(m_server->peer());
+    for (QString &path : requested)
+        path = QUrl::fromPercentEncoding(path.toUtf8());
+    QCOMPARE(requested, paths);
+    for (const QString &product : archives)
+        QCOMPARE(readFile(programsPath(product + QStringLiteral(".new"))), zipArchive(product.toUtf8()));
+    for (const char *product : {"pelmora", "dokari"}) {
+        if (!archives.contains(QLatin1String(product)))
+            QVERIFY(!QFile::exists(programsPath(QLatin1String(product) + QStringLiteral(".new"))));
+    }
+    QCOMPARE(readFile(programsPath(QStringLiteral("pelmora.rcc"))), readFile(programsPath(QStringLiteral("pelmoraserv.rcc"))));
+    QCOMPARE(finished.first().at(0).toString(), Arrived);
+    QCOMPARE(m_soft->dialog()->lblCurrentFile->text(), paths.last().mid(paths.last().lastIndexOf(QLatin1Char('/')) + 1));
+    // The balloon tells it: no order box, and the run stays for the user to end.
+    QVERIFY(m_soft->dialog()->trayIcon()->isVisible());
+    QVERIFY(m_session->boxes.isEmpty());
+    QVERIFY(m_session->ends.isEmpty());
+}
+
+void TestDokariSoft::aMissingOrBrokenArchiveIsNotStored_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("dropped");
+    QTest::newRow("404") << 404 << QByteArray("<html>Not Found</html>") << false;
+    QTest::newRow("500 with a zip body") << 500 << zipArchive("error") << false;
+    QTest::newRow("200 that is no zip") << 200 << QByteArray("<html>Mantenimiento</html>") << false;
+    QTest::newRow("200 cut short") << 200 << zipArchive("cut").left(40) << false;
+    QTest::newRow("connection dropped") << 0 << QByteArray() << true;
+}
+
+void TestDokariSoft::aMissingOrBrokenArchiveIsNotStored()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, dropped);
+    writePackages(QStringLiteral("2.1"), QStringLiteral("1.4"), QStringLiteral("2.2"), QStringLiteral("1.5"));
+    const QByteArray localPackage = readFile(programsPath(QStringLiteral("pelmora.rcc")));
+    QVERIFY(writeFile(programsPath(QStringLiteral("pelmora.new")), "earlier archive"));
+    m_server->peer().setAnswer(QStringLiteral("/update/versions/pelmora_2.2.zip"),
+                               dropped ? HttpPeer::Answer::dropped() : HttpPeer::Answer::text(body, status));
+    m_server->peer().setAnswer(QStringLiteral("/update/versions/dokari_1.5.zip"), HttpPeer::Answer::text(zipArchive("d")));
+
+    m_soft = updateSoftware();
+    QVERIFY(m_soft);
+    QSignalSpy finished(m_soft, &DokariSoft::finishDownload);
+    // The queue goes on to Dokari's version.
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, Wait);
+    QCOMPARE(readFile(programsPath(QStringLiteral("pelmora.new"))), QByteArray("earlier archive"));
+    QCOMPARE(readFile(programsPath(QStringLiteral("dokari.new"))), zipArchive("d"));
+    QVERIFY(finished.first().at(0).toString() != Arrived);
+    QCOMPARE(finished.last().at(0).toString(), Arrived);
+    // The local package keeps the old versions, so the next run tries again.
+    QCOMPARE(readFile(programsPath(QStringLiteral("pelmora.rcc"))), localPackage);
+    QVERIFY(m_session->boxes.isEmpty());
+    QVERIFY(m_session->ends.isEmpty());
+}
+
+void TestDokariSoft::aReadOnlyLocalPackageIsNotReplaced()
+{
+    writePackages(QStringLiteral("2.1"), QStringLiteral("1.4"), QStringLiteral("2.1"), QStringLiteral("1.4"));
+    const QString local = programsPath(QStringLiteral("pelmora.rcc"));
+    const QByteArray localPackage = readFile(local);
+    QVERIFY(QFile::setPermissions(local, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    m_soft = updateSoftware();
+    QCOMPARE(m_session->ends, QList<int>{0});
+    QCOMPARE(readFile(local), localPackage);
+    QVERIFY(QFile::exists(local));
+    QFile::setPermissions(local, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+void TestDokariSoft::anUnreadableLocalPackageDownloadsEverything()
+{
+    QVERIFY(buildPackage(programsPath(QStringLiteral("pelmoraserv.rcc")),
+                         packageXml(QStringLiteral("2.2"), QStringLiteral("1.5"))));
+    QVERIFY(writeFile(programsPath(QStringLiteral("pelmora.rcc")), "broken"));
+    m_server->put(QStringLiteral("versions/pelmora_2.2.zip"), zipArchive("p"));
+    m_server->put(QStringLiteral("versions/dokari_1.5.zip"), zipArchive("d"));
+    m_soft = updateSoftware();
+    QSignalSpy finished(m_soft, &DokariSoft::finishDownload);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, Wait);
+    QCOMPARE(readFile(programsPath(QStringLiteral("pelmora.new"))), zipArchive("p"));
+    QCOMPARE(readFile(programsPath(QStringLiteral("dokari.new"))), zipArchive("d"));
+    QCOMPARE(readFile(programsPath(QStringLiteral("pelmora.rcc"))), readFile(programsPath(QStringLiteral("pelmoraserv.rcc"))));
+}
+
+void TestDokariSoft::zipArchivesAreRecognised_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<bool>("zip");
+    QTest::newRow("whole") << zipArchive("x") << true;
+    QTest::newRow("empty archive") << (QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0')) << true;
+    QTest::newRow("with a comment") << (zipArchive("x") + QByteArray(1000, 'c')) << true;
+    QTest::newRow("no end record") << zipArchive("x").left(zipArchive("x").size() - 22) << false;
+    QTest::newRow("html") << QByteArray("<html><body>PK\x05\x06 error</body></html> padding padding") << false;
+    QTest::newRow("empty") << QByteArray() << false;
+}
+
+void TestDokariSoft::zipArchivesAreRecognised()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(bool, zip);
+    QCOMPARE(DokariSoft::isZipArchive(data), zip);
 }
 
 QTEST_MAIN(TestDokariSoft)
