@@ -45,13 +45,8 @@ bool readTestMode(const QString &path)
 
 bool writeTestMode(const QString &path, bool on)
 {
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray content = in.readAll();
-    const bool readOk = in.error() == QFileDevice::NoError;
-    in.close();
-    if (!readOk)
+    QByteArray content;
+    if (!readBytes(path, &content))
         return false;
 
     QDomDocument doc(QStringLiteral("config.cfg"));
@@ -73,7 +68,20 @@ bool writeTestMode(const QString &path, bool on)
     }
     target.setAttribute(QStringLiteral("mode"), on ? QString(TestModeMarker::Test) : QString(TestModeMarker::Production));
 
-    const QByteArray bytes = doc.toByteArray(1);
+    return replaceBytes(path, doc.toByteArray(1));
+}
+
+bool readBytes(const QString &path, QByteArray *bytes)
+{
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    *bytes = in.readAll();
+    return in.error() == QFileDevice::NoError;
+}
+
+bool replaceBytes(const QString &path, const QByteArray &bytes)
+{
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly))
         return false;
@@ -82,6 +90,16 @@ bool writeTestMode(const QString &path, bool on)
         return false;
     }
     return out.commit();
+}
+
+bool strikeElement(const QString &path, const QByteArray &content, const QByteArray &element)
+{
+    const qsizetype at = element.isEmpty() ? -1 : content.indexOf(element);
+    if (at < 0)
+        return false;
+    QByteArray rest = content;
+    rest.remove(at, element.size());
+    return replaceBytes(path, rest);
 }
 
 } // namespace Config

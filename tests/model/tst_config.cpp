@@ -65,6 +65,8 @@ private slots:
     void writeTestModeRefusals();
     void interruptedWriteKeepsOldFile_data();
     void interruptedWriteKeepsOldFile();
+    void strikeElement_data();
+    void strikeElement();
 };
 
 void TstConfig::readProviderId_data()
@@ -228,6 +230,45 @@ void TstConfig::interruptedWriteKeepsOldFile()
     // Without the limit the same write succeeds.
     QVERIFY(Config::writeTestMode(path, true));
     QVERIFY(Config::readTestMode(path));
+}
+
+void TstConfig::strikeElement_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QByteArray>("element");
+    QTest::addColumn<bool>("struck");
+    QTest::addColumn<QByteArray>("after");
+    const QByteArray doc("<config>\n <mini>3</mini>\n <mini>1</mini>\n</config>\n");
+    QTest::newRow("first of two") << doc << QByteArray("<mini>3</mini>") << true
+                                  << QByteArray("<config>\n \n <mini>1</mini>\n</config>\n");
+    QTest::newRow("last before the root's end stays well-formed")
+        << QByteArray("<config><mini>1</mini></config>") << QByteArray("<mini>1</mini>") << true
+        << QByteArray("<config></config>");
+    QTest::newRow("another form is not touched") << QByteArray("<config><mini> 3 </mini></config>")
+                                                 << QByteArray("<mini>3</mini>") << false
+                                                 << QByteArray("<config><mini> 3 </mini></config>");
+    QTest::newRow("absent") << doc << QByteArray("<mini>4</mini>") << false << doc;
+}
+
+// A shown tip is cut out as it stands; a file without that exact element is never rewritten.
+void TstConfig::strikeElement()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QByteArray, element);
+    QFETCH(bool, struck);
+    QFETCH(QByteArray, after);
+    QTemporaryDir dir;
+    const QString path = makeFile(dir, content);
+    const QDateTime before = QFileInfo(path).lastModified();
+    QByteArray read;
+    QVERIFY(Config::readBytes(path, &read));
+    QCOMPARE(read, content);
+    QCOMPARE(Config::strikeElement(path, read, element), struck);
+    QCOMPARE(readAll(path), after);
+    if (!struck)
+        QCOMPARE(QFileInfo(path).lastModified(), before);
+    QByteArray none;
+    QVERIFY(!Config::readBytes(dir.filePath(QStringLiteral("missing.cfg")), &none));
 }
 
 int main(int argc, char **argv)
