@@ -50,3 +50,41 @@ function(pelmora_add_benchmark)
     target_link_libraries(${ARG_NAME} PRIVATE benchmark::benchmark ${ARG_LIBS})
     pelmora_warnings(${ARG_NAME})
 endfunction()
+
+# The programs' folder of this build: the programs and the data files they read beside them
+# (config.cfg, deployment.ini), ready to run from there.
+set(PELMORA_PROGRAMS_DIR ${CMAKE_BINARY_DIR}/programs)
+
+# pelmora_install_program(<target>): copies the program into the programs' folder after every
+# build of it; the target programs_folder (top-level CMakeLists.txt) builds every such program.
+function(pelmora_install_program target)
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${PELMORA_PROGRAMS_DIR}
+        COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${target}> ${PELMORA_PROGRAMS_DIR}/
+        VERBATIM)
+    set_property(GLOBAL APPEND PROPERTY PELMORA_PROGRAMS ${target})
+endfunction()
+
+# pelmora_programs_folder(FILES <file>...): the target programs_folder puts the data files into
+# the programs' folder and depends on every program installed there. A data file is copied again
+# only when its source changes, so what a program wrote into its copy (the test mode in
+# config.cfg) stays across builds.
+function(pelmora_programs_folder)
+    cmake_parse_arguments(ARG "" "" "FILES" ${ARGN})
+    set(copies)
+    foreach(file IN LISTS ARG_FILES)
+        get_filename_component(name ${file} NAME)
+        set(copy ${PELMORA_PROGRAMS_DIR}/${name})
+        add_custom_command(OUTPUT ${copy}
+            COMMAND ${CMAKE_COMMAND} -E make_directory ${PELMORA_PROGRAMS_DIR}
+            COMMAND ${CMAKE_COMMAND} -E copy ${file} ${copy}
+            DEPENDS ${file}
+            VERBATIM)
+        list(APPEND copies ${copy})
+    endforeach()
+    add_custom_target(programs_folder ALL DEPENDS ${copies})
+    get_property(programs GLOBAL PROPERTY PELMORA_PROGRAMS)
+    if(programs)
+        add_dependencies(programs_folder ${programs})
+    endif()
+endfunction()
