@@ -5,6 +5,7 @@
 #include "ui_cropdialog.h"
 
 #include <containerdata.h>
+#include <logline.h>
 #include <rubberband.h>
 
 #include <QApplication>
@@ -19,19 +20,6 @@
 namespace Gui {
 
 namespace {
-
-const QLoggingCategory &pmxLogger()
-{
-    static const QLoggingCategory category("PmX Logger");
-    return category;
-}
-
-void logLine(const QString &text)
-{
-    qCInfo(pmxLogger).noquote()
-        << QStringLiteral("[") + QDateTime::currentDateTime().toString(QStringLiteral("yyyy.MM.dd hh:mm:ss"))
-               + QStringLiteral("]") + text;
-}
 
 const char *const CutPicture = "background-image: url(:/images/cutCrop.png); background-positon: center;";
 const char *const StraightenPicture = "background-image: url(:/images/enderezar.png); background-positon: center;";

@@ -4,6 +4,7 @@
 
 #include <container.h>
 #include <dialogs.h>
+#include <logline.h>
 #include <mainwindowinterface.h>
 #include <page.h>
 #include <pagesequence.h>
@@ -23,12 +24,6 @@
 namespace Gui {
 
 namespace {
-
-const QLoggingCategory &pmxLogger()
-{
-    static const QLoggingCategory category("PmX Logger");
-    return category;
-}
 
 PageSequence *sequenceOf(Container *box, MainWindowInterface *window)
 {

@@ -3,19 +3,18 @@
 #include "config.h"
 #include "deploymentsettings.h"
 #include "dialogs.h"
+#include "logline.h"
 #include "platform.h"
 #include "serviceendpoints.h"
 #include "ui_dialognewalbum.h"
 
 #include <QCloseEvent>
-#include <QDateTime>
 #include <QDir>
 #include <QDomDocument>
 #include <QDomElement>
 #include <QDomNodeList>
 #include <QFile>
 #include <QIcon>
-#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPixmap>
 
@@ -26,19 +25,6 @@ namespace Gui {
 const QString NewAlbumDialog::DownloadMarker = QStringLiteral(" (descargar)");
 
 namespace {
-
-const QLoggingCategory &pmxLogger()
-{
-    static const QLoggingCategory category("PmX Logger");
-    return category;
-}
-
-void logLine(const QString &text)
-{
-    qCInfo(pmxLogger).noquote()
-        << QStringLiteral("[") + QDateTime::currentDateTime().toString(QStringLiteral("yyyy.MM.dd hh:mm:ss"))
-               + QStringLiteral("]") + text;
-}
 
 const char *const MessageBoxStyle =
     "QDialog { background-color: #414141; color: white; border: none; }"

@@ -1,0 +1,852 @@
+#include "mainwindow.h"
+
+#include "designerlog.h"
+#include "infopanelpage.h"
+#include "ui_mainwindow.h"
+
+#include <loadminiatures.h>
+#include <photoeditorentry.h>
+#include <scene.h>
+#include <sceneitem.h>
+#include <thumbermodel.h>
+
+#include <container.h>
+#include <dialogs.h>
+#include <logline.h>
+#include <menu.h>
+#include <page.h>
+#include <pagesequence.h>
+#include <timing.h>
+
+#include <albumdata.h>
+#include <config.h>
+#include <containerdata.h>
+#include <platform.h>
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileSystemModel>
+#include <QIcon>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSplashScreen>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace Gui {
+
+namespace {
+
+const char *const EmptyImage = ":no-image.png";
+
+MainWindow::ExitFunction &exitFunction()
+{
+    static MainWindow::ExitFunction function;
+    return function;
+}
+
+bool localeIsSpain(const QLocale &locale)
+{
+    return QLocale::territoryToString(locale.territory()) == QLatin1String("Spain");
+}
+
+} // namespace
+
+MainWindow::MainWindow(QWidget *parent)
+    : QMainWindow(parent)
+    , ui(std::make_unique<Ui_MainWindowClass>())
+    , m_appDir(Platform::programsDir())
+    , m_deployment(DeploymentSettings::fromProgramsDir())
+{
+    ui->setupUi(this);
+    m_formReady = true;
+
+    m_testModeBusy = false;
+    m_logoStyle = ui->logo->styleSheet();
+    // The switch turns the mode back to what the file says, shows its logo and writes it back.
+    m_testMode = !Config::readTestMode(configPath());
+    changeTestMode();
+
+    // The panel shows a remote page: its own page decides what may load, and it starts empty.
+    ui->webView->setPage(new InfoPanelPage(ui->webView));
+    ui->webView->setUrl(QUrl(QStringLiteral("about:blank")));
+    ui->frmInfo->hide();
+
+    m_splash = new QSplashScreen(QPixmap(QStringLiteral(":/images/welcomeBackground.png")));
+    m_splash->show();
+
+    m_menu = new Menu();
+
+    const QColor accent(QStringLiteral("#A0CC3A"));
+    m_pagesScene = new Scene(0, 0, ui->gvTemplateSequence->width(), ui->gvTemplateSequence->height(), 100, 80,
+                             10, 1, 1, false);
+    m_pagesScene->setSelectionStyle(10, accent, 0, 0, 0);
+    ui->gvTemplateSequence->setScene(m_pagesScene);
+    m_coversScene = new Scene(0, 0, ui->gvTemplateSequenceSpecial->width(), ui->gvTemplateSequenceSpecial->height(),
+                              100, 80, 10, 1, 1, false);
+    m_coversScene->setSelectionStyle(10, accent, 0, 0, 0);
+    ui->gvTemplateSequenceSpecial->setScene(m_coversScene);
+    m_layoutsScene = new Scene(0, 0, ui->gvLayouts->width(), ui->gvLayouts->height(), 100, 80, 10, 1, 1, false);
+    m_layoutsScene->setItemsDraggable(true);
+    ui->gvLayouts->setScene(m_layoutsScene);
+    m_backgroundsScene = new Scene(0, 0, ui->gvBackgrounds->width(), ui->gvBackgrounds->height(), 100, 80, 10, 1,
+                                   1, false);
+    m_backgroundsScene->setItemsDraggable(true);
+    ui->gvBackgrounds->setScene(m_backgroundsScene);
+
+    m_backgroundsModel = new ThumberModel(nullptr);
+    m_photosModel = new ThumberModel(nullptr);
+    m_layoutsModel = new ThumberModel(nullptr);
+    m_coversModel = new ThumberModel(nullptr);
+    m_pagesModel = new ThumberModel(nullptr);
+
+    connect(m_layoutsModel, &ThumberModel::signalRefreshWelcomeDialog, this, &MainWindow::slotRefreshSplash);
+    connect(m_backgroundsModel, &ThumberModel::signalRefreshWelcomeDialog, this, &MainWindow::slotRefreshSplash);
+    connect(m_pagesScene, &Scene::signalItemDoubleClicked, this, &MainWindow::slotLayoutDobleClicked);
+    connect(m_coversScene, &Scene::signalItemDoubleClicked, this, &MainWindow::slotLayoutSpecialDobleClicked);
+
+    m_backgroundsModel->Kind = ThumberModel::AlbumBackgrounds;
+    m_photosModel->Kind = ThumberModel::AlbumPhotos;
+    m_layoutsModel->Kind = ThumberModel::Layouts;
+    m_coversModel->Kind = ThumberModel::CoverStrip;
+    m_pagesModel->Kind = ThumberModel::PageStrip;
+
+    m_splash->showMessage(tr("\t\t  Cargando miniaturas..."), Qt::AlignLeft | Qt::AlignVCenter, Qt::white);
+
+    m_layoutsScene->rebuildFromModel(m_layoutsModel, 0);
+    ui->gvLayouts->setStyleSheet(m_layoutsScene->sceneItems().isEmpty()
+                                     ? QStringLiteral("background-image: url(:/images/infoPlantillas.png);"
+                                                      "background-position: center;background-repeat: no-repeat;")
+                                     : QString());
+
+    m_splash->close();
+    delete m_splash;
+    m_splash = nullptr;
+
+    showMaximized();
+    setCursor(Qt::WaitCursor);
+
+    m_photosScene = new Scene(0, 0, ui->gvFotos->width(), ui->gvBackgrounds->height() - 20, 100, 80, 10, 1, 1,
+                              false);
+    m_photosScene->setMenu(m_menu);
+    m_photosScene->setItemsDraggable(true);
+    ui->gvFotos->setAcceptDrops(true);
+    ui->gvFotos->setScene(m_photosScene);
+    m_photosScene->rebuildFromModel(m_photosModel, 0);
+
+    m_explorerModel = new ThumberModel(nullptr);
+    m_explorerModel->Kind = ThumberModel::Explorer;
+    m_explorerScene = new Scene(0, 0, ui->gvImages->width() - 20, ui->gvImages->height() - 20, 133, 100, 30, 0, 0,
+                                false);
+    m_explorerScene->setMenu(m_menu);
+    m_explorerScene->setSelectionStyle(1, accent, 5, 3, 0);
+    m_explorerScene->setItemsDraggable(true);
+    ui->gvImages->setScene(m_explorerScene);
+    m_explorerScene->rebuildFromModel(m_explorerModel, 0);
+    connect(m_explorerScene, &Scene::signalItemDoubleClicked, this, [this] { slotEditImage(false); });
+
+    slotLoadFileSystem(false);
+
+    m_trashScene = new Scene(0, 0, ui->trashPhotos->width(), ui->trashPhotos->height(), 100, 80, 0, 1, 2, false);
+    m_trashScene->setItemsDraggable(true);
+    ui->trashPhotos->setAcceptDrops(true);
+    ui->trashPhotos->setScene(m_trashScene);
+
+    for (QWidget *page : {ui->tabAlbum, ui->tabBackgrounds, ui->tabModels})
+        ui->tabWidget_5->removeTab(ui->tabWidget_5->indexOf(page));
+    m_firstSideTabText = ui->tabWidget_5->tabText(0);
+    m_ignoreTabChange = false;
+
+    NewFromTemplate(true);
+
+    connectButtons();
+    connectActions();
+    connectBrowser();
+
+    connect(m_menu->actionDeleteImage, &QAction::triggered, this, &MainWindow::slotDeleteImage);
+    connect(m_menu->actionEdit, &QAction::triggered, this, &MainWindow::slotEditImageFromMouse);
+
+    if (m_pageSequence)
+        updateCurrentPage();
+
+    resizeEvent(nullptr);
+    setCursor(Qt::ArrowCursor);
+}
+
+MainWindow::~MainWindow()
+{
+    // The worker hands thumbnails to this window: it ends first.
+    stopThumbnailWorker();
+    if (m_autosaveTimer)
+        m_autosaveTimer->stop();
+    // Views let go of their scenes, the album's pages go before the galleries, the galleries
+    // before the models they show, the menu they share last.
+    const QList<QGraphicsView *> views{ui->graphicsView, ui->gvTemplateSequence, ui->gvTemplateSequenceSpecial,
+                                       ui->gvLayouts, ui->gvBackgrounds, ui->gvFotos, ui->gvImages,
+                                       ui->trashPhotos};
+    for (QGraphicsView *view : views)
+        view->setScene(nullptr);
+    if (mainWindow() == this)
+        setMainWindowForTesting(nullptr);
+    delete m_templateSequence;
+    delete m_pageSequence;
+    m_pageSequence = nullptr;
+    m_currentPage = nullptr;
+    for (Scene *scene : {m_pagesScene, m_coversScene, m_layoutsScene, m_backgroundsScene, m_photosScene,
+                         m_explorerScene, m_trashScene})
+        delete scene;
+    for (ThumberModel *model : {m_pagesModel, m_coversModel, m_layoutsModel, m_backgroundsModel, m_photosModel,
+                                m_explorerModel})
+        delete model;
+    delete m_menu;
+    delete m_splash;
+}
+
+// --- the seam ---
+
+void MainWindow::photoPlaced(const QString &path)
+{
+    m_usedPhotos.append(path);
+}
+
+void MainWindow::photoReleased(const QString &path)
+{
+    m_usedPhotos.removeOne(path);
+}
+
+QString MainWindow::programsFolder() const
+{
+    return Platform::programsDir();
+}
+
+void MainWindow::rebuildAlbumPhotoGallery()
+{
+    if (m_photosScene)
+        m_photosScene->rebuildFromModel(m_photosModel, 0);
+}
+
+bool MainWindow::openCropDialog(Container *box, bool position)
+{
+    return PhotoEditorEntry::openCropDialog(box, position, widget());
+}
+
+void MainWindow::openCropFromDisk(Container *box, bool position)
+{
+    PhotoEditorEntry::openCropFromDisk(box, position, this);
+}
+
+QString MainWindow::messageBoxStyle()
+{
+    return QStringLiteral(
+        "QDialog { background-color: #414141; color: white; border: none; }\n"
+        "QLabel { color: white; }\n"
+        "QPushButton { min-width: 80px; min-height: 25px; color: white; border: 1px solid rgb(170, 170, 170); "
+        "border-radius: 5px; background-color: qlineargradient(spread:pad, x1:0.483, y1:1, x2:0.483, y2:0, "
+        "stop:0 rgba(41, 41, 41, 255), stop:1 rgba(140, 140, 140, 255)); }\n"
+        "QPushButton::hover { background-color: qlineargradient(spread:pad, x1:0, y1:0.0113636, x2:0, y2:1, "
+        "stop:0 rgba(160, 204, 58, 255), stop:1 rgba(9, 32, 12, 255)); }");
+}
+
+int MainWindow::messageBox(QString iconPath, QMessageBox::StandardButtons buttons,
+                           QMessageBox::StandardButton defaultButton, QString title, QString text)
+{
+    // The window keeps the Spanish locale from here on (the quit question follows it).
+    setLocale(QLocale(QLocale::Spanish));
+    const QPixmap picture(iconPath);
+    QMessageBox box;
+    box.setModal(true);
+    box.setLocale(locale());
+    box.setIconPixmap(picture);
+    box.setStandardButtons(buttons);
+    box.setStyleSheet(messageBoxStyle());
+    box.setWindowIcon(QIcon(QStringLiteral(":/images/trayicon_normal.png")));
+    box.setDefaultButton(defaultButton);
+    box.setText(text);
+    box.setWindowTitle(title);
+    box.adjustSize();
+    if (QAbstractButton *retry = box.button(QMessageBox::Retry))
+        retry->setText(tr("Vista preeliminar"));
+    if (localeIsSpain(locale())) {
+        const QList<QPair<QMessageBox::StandardButton, QString>> names{{QMessageBox::Save, tr("Guardar")},
+                                                                       {QMessageBox::No, tr("No")},
+                                                                       {QMessageBox::Cancel, tr("Cancelar")},
+                                                                       {QMessageBox::Yes, tr("Si")}};
+        for (const auto &name : names) {
+            if (QAbstractButton *button = box.button(name.first))
+                button->setText(name.second);
+        }
+    }
+    return Dialogs::exec(&box);
+}
+
+// --- plain members ---
+
+void MainWindow::setPageSequence(PageSequence *sequence)
+{
+    if (sequence == m_pageSequence)
+        return;
+    delete m_pageSequence;
+    m_pageSequence = sequence;
+    m_currentPage = nullptr;
+}
+
+ServiceEndpoints MainWindow::endpoints() const
+{
+    return ServiceEndpoints(m_deployment, m_testMode);
+}
+
+bool MainWindow::composeMode() const
+{
+    return ui->CentralTabWidget->currentIndex() == 1;
+}
+
+QString MainWindow::configPath() const
+{
+    return m_appDir.absolutePath() + QStringLiteral("/config.cfg");
+}
+
+void MainWindow::setExitFunction(ExitFunction function)
+{
+    exitFunction() = std::move(function);
+}
+
+void MainWindow::stopThumbnailWorker()
+{
+    if (!m_thumbnailWorker)
+        return;
+    m_thumbnailWorker->stop();
+    delete m_thumbnailWorker;
+    m_thumbnailWorker = nullptr;
+}
+
+// --- closing ---
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    Quit();
+    // The window never closes by itself: the end of the event loop ends it.
+    event->ignore();
+}
+
+void MainWindow::Quit()
+{
+    const QPixmap picture(QStringLiteral(":/images/warning.png"));
+    QMessageBox box;
+    box.setModal(true);
+    box.setLocale(locale());
+    box.setIconPixmap(picture);
+    box.setStandardButtons(QMessageBox::Save | QMessageBox::No | QMessageBox::Cancel);
+    box.setStyleSheet(messageBoxStyle());
+    box.setWindowIcon(QIcon(QStringLiteral(":/images/logo.png")));
+    if (localeIsSpain(locale())) {
+        box.button(QMessageBox::Save)->setText(tr("Guardar"));
+        box.button(QMessageBox::No)->setText(tr("No Guardar"));
+        box.button(QMessageBox::Cancel)->setText(tr("Cancelar"));
+        box.setWindowTitle(tr("Guardar cambios"));
+        box.setText(tr("¿Desea guardar los cambios antes de cerrar?"));
+    } else {
+        box.setWindowTitle(tr("Save changes"));
+        box.setText(tr("Do you want to save the last change before quit?"));
+    }
+    box.adjustSize();
+    const int answer = Dialogs::exec(&box);
+    if (answer == QMessageBox::Save) {
+        if (!SaveAlbum()) {
+            // Ending now would lose the album: the user hears of it and the window stays.
+            logLine(QStringLiteral(" Error al guardar el album, Pelmora sigue abierto"));
+            messageBox(QStringLiteral(":/images/warning.png"), QMessageBox::Ok, QMessageBox::Ok,
+                       tr("Guardar cambios"),
+                       tr("No se ha podido guardar el álbum. Pelmora sigue abierto para que no pierda sus "
+                          "cambios."));
+            return;
+        }
+        logLine(QStringLiteral(" Cierre Pelmora"));
+        QCoreApplication::exit(0);
+    } else if (answer == QMessageBox::No) {
+        logLine(QStringLiteral(" Cierre Pelmora"));
+        QCoreApplication::exit(0);
+    }
+}
+
+void MainWindow::slotQuit()
+{
+    logLine(QStringLiteral(" Cierre Pelmora"));
+    QCoreApplication::exit(0);
+    // Nothing runs after this: what the log holds must be on disk first.
+    DesignerLog::stop();
+    if (exitFunction()) {
+        exitFunction()(0);
+        return;
+    }
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
+// --- view controls ---
+
+void MainWindow::slotZoom(int value)
+{
+    if (!composeMode())
+        return;
+    QGraphicsView *view = ui->graphicsView;
+    const QTransform current = view->transform();
+    const qreal dx = current.dx();
+    const qreal dy = current.dy();
+    view->resetTransform();
+    view->translate(dx, dy);
+    view->scale(value / 100.0, value / 100.0);
+}
+
+void MainWindow::slotZoomIn()
+{
+    ui->sdrZoom_2->setValue(ui->sdrZoom_2->value() + ui->sdrZoom_2->singleStep());
+}
+
+void MainWindow::slotZoomOut()
+{
+    if (composeMode())
+        ui->sdrZoom_2->setValue(ui->sdrZoom_2->value() - ui->sdrZoom_2->singleStep());
+}
+
+void MainWindow::slotZoomIn25()
+{
+    if (composeMode())
+        ui->sdrZoom_2->setValue(25);
+}
+
+void MainWindow::slotZoomIn50()
+{
+    if (composeMode())
+        ui->sdrZoom_2->setValue(50);
+}
+
+void MainWindow::slotZoomIn75()
+{
+    if (composeMode())
+        ui->sdrZoom_2->setValue(75);
+}
+
+void MainWindow::slotZoomIn100()
+{
+    if (composeMode())
+        ui->sdrZoom_2->setValue(100);
+}
+
+void MainWindow::slotZoomIn150()
+{
+    if (composeMode())
+        ui->sdrZoom_2->setValue(150);
+}
+
+void MainWindow::slotZoomIn200()
+{
+    if (composeMode())
+        ui->sdrZoom_2->setValue(200);
+}
+
+void MainWindow::setZoomSlider(int value)
+{
+    QSlider *slider = ui->sdrZoom_2;
+    const int before = slider->value();
+    slider->setValue(value);
+    // An unchanged value emits nothing; the view would keep the last zoom the fitting tried.
+    if (slider->value() == before)
+        slotZoom(before);
+}
+
+void MainWindow::resizeEvent(QResizeEvent *)
+{
+    if (!m_formReady)
+        return;
+    logLine(QStringLiteral(" Evento de Redimension de la ventana"));
+    slotZoom(100);
+    const QScrollBar *horizontal = ui->graphicsView->horizontalScrollBar();
+    const QScrollBar *vertical = ui->graphicsView->verticalScrollBar();
+    int k = 100;
+    for (;;) {
+        if (horizontal->maximum() <= horizontal->minimum() && vertical->maximum() <= vertical->minimum())
+            break;
+        if (k <= 25)
+            break;
+        slotZoom(k);
+        --k;
+    }
+    setZoomSlider(k - 2);
+    if (m_pageSequence && m_pageSequence->currentIndex() == -1)
+        setZoomSlider(ui->sdrZoom_2->value() - 20);
+}
+
+void MainWindow::ToggleShowTwoPages()
+{
+    if (m_pageSequence)
+        m_pageSequence->showCurrentPage();
+}
+
+// --- test mode ---
+
+void MainWindow::changeTestMode()
+{
+    if (m_testModeBusy)
+        return;
+    m_testModeBusy = true;
+    if (m_testMode) {
+        logLine(QStringLiteral(" Pelmora modo Produccion"));
+        m_testMode = false;
+        m_logoStyle.replace(QStringLiteral("pmxLogoTestBig"), QStringLiteral("pmxLogoBig"));
+    } else {
+        logLine(QStringLiteral(" Pelmora modo Test"));
+        m_testMode = true;
+        m_logoStyle.replace(QStringLiteral("pmxLogoBig"), QStringLiteral("pmxLogoTestBig"));
+    }
+    ui->logo->setStyleSheet(m_logoStyle);
+    // A marker that cannot be written leaves the mode switched in the window all the same.
+    Config::writeTestMode(configPath(), m_testMode);
+    m_testModeBusy = false;
+}
+
+// --- modes ---
+
+void MainWindow::slotChangeTabToComponer()
+{
+    logLine(QStringLiteral(" Pelmora - Modo exploracion"));
+    ui->tabWidget_5->setCurrentIndex(1);
+    ui->CentralTabWidget->setCurrentIndex(0);
+    ui->tabWidget_5->setTabText(0, m_firstSideTabText);
+    for (QWidget *page : {ui->tabAlbum, ui->tabBackgrounds, ui->tabModels}) {
+        const int index = ui->tabWidget_5->indexOf(page);
+        if (index >= 0)
+            ui->tabWidget_5->removeTab(index);
+    }
+    ui->gvFotos->setAcceptDrops(true);
+    ui->trashPhotos->show();
+    if (m_pageSequence)
+        updateCurrentPage();
+}
+
+void MainWindow::slotChangeTabToExplorar(int tab)
+{
+    QTabWidget *side = ui->tabWidget_5;
+    if (tab == 0 && ui->CentralTabWidget->currentIndex() != 1) {
+        if (m_ignoreTabChange) {
+            m_ignoreTabChange = false;
+        } else {
+            logLine(QStringLiteral(" Pelmora - Modo componer"));
+            m_ignoreTabChange = true;
+            stopThumbnailWorker();
+            side->setCurrentIndex(1);
+            ui->CentralTabWidget->setCurrentIndex(1);
+            m_explorerScene->clearSelection();
+            m_photosScene->clearSelection();
+            side->setCurrentIndex(1);
+            side->setTabText(0, tr("Añadir fotos"));
+            side->insertTab(2, ui->tabAlbum, tr("Mi Álbum"));
+            side->insertTab(3, ui->tabModels, tr("Plantillas"));
+            side->insertTab(4, ui->tabBackgrounds, tr("Fondos"));
+            ui->gvFotos->setAcceptDrops(false);
+            ui->trashPhotos->hide();
+            updateCurrentPage();
+            resizeEvent(nullptr);
+            showTip(3);
+        }
+    } else {
+        if (tab == side->indexOf(ui->tabHelp)) {
+            logLine(QStringLiteral(" Ayuda"));
+            showTip(0);
+            side->setCurrentIndex(1);
+        }
+        if (tab != 0)
+            return;
+    }
+    if (ui->CentralTabWidget->currentIndex() != 0) {
+        if (m_ignoreTabChange) {
+            m_ignoreTabChange = false;
+            return;
+        }
+        slotChangeTabToComponer();
+    }
+}
+
+// --- project information ---
+
+ProjectInfo MainWindow::projectInfo() const
+{
+    ProjectInfo info;
+    if (!m_pageSequence || !m_pageSequence->album())
+        return info;
+    const AlbumData *album = m_pageSequence->album();
+    info.name = album->albumName;
+    info.albumPages = m_pageSequence->pages().size();
+    info.dimensionWidth = album->dimensionWidth;
+    info.dimensionHeight = album->dimensionHeight;
+    // Each photo thumbnail carries one caption item.
+    info.photosLoaded = m_photosScene ? m_photosScene->items().size() / 2 : 0;
+    for (const QList<Page *> *pages : {&m_pageSequence->pages(), &m_pageSequence->specialPages()}) {
+        for (const Page *page : *pages) {
+            if (!page)
+                continue;
+            for (const Container *box : page->containers()) {
+                if (!box || box->isText() || box->isClipart())
+                    continue;
+                ++info.pictureBoxes;
+                if (!box->imageFile().isEmpty() && box->imageFile() != QLatin1String(EmptyImage))
+                    ++info.placedBoxes;
+            }
+        }
+    }
+    return info;
+}
+
+QUrl MainWindow::widgetAddress(const QString &widgetUrl, int productId, int providerId, const ProjectInfo &info)
+{
+    if (widgetUrl.isEmpty())
+        return QUrl();
+    const auto number = [](int value) { return QByteArray::number(value); };
+    // The album's name is the user's text: every value goes percent-encoded.
+    const QByteArray query = "id_producto=" + number(productId) + "&num_pag=" + number(2 * info.albumPages)
+                             + "&provider=" + number(providerId) + "&name=" + QUrl::toPercentEncoding(info.name)
+                             + "&size=" + number(info.dimensionWidth) + "x" + number(info.dimensionHeight)
+                             + "&photos_loaded=" + number(info.photosLoaded)
+                             + "&photos_by_placing=" + number(info.notPlaced())
+                             + "&total_containers=" + number(info.pictureBoxes);
+    QUrl url(widgetUrl, QUrl::StrictMode);
+    url.setQuery(QString::fromLatin1(query), QUrl::StrictMode);
+    return url;
+}
+
+void MainWindow::slotRefreshInfo()
+{
+    if (!m_pageSequence || !m_pageSequence->album())
+        return;
+    const ProjectInfo info = projectInfo();
+    ui->txtDimension->setText(QString::number(info.dimensionWidth) + QLatin1Char('x')
+                              + QString::number(info.dimensionHeight));
+    ui->txtName->setText(info.name);
+    ui->txtPhotos_3->setText(QString::number(info.photosLoaded));
+    ui->txtPhotos->setText(QString::number(info.notPlaced()) + QStringLiteral(" / ")
+                           + QString::number(info.pictureBoxes));
+
+    // The placed photos, afresh from the boxes.
+    m_usedPhotos.clear();
+    for (const QList<Page *> *pages : {&m_pageSequence->pages(), &m_pageSequence->specialPages()}) {
+        for (const Page *page : *pages) {
+            if (!page)
+                continue;
+            for (const Container *box : page->containers()) {
+                if (box && !box->isText() && !box->isClipart() && !box->isEmpty() && !box->photoPath().isEmpty())
+                    m_usedPhotos.append(box->photoPath());
+            }
+        }
+    }
+
+    const QUrl address = widgetAddress(endpoints().widgetUrl(), m_productId, Config::readProviderId(configPath()),
+                                       info);
+    if (address.isValid() && !address.isEmpty())
+        ui->webView->load(address);
+}
+
+// --- links ---
+
+void MainWindow::openUrl(const QString &address)
+{
+    if (Platform::openUrl(QUrl(address)))
+        return;
+    Dialogs::message(this, QMessageBox::Critical, QString(),
+                     tr("Unable to display a                                           web browser. Ensure that "
+                        "you have a web browser installed."),
+                     QMessageBox::Ok);
+}
+
+void MainWindow::slotOpenStyles(QString link)
+{
+    logLine(QStringLiteral(" Descarga del estilo: ") + link);
+    openUrl(endpoints().styleDownloadUrl(link));
+}
+
+void MainWindow::webPelmora()
+{
+    openUrl(endpoints().siteRoot());
+}
+
+void MainWindow::slotRefreshSplash(QString file)
+{
+    if (!m_splash || !m_splash->isVisible())
+        return;
+    m_splash->showMessage(tr("\t\t  Cargando:  ") + file, Qt::AlignLeft | Qt::AlignVCenter, Qt::white);
+    m_splash->repaint();
+}
+
+void MainWindow::slotRefreshMetaData(SceneItem *) {}
+void MainWindow::slotChangePreviewExplorar(SceneItem *) {}
+void MainWindow::slotApplyText() {}
+void MainWindow::slotSelectForeColor() {}
+void MainWindow::slotSelectBackColor() {}
+
+// --- wiring ---
+
+void MainWindow::connectButtons()
+{
+    m_autosaveTimer = new QTimer(this);
+    connect(m_autosaveTimer, &QTimer::timeout, this, &MainWindow::SaveAlbum);
+    m_autosaveTimer->start(timing().autosaveMs);
+
+    connect(ui->btnNew, &QPushButton::clicked, this, [this] { NewFromTemplate(); });
+    connect(ui->btnOpen, &QPushButton::clicked, this, &MainWindow::LoadAlbum);
+    connect(ui->btnSave, &QPushButton::clicked, this, &MainWindow::SaveAlbum);
+    connect(ui->btnPagLeft, &QPushButton::clicked, this, &MainWindow::slotMovePageToLeft);
+    connect(ui->btnPagRight, &QPushButton::clicked, this, &MainWindow::slotMovePageToRight);
+    connect(ui->editImageBtn, &QPushButton::clicked, this, [this] { slotEditImage(false); });
+    connect(ui->btnRotateRight, &QPushButton::clicked, this, &MainWindow::slotRotateRight);
+    connect(ui->btnZoomAuto, &QPushButton::clicked, this, [this] { resizeEvent(nullptr); });
+    connect(ui->btnRotateLeft, &QPushButton::clicked, this, &MainWindow::slotRotateLeft);
+    connect(ui->misDocBtn, &QPushButton::clicked, this, &MainWindow::slotChangeRootDir);
+    connect(ui->allBtn, &QPushButton::clicked, this, &MainWindow::slotSelectAll);
+    connect(ui->btnPhotoEdit, &QPushButton::clicked, this, &MainWindow::slotEditImageSelected);
+    connect(ui->btnExplorar, &QPushButton::clicked, this, &MainWindow::slotChangeTabToComponer);
+    connect(ui->tabWidget_5, &QTabWidget::currentChanged, this, &MainWindow::slotChangeTabToExplorar);
+    connect(ui->sdrZoom_2, &QSlider::valueChanged, this, &MainWindow::slotZoom);
+    connect(ui->btnPreview, &QPushButton::clicked, this, &MainWindow::slotPreview);
+    connect(ui->btnPrevious, &QPushButton::clicked, this, &MainWindow::PreviousPage);
+    connect(ui->btnNext, &QPushButton::clicked, this, &MainWindow::NextPage);
+    connect(ui->btnNewPage, &QPushButton::clicked, this, &MainWindow::slotInsertPage);
+    connect(ui->btnRemovePage, &QPushButton::clicked, this, &MainWindow::slotRemovePage);
+    connect(ui->btnAuto, &QPushButton::clicked, this, &MainWindow::slotAutocomponer);
+    connect(ui->btnEnviarAmigo, &QPushButton::clicked, this, &MainWindow::slotEnviarAmigo);
+    connect(ui->btnTremalo, &QPushButton::clicked, this, &MainWindow::slotPedirAlbum);
+}
+
+void MainWindow::connectActions()
+{
+    connect(ui->actionNuevo, &QAction::triggered, this, [this] { NewFromTemplate(); });
+    connect(ui->actionAbrir, &QAction::triggered, this, &MainWindow::LoadAlbum);
+    connect(ui->actionGuardar, &QAction::triggered, this, &MainWindow::SaveAlbum);
+    connect(ui->actionTest_Version, &QAction::triggered, this, &MainWindow::changeTestMode);
+    connect(ui->logo, &QPushButton::clicked, this, &MainWindow::webPelmora);
+    connect(ui->actionPreview_Album, &QAction::triggered, this, &MainWindow::slotPreview);
+    connect(ui->actionZoomIn_Page, &QAction::triggered, this, &MainWindow::slotZoomIn);
+    connect(ui->actionZoomOut_Page, &QAction::triggered, this, &MainWindow::slotZoomOut);
+    connect(ui->action25_Page, &QAction::triggered, this, &MainWindow::slotZoomIn25);
+    connect(ui->action50_Page, &QAction::triggered, this, &MainWindow::slotZoomIn50);
+    connect(ui->action75_Page, &QAction::triggered, this, &MainWindow::slotZoomIn75);
+    connect(ui->action100_Page, &QAction::triggered, this, &MainWindow::slotZoomIn100);
+    connect(ui->action150_Page, &QAction::triggered, this, &MainWindow::slotZoomIn150);
+    connect(ui->action200_Page, &QAction::triggered, this, &MainWindow::slotZoomIn200);
+    connect(ui->actionNext_Page, &QAction::triggered, this, &MainWindow::NextPage);
+    connect(ui->actionNext_Page_2, &QAction::triggered, this, &MainWindow::NextPage);
+    connect(ui->actionPrevious_Page, &QAction::triggered, this, &MainWindow::PreviousPage);
+    connect(ui->actionPrevious_Page_2, &QAction::triggered, this, &MainWindow::PreviousPage);
+    connect(ui->actionSalir, &QAction::triggered, this, &MainWindow::Quit);
+    connect(ui->actionPrint_Album, &QAction::triggered, this, &MainWindow::slotPrintAlbum);
+    connect(ui->actionCropInternal_Container, &QAction::triggered, this, &MainWindow::slotCropInternal);
+    connect(ui->actionImage_Background, &QAction::triggered, this, &MainWindow::slotSelectBackground);
+    connect(ui->actionColor_Background, &QAction::triggered, this, &MainWindow::slotSelectBackgroundColor);
+}
+
+void MainWindow::connectBrowser()
+{
+    connect(ui->tvDirBrowser, &QTreeView::clicked, this, &MainWindow::selectDirectory);
+    connect(ui->tvDirBrowser, &QTreeView::activated, this, &MainWindow::selectDirectory);
+    connect(ui->cmbNumImgLayout, &QComboBox::currentIndexChanged, this, &MainWindow::slotLayoutFilterChanged);
+    connect(ui->withText, &QCheckBox::stateChanged, this, &MainWindow::slotLayoutFilterChanged);
+}
+
+// ===== Filled by the work on the photo explorer and its editing entry points =====
+
+void MainWindow::slotLoadFileSystem(bool) {}
+void MainWindow::slotChangeRootDir() {}
+void MainWindow::selectDirectory(const QModelIndex &) {}
+void MainWindow::treeDirExpanded(const QModelIndex &) {}
+void MainWindow::slotImageLoaded(const QString &, const QImage &, const QString &, const QString &) {}
+void MainWindow::slotEditImage(bool) {}
+void MainWindow::slotEditImageFromMouse() {}
+void MainWindow::slotSelectAll() {}
+void MainWindow::slotEditImageSelected() {}
+void MainWindow::slotRotateLeft() {}
+void MainWindow::slotRotateRight() {}
+void MainWindow::slotCropInternal() {}
+void MainWindow::slotDeleteImage() {}
+
+// ===== Filled by the work on album creation, opening and saving =====
+
+void MainWindow::NewFromTemplate(bool) {}
+void MainWindow::slotSelectTemplateAccepted() {}
+void MainWindow::LoadAlbum() {}
+bool MainWindow::SaveAlbum()
+{
+    return true;
+}
+void MainWindow::SaveAlbumAs() {}
+void MainWindow::askSaveChanges() {}
+QString MainWindow::askAlbumFileName()
+{
+    return QString();
+}
+void MainWindow::openAlbum(QString) {}
+
+// ===== Filled by the work on page management and the page strips =====
+
+void MainWindow::NextPage() {}
+void MainWindow::PreviousPage() {}
+void MainWindow::slotInsertPage() {}
+void MainWindow::slotRemovePage() {}
+void MainWindow::slotMovePageToLeft() {}
+void MainWindow::slotMovePageToRight() {}
+void MainWindow::slotLayoutDobleClicked(SceneItem *) {}
+void MainWindow::slotLayoutSpecialDobleClicked(SceneItem *) {}
+void MainWindow::slotAlbumDobleClicked(SceneItem *) {}
+void MainWindow::slotRefreshList() {}
+void MainWindow::slotRefreshThumbs() {}
+void MainWindow::refreshUsedPhotos() {}
+void MainWindow::refreshPageSequence(int, int) {}
+
+void MainWindow::updateCurrentPage(int)
+{
+    // The modes and the start-up need it; pages are found by list position, the cover by index.
+    if (!m_pageSequence) {
+        m_currentPage = nullptr;
+        return;
+    }
+    m_currentIndex = m_pageSequence->currentIndex();
+    if (m_currentIndex >= 0) {
+        m_currentPage = m_pageSequence->pages().value(m_currentIndex, nullptr);
+    } else {
+        m_currentPage = m_pageSequence->specialPageAt(m_currentIndex);
+        if (!m_currentPage)
+            m_currentPage = m_pageSequence->specialPages().value(0, nullptr);
+    }
+}
+
+// ===== Filled by the work on layouts, backgrounds, themes and autocomposition =====
+
+void MainWindow::slotLayoutFilterChanged() {}
+void MainWindow::slotLoadPageFromDisk(QString, int) {}
+void MainWindow::slotSelectBackground() {}
+void MainWindow::slotSelectBackgroundColor() {}
+void MainWindow::slotAutocomponer() {}
+void MainWindow::slotChooseTheme() {}
+void MainWindow::slotChangeTheme() {}
+void MainWindow::clearPhotoViewHint() {}
+
+// ===== Filled by the work on help pages and tips =====
+
+void MainWindow::showTip(int) {}
+
+// ===== Filled by the publishing work =====
+
+void MainWindow::slotPreview() {}
+void MainWindow::slotPrintAlbum() {}
+QStringList MainWindow::exportToPDF(bool, QString, int, int)
+{
+    return QStringList();
+}
+void MainWindow::exitMsmtp(int, QProcess::ExitStatus) {}
+void MainWindow::slotEnviarAmigo() {}
+void MainWindow::slotPedirAlbum() {}
+bool MainWindow::checkPrintWarnings()
+{
+    return true;
+}
+
+} // namespace Gui

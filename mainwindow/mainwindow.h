@@ -1,0 +1,268 @@
+#pragma once
+
+#include <mainwindowinterface.h>
+#include <serviceendpoints.h>
+
+#include <QDir>
+#include <QImage>
+#include <QMainWindow>
+#include <QModelIndex>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+class PageSequence;
+class QFileSystemModel;
+class QSplashScreen;
+class QTimer;
+class Ui_MainWindowClass;
+
+namespace Gui {
+
+class AlbumPreviewDialog;
+class HelpDialog;
+class LoadMiniatures;
+class Menu;
+class NewAlbumDialog;
+class SceneItem;
+class Tremalo;
+
+// The figures the project information panel shows and sends to the print service's widget.
+struct ProjectInfo
+{
+    QString name;
+    int albumPages = 0; // album pages, the cover not counted
+    int dimensionWidth = 0;
+    int dimensionHeight = 0;
+    int photosLoaded = 0;
+    int pictureBoxes = 0;
+    int placedBoxes = 0;
+    int notPlaced() const { return pictureBoxes - placedBoxes; }
+};
+
+// The designer's main window: the form, the galleries, the modes, test mode and the project
+// information panel. It is what the canvas and the galleries reach through the seam.
+class MainWindow : public QMainWindow, public MainWindowInterface
+{
+    Q_OBJECT
+
+public:
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // --- the seam ---
+    QWidget *widget() override { return this; }
+    PageSequence *pageSequence() const override { return m_pageSequence; }
+    QStringList usedPhotos() const override { return m_usedPhotos; }
+    void photoPlaced(const QString &path) override;
+    void photoReleased(const QString &path) override;
+    Page *currentPage() const override { return m_currentPage; }
+    QString programsFolder() const override;
+    Scene *albumPhotoGallery() const override { return m_photosScene; }
+    ThumberModel *albumPhotoModel() const override { return m_photosModel; }
+    Scene *photoExplorerGallery() const override { return m_explorerScene; }
+    Scene *trashGallery() const override { return m_trashScene; }
+    void rebuildAlbumPhotoGallery() override;
+    bool openCropDialog(Container *box, bool position) override;
+    void openCropFromDisk(Container *box, bool position) override;
+    int messageBox(QString iconPath, QMessageBox::StandardButtons buttons,
+                   QMessageBox::StandardButton defaultButton, QString title, QString text) override;
+
+    // --- plain members ---
+    void setCurrentPage(Page *page) { m_currentPage = page; }
+    HelpDialog *currentTip() const { return m_helpDialog; }
+    void setCurrentTip(HelpDialog *tip) { m_helpDialog = tip; }
+    LoadMiniatures *thumbnailWorker() const { return m_thumbnailWorker; }
+    ThumberModel *photoExplorerModel() const { return m_explorerModel; }
+    // The open album; the window owns it from here on (the previous one is deleted).
+    void setPageSequence(PageSequence *sequence);
+
+    bool testMode() const { return m_testMode; }
+    // The print service's addresses in the current mode.
+    ServiceEndpoints endpoints() const;
+    // Compose mode: the central tab widget shows the compose page.
+    bool composeMode() const;
+    // What the project information panel shows for the open album (empty without one).
+    ProjectInfo projectInfo() const;
+    // The widget address for the figures; empty when the web base is not configured.
+    static QUrl widgetAddress(const QString &widgetUrl, int productId, int providerId, const ProjectInfo &info);
+    // Opens the address in the user's browser; a critical box says so when none could be started.
+    void openUrl(const QString &address);
+
+    // The dark style of the designer's message boxes.
+    static QString messageBoxStyle();
+
+    // How slotQuit ends the process; tests put their own in place. Empty restores the real one.
+    using ExitFunction = std::function<void(int)>;
+    static void setExitFunction(ExitFunction function);
+
+public slots:
+    // --- start-up, closing, view controls, modes, test mode, information panel, links ---
+    void Quit();
+    void slotQuit();
+    void slotZoomIn();
+    void slotZoom(int value);
+    void slotZoomIn25();
+    void slotZoomIn50();
+    void slotZoomIn75();
+    void slotZoomIn100();
+    void slotZoomIn150();
+    void slotZoomIn200();
+    void slotZoomOut();
+    void ToggleShowTwoPages();
+    // Fits the page view's zoom to the window; the window's resize handler too.
+    void resizeEvent(QResizeEvent *event = nullptr) override;
+    void changeTestMode();
+    void slotChangeTabToComponer();
+    void slotChangeTabToExplorar(int tab);
+    void slotRefreshInfo() override;
+    void slotOpenStyles(QString link = QString());
+    void webPelmora();
+    void slotRefreshSplash(QString file);
+    void slotRefreshMetaData(Gui::SceneItem *item);
+    void slotChangePreviewExplorar(Gui::SceneItem *item);
+    void slotApplyText();
+    void slotSelectForeColor();
+    void slotSelectBackColor();
+
+    // ===== Filled by the work on the photo explorer and its editing entry points =====
+    void slotLoadFileSystem(bool refresh = false);
+    void slotChangeRootDir();
+    void selectDirectory(const QModelIndex &index);
+    void treeDirExpanded(const QModelIndex &index);
+    void slotImageLoaded(const QString &urlName, const QImage &image, const QString &fileName,
+                         const QString &directory);
+    void slotEditImage(bool fromMouseClick = false) override;
+    void slotEditImageFromMouse();
+    void slotSelectAll();
+    void slotEditImageSelected();
+    void slotRotateLeft();
+    void slotRotateRight();
+    void slotCropInternal();
+    void slotDeleteImage();
+
+    // ===== Filled by the work on album creation, opening and saving =====
+    void NewFromTemplate(bool first = false);
+    void slotSelectTemplateAccepted();
+    void LoadAlbum();
+    // False when the open album could not be written; quitting then keeps the window.
+    virtual bool SaveAlbum();
+    void SaveAlbumAs();
+
+    // ===== Filled by the work on page management and the page strips =====
+    void NextPage();
+    void PreviousPage();
+    void slotInsertPage();
+    void slotRemovePage();
+    void slotMovePageToLeft();
+    void slotMovePageToRight();
+    void slotLayoutDobleClicked(Gui::SceneItem *item);
+    void slotLayoutSpecialDobleClicked(Gui::SceneItem *item);
+    void slotAlbumDobleClicked(Gui::SceneItem *item);
+    void slotRefreshList() override;
+    void slotRefreshThumbs();
+
+    // ===== Filled by the work on layouts, backgrounds, themes and autocomposition =====
+    void slotLayoutFilterChanged();
+    void slotLoadPageFromDisk(QString fileName, int reference) override;
+    void slotSelectBackground();
+    void slotSelectBackgroundColor();
+    void slotAutocomponer();
+    void slotChooseTheme();
+    void slotChangeTheme();
+
+    // ===== Filled by the publishing work (slide show, PDF, printing, order, e-mail) =====
+    void slotPreview();
+    void slotPrintAlbum();
+    QStringList exportToPDF(bool toPrint, QString fileName = QString(), int idUsuario = 0, int idPedido = 0);
+    void exitMsmtp(int exitCode, QProcess::ExitStatus exitStatus);
+    void slotEnviarAmigo();
+    void slotPedirAlbum();
+
+public:
+    // ===== Filled by the work on album creation, opening and saving =====
+    void askSaveChanges();
+    QString askAlbumFileName();
+    void openAlbum(QString path);
+
+    // ===== Filled by the work on page management and the page strips =====
+    void refreshUsedPhotos() override;
+    void refreshPageSequence(int from, int to);
+    // Sets the current page from the open album's current index (the cover below 0).
+    void updateCurrentPage(int ignored = 0) override;
+
+    // ===== Filled by the work on layouts, backgrounds, themes and autocomposition =====
+    void clearPhotoViewHint() override;
+
+    // ===== Filled by the work on help pages and tips =====
+    void showTip(int tip) override;
+
+    // ===== Filled by the publishing work =====
+    bool checkPrintWarnings();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void connectButtons();
+    void connectActions();
+    void connectBrowser();
+    void stopThumbnailWorker();
+    // Sets the slider; when its value does not change the view still takes it.
+    void setZoomSlider(int value);
+    QString configPath() const;
+
+    std::unique_ptr<Ui_MainWindowClass> ui;
+    QDir m_appDir;
+    bool m_formReady = false;
+    bool m_testMode = false;
+    bool m_testModeBusy = false;
+    QString m_logoStyle;
+    int m_productId = 1;
+    QString m_firstSideTabText;
+    bool m_ignoreTabChange = false;
+    Menu *m_menu = nullptr;
+    QSplashScreen *m_splash = nullptr;
+    Scene *m_pagesScene = nullptr;
+    Scene *m_coversScene = nullptr;
+    Scene *m_layoutsScene = nullptr;
+    Scene *m_backgroundsScene = nullptr;
+    Scene *m_photosScene = nullptr;
+    Scene *m_explorerScene = nullptr;
+    Scene *m_trashScene = nullptr;
+    ThumberModel *m_pagesModel = nullptr;
+    ThumberModel *m_coversModel = nullptr;
+    ThumberModel *m_layoutsModel = nullptr;
+    ThumberModel *m_backgroundsModel = nullptr;
+    ThumberModel *m_photosModel = nullptr;
+    ThumberModel *m_explorerModel = nullptr;
+    PageSequence *m_pageSequence = nullptr;
+    Page *m_currentPage = nullptr;
+    QStringList m_usedPhotos;
+    NewAlbumDialog *m_newAlbumDialog = nullptr;
+    HelpDialog *m_helpDialog = nullptr;
+    AlbumPreviewDialog *m_previewDialog = nullptr;
+    Tremalo *m_orderDialog = nullptr;
+    LoadMiniatures *m_thumbnailWorker = nullptr;
+    QFileSystemModel *m_dirModel = nullptr;
+    bool m_explorerBusy = false;
+    bool m_rootSwitchBusy = false;
+    bool m_treeShowsPictures = false;
+    QString m_loadingFolder;
+    QString m_explorerFolder;
+    QProcess *m_mailProcess = nullptr;
+    int m_mailRetries = 0;
+    QStringList m_mailArguments;
+    QString m_sendButtonText;
+    int m_currentIndex = 0;
+    QStringList m_layoutCategories;
+    PageSequence *m_templateSequence = nullptr;
+    QTimer *m_autosaveTimer = nullptr;
+    DeploymentSettings m_deployment;
+};
+
+} // namespace Gui
