@@ -88,3 +88,14 @@ function(pelmora_programs_folder)
         add_dependencies(programs_folder ${programs})
     endif()
 endfunction()
+
+# pelmora_webengine_test(<test>): a test that creates a web view. Under the sanitizers WebEngine's
+# own library mismatches new and delete and, like fontconfig, leaks at exit: only such tests
+# allow for that, every other test keeps the full checks.
+function(pelmora_webengine_test test)
+    if(PELMORA_SANITIZE)
+        set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT
+            "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:new_delete_type_mismatch=0"
+            "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/webengine-lsan.supp:print_suppressions=0")
+    endif()
+endfunction()

@@ -59,6 +59,12 @@ MainWindow::ExitFunction &exitFunction()
     return function;
 }
 
+MainWindow::ExitFunction &leaveLoopFunction()
+{
+    static MainWindow::ExitFunction function;
+    return function;
+}
+
 bool localeIsSpain(const QLocale &locale)
 {
     return QLocale::territoryToString(locale.territory()) == QLatin1String("Spain");
@@ -324,6 +330,19 @@ void MainWindow::setExitFunction(ExitFunction function)
     exitFunction() = std::move(function);
 }
 
+void MainWindow::setLeaveLoopFunction(ExitFunction function)
+{
+    leaveLoopFunction() = std::move(function);
+}
+
+void MainWindow::leaveEventLoop()
+{
+    if (leaveLoopFunction())
+        leaveLoopFunction()(0);
+    else
+        QCoreApplication::exit(0);
+}
+
 void MainWindow::stopThumbnailWorker()
 {
     if (!m_thumbnailWorker)
@@ -375,17 +394,17 @@ void MainWindow::Quit()
             return;
         }
         logLine(QStringLiteral(" Cierre Pelmora"));
-        QCoreApplication::exit(0);
+        leaveEventLoop();
     } else if (answer == QMessageBox::No) {
         logLine(QStringLiteral(" Cierre Pelmora"));
-        QCoreApplication::exit(0);
+        leaveEventLoop();
     }
 }
 
 void MainWindow::slotQuit()
 {
     logLine(QStringLiteral(" Cierre Pelmora"));
-    QCoreApplication::exit(0);
+    leaveEventLoop();
     // Nothing runs after this: what the log holds must be on disk first.
     DesignerLog::stop();
     if (exitFunction()) {

@@ -99,8 +99,10 @@ public:
     // The dark style of the designer's message boxes.
     static QString messageBoxStyle();
 
-    // How slotQuit ends the process; tests put their own in place. Empty restores the real one.
+    // How the window leaves the event loop (the quit question) and ends the process at once
+    // (slotQuit); tests put their own in place. Empty restores the real one.
     using ExitFunction = std::function<void(int)>;
+    static void setLeaveLoopFunction(ExitFunction function);
     static void setExitFunction(ExitFunction function);
 
 public slots:
@@ -230,6 +232,7 @@ private:
     void connectActions();
     void connectBrowser();
     void stopThumbnailWorker();
+    static void leaveEventLoop();
     // Sets the slider; when its value does not change the view still takes it.
     void setZoomSlider(int value);
     QString configPath() const;
