@@ -1,6 +1,7 @@
 #include "helpdialog.h"
 
 #include "config.h"
+#include "tipstrip.h"
 #include "ui_ayudausuario.h"
 
 #include <QDomDocument>
@@ -76,38 +77,37 @@ void HelpDialog::init(int initPage)
 
 void HelpDialog::showPage()
 {
-    ui->paginas->setText(QString::number(page) + QStringLiteral(" de ") + QString::number(PageCount));
     ui->frame->setStyleSheet(QStringLiteral("QFrame#frame { background-image: url(:/images/helpModal%1.png); border: none; }")
                                  .arg(page, 2, 10, QLatin1Char('0')));
-    refreshButtons();
+    strip().show(page);
+}
+
+TipStrip HelpDialog::strip() const
+{
+    return TipStrip(ui->anteriorConsejo, ui->siguienteConsejo, ui->paginas, PageCount);
 }
 
 void HelpDialog::next()
 {
-    if (page < PageCount) {
-        ++page;
+    const int to = strip().stepped(page, 1);
+    if (to != page) {
+        page = to;
         showPage();
     }
 }
 
 void HelpDialog::previous()
 {
-    if (page > 1) {
-        --page;
+    const int to = strip().stepped(page, -1);
+    if (to != page) {
+        page = to;
         showPage();
     }
 }
 
 void HelpDialog::refreshButtons()
 {
-    if (page == PageCount) {
-        ui->siguienteConsejo->setEnabled(false);
-    } else if (page == 1) {
-        ui->anteriorConsejo->setEnabled(false);
-    } else {
-        ui->siguienteConsejo->setEnabled(true);
-        ui->anteriorConsejo->setEnabled(true);
-    }
+    strip().refreshButtons(page);
 }
 
 } // namespace Gui

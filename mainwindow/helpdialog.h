@@ -9,6 +9,8 @@ class ayudausuario;
 
 namespace Gui {
 
+class TipStrip;
+
 // The tip window: one of seven help pages with a counter and paging buttons. Each tip shows once:
 // config.cfg lists the tips not yet shown as "modal" entries, and the window strikes the entry of
 // the tip it opens with.
@@ -38,6 +40,7 @@ public slots:
 private:
     HelpDialog(QWidget *parent, const QString &programsFolder, int initPage);
     void showPage();
+    TipStrip strip() const;
 
     Ui::ayudausuario *ui;
     int page = 1;

@@ -6,6 +6,7 @@
 #include "logline.h"
 #include "platform.h"
 #include "serviceendpoints.h"
+#include "tipstrip.h"
 #include "ui_dialognewalbum.h"
 
 #include <QCloseEvent>
@@ -315,38 +316,37 @@ void NewAlbumDialog::init()
 
 void NewAlbumDialog::showTip()
 {
-    ui->paginas->setText(QString::number(tipPage) + QStringLiteral(" de ") + QString::number(TipCount));
     ui->consejos->setStyleSheet(QStringLiteral("QGraphicsView { background-image: url(:/images/helpMini%1.png); border: none; }")
                                     .arg(tipPage, 2, 10, QLatin1Char('0')));
-    refreshButtons();
+    strip().show(tipPage);
+}
+
+TipStrip NewAlbumDialog::strip() const
+{
+    return TipStrip(ui->anteriorConsejo, ui->siguienteConsejo, ui->paginas, TipCount);
 }
 
 void NewAlbumDialog::next()
 {
-    if (tipPage < TipCount) {
-        ++tipPage;
+    const int to = strip().stepped(tipPage, 1);
+    if (to != tipPage) {
+        tipPage = to;
         showTip();
     }
 }
 
 void NewAlbumDialog::previous()
 {
-    if (tipPage > 1) {
-        --tipPage;
+    const int to = strip().stepped(tipPage, -1);
+    if (to != tipPage) {
+        tipPage = to;
         showTip();
     }
 }
 
 void NewAlbumDialog::refreshButtons()
 {
-    if (tipPage == TipCount) {
-        ui->siguienteConsejo->setEnabled(false);
-    } else if (tipPage == 1) {
-        ui->anteriorConsejo->setEnabled(false);
-    } else {
-        ui->siguienteConsejo->setEnabled(true);
-        ui->anteriorConsejo->setEnabled(true);
-    }
+    strip().refreshButtons(tipPage);
 }
 
 // --- closing ---

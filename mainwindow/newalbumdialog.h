@@ -16,6 +16,8 @@ class DialogNewAlbum;
 
 namespace Gui {
 
+class TipStrip;
+
 // The new-project wizard. It lists the styles of the product catalogue beside the programs
 // ("products", "templates", the entries of config.cfg), shows the chosen style's description,
 // preview and page counts, takes the album's name and shows a start-up tip. It creates nothing:
@@ -74,6 +76,7 @@ protected:
 private:
     void chooseType(const QString &word, int button);
     void showTip();
+    TipStrip strip() const;
     void compatibilityWarning();
     QString catalogueFile(const QString &relative) const;
 
