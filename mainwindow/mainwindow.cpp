@@ -441,40 +441,40 @@ void MainWindow::slotZoomOut()
         ui->sdrZoom_2->setValue(ui->sdrZoom_2->value() - ui->sdrZoom_2->singleStep());
 }
 
-void MainWindow::slotZoomIn25()
+void MainWindow::zoomStep(int value)
 {
     if (composeMode())
-        ui->sdrZoom_2->setValue(25);
+        ui->sdrZoom_2->setValue(value);
+}
+
+void MainWindow::slotZoomIn25()
+{
+    zoomStep(25);
 }
 
 void MainWindow::slotZoomIn50()
 {
-    if (composeMode())
-        ui->sdrZoom_2->setValue(50);
+    zoomStep(50);
 }
 
 void MainWindow::slotZoomIn75()
 {
-    if (composeMode())
-        ui->sdrZoom_2->setValue(75);
+    zoomStep(75);
 }
 
 void MainWindow::slotZoomIn100()
 {
-    if (composeMode())
-        ui->sdrZoom_2->setValue(100);
+    zoomStep(100);
 }
 
 void MainWindow::slotZoomIn150()
 {
-    if (composeMode())
-        ui->sdrZoom_2->setValue(150);
+    zoomStep(150);
 }
 
 void MainWindow::slotZoomIn200()
 {
-    if (composeMode())
-        ui->sdrZoom_2->setValue(200);
+    zoomStep(200);
 }
 
 void MainWindow::setZoomSlider(int value)
@@ -601,6 +601,25 @@ void MainWindow::slotChangeTabToExplorar(int tab)
 
 // --- project information ---
 
+QList<const Container *> MainWindow::pictureBoxes() const
+{
+    // Album pages first, then the cover; text boxes and cliparts are no picture boxes.
+    QList<const Container *> boxes;
+    if (!m_pageSequence)
+        return boxes;
+    for (const QList<Page *> *pages : {&m_pageSequence->pages(), &m_pageSequence->specialPages()}) {
+        for (const Page *page : *pages) {
+            if (!page)
+                continue;
+            for (const Container *box : page->containers()) {
+                if (box && !box->isText() && !box->isClipart())
+                    boxes.append(box);
+            }
+        }
+    }
+    return boxes;
+}
+
 ProjectInfo MainWindow::projectInfo() const
 {
     ProjectInfo info;
@@ -613,18 +632,10 @@ ProjectInfo MainWindow::projectInfo() const
     info.dimensionHeight = album->dimensionHeight;
     // Each photo thumbnail carries one caption item.
     info.photosLoaded = m_photosScene ? m_photosScene->items().size() / 2 : 0;
-    for (const QList<Page *> *pages : {&m_pageSequence->pages(), &m_pageSequence->specialPages()}) {
-        for (const Page *page : *pages) {
-            if (!page)
-                continue;
-            for (const Container *box : page->containers()) {
-                if (!box || box->isText() || box->isClipart())
-                    continue;
-                ++info.pictureBoxes;
-                if (!box->imageFile().isEmpty() && box->imageFile() != QLatin1String(EmptyImage))
-                    ++info.placedBoxes;
-            }
-        }
+    for (const Container *box : pictureBoxes()) {
+        ++info.pictureBoxes;
+        if (!box->imageFile().isEmpty() && box->imageFile() != QLatin1String(EmptyImage))
+            ++info.placedBoxes;
     }
     return info;
 }
@@ -660,15 +671,9 @@ void MainWindow::slotRefreshInfo()
 
     // The placed photos, afresh from the boxes.
     m_usedPhotos.clear();
-    for (const QList<Page *> *pages : {&m_pageSequence->pages(), &m_pageSequence->specialPages()}) {
-        for (const Page *page : *pages) {
-            if (!page)
-                continue;
-            for (const Container *box : page->containers()) {
-                if (box && !box->isText() && !box->isClipart() && !box->isEmpty() && !box->photoPath().isEmpty())
-                    m_usedPhotos.append(box->photoPath());
-            }
-        }
+    for (const Container *box : pictureBoxes()) {
+        if (!box->isEmpty() && !box->photoPath().isEmpty())
+            m_usedPhotos.append(box->photoPath());
     }
 
     const QUrl address = widgetAddress(endpoints().widgetUrl(), m_productId, Config::readProviderId(configPath()),

@@ -2,6 +2,7 @@
 
 #include "helpdialog.h"
 #include "newalbumdialog.h"
+#include "projectinfo.h"
 
 #include <mainwindowinterface.h>
 #include <serviceendpoints.h>
@@ -32,19 +33,6 @@ class LoadMiniatures;
 class Menu;
 class SceneItem;
 class Tremalo;
-
-// The figures the project information panel shows and sends to the print service's widget.
-struct ProjectInfo
-{
-    QString name;
-    int albumPages = 0; // album pages, the cover not counted
-    int dimensionWidth = 0;
-    int dimensionHeight = 0;
-    int photosLoaded = 0;
-    int pictureBoxes = 0;
-    int placedBoxes = 0;
-    int notPlaced() const { return pictureBoxes - placedBoxes; }
-};
 
 // The designer's main window: the form, the galleries, the modes, test mode and the project
 // information panel. It is what the canvas and the galleries reach through the seam.
@@ -233,9 +221,12 @@ private:
     void connectBrowser();
     void stopThumbnailWorker();
     static void leaveEventLoop();
+    // The zoom steps: the slider to value, in compose mode only.
+    void zoomStep(int value);
     // Sets the slider; when its value does not change the view still takes it.
     void setZoomSlider(int value);
     QString configPath() const;
+    QList<const Container *> pictureBoxes() const;
 
     std::unique_ptr<Ui_MainWindowClass> ui;
     QDir m_appDir;
