@@ -72,7 +72,8 @@ private:
             QVERIFY(QDir(m_programs).mkdir(folder));
             QVERIFY(Storage::copyFolder(SampleProgramsFolder + "/" + folder, m_programs + "/" + folder));
         }
-        QVERIFY(QFile::copy(SampleProgramsFolder + "/config.cfg", m_programs + "/config.cfg"));
+        // As shipped: the programs' folder's copy carries what earlier runs struck from it.
+        QVERIFY(QFile::copy(QStringLiteral(PELMORA_SOURCE_ROOT "/data/config.cfg"), m_programs + "/config.cfg"));
     }
 
     QStringList titles() const

@@ -109,8 +109,10 @@ def main():
     work = tempfile.mkdtemp(prefix="pelmora-road-")
     programs = os.path.join(work, "programs")
     os.makedirs(programs)
-    for name in ("Pelmora", "config.cfg", "deployment.ini"):
+    for name in ("Pelmora", "deployment.ini"):
         shutil.copy2(os.path.join(built, name), programs)
+    # The settings as shipped, with every tip still to show.
+    shutil.copy2(os.path.join(os.path.dirname(__file__), "..", "..", "data", "config.cfg"), programs)
     for name in ("products", "templates"):
         shutil.copytree(os.path.join(built, name), os.path.join(programs, name))
     profile = os.path.join(work, "profile")
