@@ -208,9 +208,9 @@ MainWindow::~MainWindow()
         view->setScene(nullptr);
     if (mainWindow() == this)
         setMainWindowForTesting(nullptr);
-    delete m_templateSequence;
-    delete m_pageSequence;
-    m_pageSequence = nullptr;
+    // The sequences go with the page scenes they stand in.
+    discardSequence(m_templateSequence);
+    discardSequence(m_pageSequence);
     m_currentPage = nullptr;
     for (Scene *scene : {m_pagesScene, m_coversScene, m_layoutsScene, m_backgroundsScene, m_photosScene,
                          m_explorerScene, m_trashScene})
@@ -944,8 +944,10 @@ void MainWindow::discardSequence(PageSequence *&sequence)
     // The pages leave their scene as they go; the scene goes after them.
     delete sequence;
     sequence = nullptr;
-    if (scene && scene != (m_pageSequence ? m_pageSequence->scene() : nullptr)
+    // Only the scenes the window made itself are its to delete.
+    if (scene && m_ownPageScenes.contains(scene) && scene != (m_pageSequence ? m_pageSequence->scene() : nullptr)
         && scene != (m_templateSequence ? m_templateSequence->scene() : nullptr)) {
+        m_ownPageScenes.remove(scene);
         if (ui->graphicsView->scene() == scene)
             ui->graphicsView->setScene(nullptr);
         delete scene;
@@ -1098,6 +1100,7 @@ void MainWindow::slotSelectTemplateAccepted()
 
     AlbumData *R = record.release();
     auto *scene = new QGraphicsScene;
+    m_ownPageScenes.insert(scene);
     scene->setSceneRect(-20, -20, R->pageWidth + 50, R->pageHeight + 50);
     m_templateSequence = new PageSequence(R->pageWidth, R->pageHeight);
     m_templateSequence->setScene(scene);
@@ -1265,6 +1268,7 @@ bool MainWindow::openAlbum(QString path)
     auto *sequence = new PageSequence(A->pageWidth, A->pageHeight);
     splashMessage(m_splash, tr("Preparando el album..."));
     auto *scene = new QGraphicsScene;
+    m_ownPageScenes.insert(scene);
     scene->setSceneRect(-20, -20, A->pageWidth + 50, A->pageHeight + 50);
     ui->graphicsView->setScene(scene);
     sequence->setScene(scene);

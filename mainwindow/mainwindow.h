@@ -12,6 +12,7 @@
 #include <QMainWindow>
 #include <QModelIndex>
 #include <QPointer>
+#include <QSet>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -22,6 +23,7 @@
 
 class PageSequence;
 class QFileSystemModel;
+class QGraphicsScene;
 class QSplashScreen;
 class QTimer;
 class Ui_MainWindowClass;
@@ -274,6 +276,8 @@ private:
     QStringList m_layoutCategories;
     PageSequence *m_templateSequence = nullptr;
     QTimer *m_autosaveTimer = nullptr;
+    // The page scenes the window made for the sequences it built.
+    QSet<QGraphicsScene *> m_ownPageScenes;
     // An album is being created or opened.
     bool m_albumBusy = false;
     // The last autosave failed and the user was told.
