@@ -193,6 +193,22 @@ void PageSequence::loadAlbum(AlbumData *album, Gui::MainWindowInterface *mainWin
         m_scene->invalidate(QRectF(), QGraphicsScene::AllLayers);
 }
 
+AlbumData *PageSequence::takeAlbum()
+{
+    AlbumData *taken = m_album;
+    m_album = new AlbumData(0, taken->pageWidth, taken->pageHeight);
+    m_album->maxPageReference = 0;
+    return taken;
+}
+
+void PageSequence::setAlbum(AlbumData *album)
+{
+    if (!album || album == m_album)
+        return;
+    delete m_album;
+    m_album = album;
+}
+
 AlbumData *PageSequence::syncToAlbum()
 {
     qDeleteAll(m_album->pages);

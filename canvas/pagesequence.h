@@ -43,6 +43,11 @@ public:
     void loadAlbum(AlbumData *album, Gui::MainWindowInterface *mainWindow = nullptr);
     // Rebuilds the album's page records from the items; the record stays the sequence's.
     AlbumData *syncToAlbum();
+    // Gives the record away to the caller and keeps an empty one of the same page size, so a
+    // record passes from one sequence to another without being deleted twice. The items stay.
+    AlbumData *takeAlbum();
+    // Takes over album (null is refused) in place of the current record, building no items.
+    void setAlbum(AlbumData *album);
 
     ProductSettings &productSettings() { return *this; }
     QString filePath() const { return m_filePath; }

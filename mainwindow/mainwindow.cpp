@@ -2,6 +2,7 @@
 
 #include "designerlog.h"
 #include "infopanelpage.h"
+#include "ui_dialognewalbum.h"
 #include "ui_mainwindow.h"
 
 #include <albumpreviewdialog.h>
@@ -16,6 +17,7 @@
 #include <sceneitem.h>
 #include <thumbermodel.h>
 
+#include <cachedcopy.h>
 #include <container.h>
 #include <dialogs.h>
 #include <logline.h>
@@ -25,14 +27,23 @@
 #include <timing.h>
 
 #include <albumdata.h>
+#include <albumfile.h>
 #include <config.h>
 #include <containerdata.h>
+#include <pagedata.h>
 #include <platform.h>
+#include <storage.h>
+#include <templatepagedata.h>
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QFileSystemModel>
+#include <QGraphicsScene>
 #include <QIcon>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollBar>
@@ -205,9 +216,9 @@ MainWindow::~MainWindow()
         view->setScene(nullptr);
     if (mainWindow() == this)
         setMainWindowForTesting(nullptr);
-    delete m_templateSequence;
-    delete m_pageSequence;
-    m_pageSequence = nullptr;
+    // The sequences go with the page scenes they stand in.
+    discardSequence(m_templateSequence);
+    discardSequence(m_pageSequence);
     m_currentPage = nullptr;
     for (Scene *scene : {m_pagesScene, m_coversScene, m_layoutsScene, m_backgroundsScene, m_photosScene,
                          m_explorerScene, m_trashScene})
@@ -721,7 +732,7 @@ void MainWindow::slotSelectBackColor() {}
 void MainWindow::connectButtons()
 {
     m_autosaveTimer = new QTimer(this);
-    connect(m_autosaveTimer, &QTimer::timeout, this, &MainWindow::SaveAlbum);
+    connect(m_autosaveTimer, &QTimer::timeout, this, &MainWindow::autosave);
     m_autosaveTimer->start(timing().autosaveMs);
 
     connect(ui->btnNew, &QPushButton::clicked, this, [this] { NewFromTemplate(); });
@@ -800,22 +811,7 @@ void MainWindow::slotRotateRight() {}
 void MainWindow::slotCropInternal() {}
 void MainWindow::slotDeleteImage() {}
 
-// ===== Filled by the work on album creation, opening and saving =====
-
-void MainWindow::NewFromTemplate(bool) {}
-void MainWindow::slotSelectTemplateAccepted() {}
-void MainWindow::LoadAlbum() {}
-bool MainWindow::SaveAlbum()
-{
-    return true;
-}
-void MainWindow::SaveAlbumAs() {}
-void MainWindow::askSaveChanges() {}
-QString MainWindow::askAlbumFileName()
-{
-    return QString();
-}
-void MainWindow::openAlbum(QString) {}
+// ===== Filled by the work on album creation, opening and saving: see below =====
 
 // ===== Filled by the work on page management and the page strips =====
 
@@ -861,9 +857,7 @@ void MainWindow::slotChooseTheme() {}
 void MainWindow::slotChangeTheme() {}
 void MainWindow::clearPhotoViewHint() {}
 
-// ===== Filled by the work on help pages and tips =====
-
-void MainWindow::showTip(int) {}
+// ===== Filled by the work on help pages and tips: see below =====
 
 // ===== Filled by the publishing work =====
 
@@ -905,6 +899,555 @@ void MainWindow::slotPedirAlbum()
 bool MainWindow::checkPrintWarnings()
 {
     return PrintWarnings::check(this, [this] { slotPreview(); });
+}
+
+// --- album creation, opening and saving ---
+
+namespace {
+
+// The characters the wizard's name message lists; with a plain path component they are refused
+// before any folder is touched.
+const QString RefusedNameCharacters = QStringLiteral("|@#~€¬?¿=)(/&%$·\"!\\");
+
+bool acceptableAlbumName(const QString &name)
+{
+    if (!Platform::isPlainPathComponent(name))
+        return false;
+    for (const QChar c : name)
+        if (RefusedNameCharacters.contains(c))
+            return false;
+    return true;
+}
+
+QString refusedNameText()
+{
+    QString list;
+    for (int i = 0; i < RefusedNameCharacters.size(); ++i) {
+        if (i > 0)
+            list += QLatin1Char(',');
+        list += RefusedNameCharacters.at(i);
+    }
+    return QStringLiteral("El nombre itroducido contiene caracteres especiales del tipo: ") + list
+           + QStringLiteral(" \n Evite utilizar estos caracteres para nombrar su album.");
+}
+
+void splashMessage(QSplashScreen *splash, const QString &text)
+{
+    if (splash)
+        splash->showMessage(QStringLiteral("\n\n\n") + QString(56, QLatin1Char(' ')) + text,
+                            Qt::AlignLeft | Qt::AlignVCenter, Qt::white);
+}
+
+// Marks the window busy with an album for as long as it lives: autosave then waits.
+class BusyWithAlbum
+{
+public:
+    explicit BusyWithAlbum(bool &flag) : m_flag(flag), m_was(flag) { m_flag = true; }
+    ~BusyWithAlbum() { m_flag = m_was; }
+
+private:
+    bool &m_flag;
+    bool m_was;
+};
+
+} // namespace
+
+void MainWindow::openSplash()
+{
+    closeSplash();
+    m_splash = new QSplashScreen(QPixmap(QStringLiteral(":/images/splashLoadAlbum.png")));
+    m_splash->show();
+}
+
+void MainWindow::closeSplash()
+{
+    if (!m_splash)
+        return;
+    m_splash->close();
+    delete m_splash;
+    m_splash = nullptr;
+}
+
+void MainWindow::discardSequence(PageSequence *&sequence)
+{
+    if (!sequence)
+        return;
+    QGraphicsScene *scene = sequence->scene();
+    if (m_currentPage && m_currentPage->owner() == sequence)
+        m_currentPage = nullptr;
+    // The pages leave their scene as they go; the scene goes after them.
+    delete sequence;
+    sequence = nullptr;
+    // Only the scenes the window made itself are its to delete.
+    if (scene && m_ownPageScenes.contains(scene) && scene != (m_pageSequence ? m_pageSequence->scene() : nullptr)
+        && scene != (m_templateSequence ? m_templateSequence->scene() : nullptr)) {
+        m_ownPageScenes.remove(scene);
+        if (ui->graphicsView->scene() == scene)
+            ui->graphicsView->setScene(nullptr);
+        delete scene;
+    }
+}
+
+void MainWindow::NewFromTemplate(bool first)
+{
+    auto *dialog = new NewAlbumDialog(this, m_appDir.absolutePath(), [this] {
+        if (m_pageSequence)
+            SaveAlbum();
+    });
+    // A wizard left from an earlier request goes once its own run has ended.
+    if (m_newAlbumDialog)
+        m_newAlbumDialog->deleteLater();
+    m_newAlbumDialog = dialog;
+    Ui::DialogNewAlbum *form = dialog->form();
+    connect(form->btnNewStyles, &QPushButton::clicked, this, [this] { slotOpenStyles(); });
+    form->btnNewStyles->hide();
+    connect(dialog, &NewAlbumDialog::slotDownloadStyles, this, &MainWindow::slotOpenStyles);
+    if (first) {
+        form->btnCancelar->setText(tr("Salir"));
+        connect(form->btnCancelar, &QPushButton::clicked, this, &MainWindow::slotQuit);
+        dialog->setClosable(false);
+    } else {
+        askSaveChanges();
+        dialog->setClosable(true);
+    }
+    connect(form->btnOk, &QPushButton::clicked, this, &MainWindow::slotSelectTemplateAccepted);
+    connect(dialog, &QDialog::accepted, this, &MainWindow::slotSelectTemplateAccepted);
+    connect(form->btnOpen, &QPushButton::clicked, this, &MainWindow::LoadAlbum);
+    Dialogs::exec(dialog);
+}
+
+void MainWindow::askSaveChanges()
+{
+    QMessageBox box;
+    box.setLocale(locale());
+    box.setIconPixmap(QPixmap(QStringLiteral(":/images/warning.png")));
+    box.setStandardButtons(QMessageBox::Save | QMessageBox::No);
+    box.setStyleSheet(messageBoxStyle());
+    box.setWindowIcon(QIcon(QStringLiteral(":/images/trayicon_normal.png")));
+    if (localeIsSpain(locale())) {
+        box.button(QMessageBox::Save)->setText(tr("Guardar"));
+        box.button(QMessageBox::No)->setText(tr("No Guardar"));
+        box.setWindowTitle(tr("Guardar cambios"));
+        box.setText(tr("¿Desea guardar los cambios antes de cerrar?"));
+    } else {
+        box.setWindowTitle(tr("Save changes"));
+        box.setText(tr("Do you want to save the last change before quit?"));
+    }
+    box.adjustSize();
+    if (Dialogs::exec(&box) == QMessageBox::Save)
+        SaveAlbum();
+}
+
+void MainWindow::slotSelectTemplateAccepted()
+{
+    NewAlbumDialog *wizard = m_newAlbumDialog;
+    if (!wizard)
+        return;
+    Ui::DialogNewAlbum *form = wizard->form();
+    logLine(QStringLiteral(" Nuevo álbum - Template ") + form->cmbTipo->currentText());
+
+    if (form->txtName->text().isEmpty()) {
+        messageBox(QStringLiteral(":/images/info.png"), QMessageBox::Ok, QMessageBox::Ok, tr("El álbum no tiene nombre"),
+                   tr("Por favor, indique un nombre para el álbum que va a crear."));
+        return;
+    }
+    form->txtName->setText(form->txtName->text().toLower());
+    const QString name = form->txtName->text();
+    // The name becomes a folder under the albums folder: it is checked before any folder is touched.
+    if (!acceptableAlbumName(name)) {
+        messageBox(QStringLiteral(":/images/warning.png"), QMessageBox::Ok, QMessageBox::Ok, tr("Nombre incorrecto"),
+                   refusedNameText());
+        return;
+    }
+    // A page count that gives no album page makes no album.
+    const int albumPages = form->cmbPags->currentText().toInt() / 2;
+    if (albumPages < 1) {
+        messageBox(QStringLiteral(":/images/warning.png"), QMessageBox::Ok, QMessageBox::Ok,
+                   tr("Número de páginas incorrecto"), tr("Por favor, elija el número de páginas del álbum."));
+        return;
+    }
+
+    // The style and its template are checked, and the template read, before anything changes.
+    auto stopHidden = [&](const QString &title, const QString &text) {
+        wizard->setClosable(true);
+        wizard->hide();
+        wizard->repaint();
+        repaint();
+        Dialogs::message(this, QMessageBox::Warning, title, text, QMessageBox::Ok);
+    };
+    const QString style = form->cmbTipo->currentText();
+    if (style.isEmpty()) {
+        stopHidden(tr("No template selected"), tr("Please, select a valid template before continue."));
+        return;
+    }
+    // Styles are made on Windows: the style's own part of the path may differ in case.
+    const QString templateFile = Platform::resolveCaseInsensitive(m_appDir.absolutePath() + QStringLiteral("/templates"),
+                                                                  style + QStringLiteral("/template.pmd"));
+    if (templateFile.isEmpty() || !QFileInfo(templateFile).isFile()) {
+        stopHidden(tr("Template not found"), tr("The template selected was not found in the directory."));
+        return;
+    }
+    std::unique_ptr<AlbumData> record(AlbumFile::read(templateFile));
+    if (!record) {
+        stopHidden(tr("Template not found"), tr("The template selected could not be read."));
+        return;
+    }
+    const QString styleFolder = QFileInfo(templateFile).absolutePath();
+
+    const QString albumsFolder = Storage::userDataPath(QStringLiteral("albums"));
+    const QString albumFolder = albumsFolder + QLatin1Char('/') + name;
+    if (QFileInfo::exists(albumFolder)) {
+        const int answer = messageBox(QStringLiteral(":/images/warning.png"), QMessageBox::Yes | QMessageBox::No,
+                                      QMessageBox::No, tr("Este álbum ya existe"),
+                                      tr("El nombre que has escrito para este álbum ya existe.\n"
+                                         "¿Quieres reemplazar el álbum existente?"));
+        if (answer != QMessageBox::Yes) {
+            form->txtName->clear();
+            return;
+        }
+        if (Storage::removeFolder(QDir(albumFolder))) {
+            // The open album's folder may be the current one; leave it and try again.
+            QDir::setCurrent(QDir::tempPath());
+            Storage::removeFolder(QDir(albumFolder));
+        }
+        record.reset();
+        slotSelectTemplateAccepted();
+        return;
+    }
+
+    BusyWithAlbum busy(m_albumBusy);
+    wizard->setClosable(true);
+    wizard->hide();
+    wizard->repaint();
+    repaint();
+
+    openSplash();
+    splashMessage(m_splash, QStringLiteral("Cargando Plantilla..."));
+
+    // The open album closes; its question was asked when the wizard opened.
+    m_pagesModel->clear();
+    m_coversModel->clear();
+    m_pagesScene->clearAll();
+    m_coversScene->clearAll();
+    discardSequence(m_pageSequence);
+    m_usedPhotos.clear();
+
+    AlbumData *R = record.release();
+    auto *scene = new QGraphicsScene;
+    m_ownPageScenes.insert(scene);
+    scene->setSceneRect(-20, -20, R->pageWidth + 50, R->pageHeight + 50);
+    m_templateSequence = new PageSequence(R->pageWidth, R->pageHeight);
+    m_templateSequence->setScene(scene);
+    ui->graphicsView->setScene(scene);
+    splashMessage(m_splash, tr("Leyendo informacion de la plantilla..."));
+    m_templateSequence->loadAlbum(R, this);
+    splashMessage(m_splash, tr("Tratando informacion de la plantilla..."));
+
+    R->albumName = name;
+    R->albumFolder = albumFolder;
+
+    if (!QDir().mkdir(albumFolder)) {
+        closeSplash();
+        discardSequence(m_templateSequence);
+        messageBox(QStringLiteral(":/images/warning.png"), QMessageBox::Ok, QMessageBox::Ok, tr("Nombre incorrecto"),
+                   refusedNameText());
+        wizard->show();
+        return;
+    }
+    QDir::setCurrent(albumFolder);
+    Storage::copyFolder(styleFolder, albumFolder);
+    QDir album(albumFolder);
+    album.mkdir(QStringLiteral("galleries"));
+    album.mkdir(QStringLiteral("containers"));
+    album.mkpath(QStringLiteral("containers/snapshoot"));
+    for (const char *folder : {"containers", "layouts", "backgrounds", "borders", "galleries", "cliparts"})
+        Platform::hideFolder(albumFolder + QLatin1Char('/') + QLatin1String(folder));
+
+    // The album's own sequence takes the template's record; the template's pages are the
+    // sources of its pages.
+    for (Page *page : m_templateSequence->pages())
+        page->hide();
+    for (Page *page : m_templateSequence->specialPages())
+        page->hide();
+    auto *sequence = new PageSequence(R->pageWidth, R->pageHeight);
+    sequence->setAlbum(m_templateSequence->takeAlbum());
+    R->sourceFolder = styleFolder;
+    sequence->setScene(scene);
+    sequence->setFilePath(albumFolder + QStringLiteral("/album.pmx"));
+    m_pageSequence = sequence;
+
+    for (PageData *special : std::as_const(R->specialPages)) {
+        const int before = int(sequence->specialPages().size());
+        sequence->addSpecialPage(special->pageMode);
+        if (sequence->specialPages().size() > before)
+            sequence->specialPages().last()->loadPageData(special, this);
+    }
+    if (!R->templatePages.isEmpty()) {
+        for (int i = 0; i < albumPages; ++i) {
+            const TemplatePageData *t = R->templatePages.at(i % R->templatePages.size());
+            Page *source = m_templateSequence->pageAt(t->layoutid);
+            if (!source) {
+                Dialogs::message(this, QMessageBox::Warning, tr("Reference not found"),
+                                 tr("The reference to a page was not found in the template: ")
+                                     + QString::number(t->layoutid),
+                                 QMessageBox::Ok);
+                continue;
+            }
+            sequence->appendCopyOf(source);
+            Page *page = sequence->pages().last();
+            if (t->backgroundcolor.isValid())
+                page->setBackgroundColor(t->backgroundcolor);
+            const QString backgroundName = source->backgroundName();
+            page->setBackgroundName(backgroundName);
+            if (backgroundName.isEmpty())
+                continue;
+            if (!Platform::isPlainPathComponent(backgroundName)) {
+                qWarning("Template background skipped, not a plain file name: %s", qUtf8Printable(backgroundName));
+                continue;
+            }
+            const QString backgrounds = albumFolder + QStringLiteral("/backgrounds");
+            const QString snapshot = backgrounds + QStringLiteral("/snapshoot/") + backgroundName;
+            QImage picture(snapshot);
+            if (picture.isNull()) {
+                const QString file = Platform::findFileCaseInsensitive(backgrounds, backgroundName);
+                picture = Page::scaledBackground(QImage(file), int(page->rect().width()), int(page->rect().height()));
+                QDir().mkpath(backgrounds + QStringLiteral("/snapshoot"));
+                if (!picture.isNull())
+                    CachedCopy::write(picture, snapshot);
+            }
+            page->setCachedBackground(picture);
+        }
+    }
+    for (const QList<Page *> *pages : {&sequence->pages(), &sequence->specialPages()}) {
+        for (Page *page : *pages) {
+            for (Container *box : page->containers()) {
+                box->setBlocked(true);
+                if (box->record() && !box->record()->textstring.isEmpty())
+                    box->record()->isText = true;
+                if (box->record())
+                    box->setZValue(box->record()->zIndex);
+            }
+            if (page->kind() == 0)
+                page->setIndex(page->number());
+        }
+    }
+    R->minPages = form->cmbPags->itemText(0).toInt();
+    R->maxPages = form->cmbPags->itemText(form->cmbPags->count() - 1).toInt();
+
+    SaveAlbum();
+    closeSplash();
+    discardSequence(m_templateSequence);
+
+    if (openAlbum(sequence->filePath()))
+        m_pageSequence->showCurrentPage();
+
+    showTip(1);
+    m_newAlbumDialog = nullptr;
+    wizard->deleteLater();
+    slotChangeTabToComponer();
+}
+
+void MainWindow::LoadAlbum()
+{
+    if (!m_newAlbumDialog)
+        askSaveChanges();
+    const QString path = askAlbumFileName();
+    repaint();
+    // The wizard goes only once the album is open: an unreadable file leaves it for another try.
+    if (!path.isEmpty() && openAlbum(path) && m_newAlbumDialog) {
+        NewAlbumDialog *wizard = m_newAlbumDialog;
+        m_newAlbumDialog = nullptr;
+        wizard->setClosable(true);
+        wizard->close();
+        wizard->deleteLater();
+        repaint();
+    }
+    logLine(QStringLiteral(" Abrir album: ") + path);
+}
+
+QString MainWindow::askAlbumFileName()
+{
+    return QDir::fromNativeSeparators(Dialogs::getOpenFileName(
+        this, tr("Open Album"), Storage::userDataPath(QStringLiteral("albums")), tr("Album files (*.pmx)")));
+}
+
+bool MainWindow::openAlbum(QString path)
+{
+    BusyWithAlbum busy(m_albumBusy);
+    update();
+    openSplash();
+
+    // The file is read before anything of the open album is cleared.
+    AlbumData *A = AlbumFile::read(path);
+    if (!A || A->pages.isEmpty() || A->specialPages.isEmpty()) {
+        delete A;
+        closeSplash();
+        logLine(QStringLiteral(" Error al abrir el album: ") + path);
+        messageBox(QStringLiteral(":/images/warning.png"), QMessageBox::Ok, QMessageBox::Ok, tr("Abrir álbum"),
+                   tr("No se ha podido leer el álbum:\n") + QDir::toNativeSeparators(path));
+        return false;
+    }
+
+    m_usedPhotos.clear();
+    m_pagesModel->clear();
+    m_coversModel->clear();
+    m_photosModel->clear();
+    m_pagesScene->clearAll();
+    m_coversScene->clearAll();
+
+    A->albumFolder = path.left(path.lastIndexOf(QLatin1Char('/')));
+    A->albumName = A->albumFolder.section(QLatin1Char('/'), -1);
+
+    discardSequence(m_pageSequence);
+    auto *sequence = new PageSequence(A->pageWidth, A->pageHeight);
+    splashMessage(m_splash, tr("Preparando el album..."));
+    auto *scene = new QGraphicsScene;
+    m_ownPageScenes.insert(scene);
+    scene->setSceneRect(-20, -20, A->pageWidth + 50, A->pageHeight + 50);
+    ui->graphicsView->setScene(scene);
+    sequence->setScene(scene);
+    sequence->setFilePath(path);
+    m_pageSequence = sequence;
+    sequence->loadAlbum(A, this);
+    sequence->setCurrentIndex(-1);
+    m_currentIndex = -1;
+    sequence->showCurrentPage();
+
+    m_backgroundsModel->clear();
+    m_backgroundsModel->loadBackgrounds(A, this);
+    m_backgroundsScene->rebuildFromModel(m_backgroundsModel, 0);
+    ui->gvBackgrounds->setStyleSheet(m_backgroundsScene->sceneItems().isEmpty()
+                                         ? QStringLiteral("background-image: url(:/images/infoFondos.png);"
+                                                          "background-position: center;background-repeat: no-repeat;")
+                                         : QString());
+
+    splashMessage(m_splash, tr("Generando la secuencia de paginas..."));
+    auto addStrip = [](ThumberModel *model, Page *page, const QString &url, const QString &caption) {
+        const QPixmap thumbnail = ThumberModel::renderPage(page, 0.1, 0.1, true, false, false);
+        model->pixmaps.append(thumbnail.copy());
+        model->urls.append(QUrl(url));
+        model->names.append(caption);
+    };
+    for (Page *page : sequence->pages()) {
+        const int n = page->number();
+        addStrip(m_pagesModel, page, QStringLiteral("albumPage:") + QString::number(n),
+                 QString::number(2 * n - 1) + QString(9, QLatin1Char(' ')) + QString::number(2 * n));
+    }
+    for (Page *page : sequence->specialPages())
+        addStrip(m_coversModel, page, QStringLiteral("specialReference:") + QString::number(page->number()),
+                 QStringLiteral("Portada"));
+    m_pagesScene->rebuildFromModel(m_pagesModel, 0);
+    m_coversScene->rebuildFromModel(m_coversModel, 0);
+    for (const QList<Page *> *pages : {&sequence->pages(), &sequence->specialPages()}) {
+        for (Page *page : *pages) {
+            for (Container *box : page->containers()) {
+                box->setBlocked(true);
+                m_usedPhotos.append(box->photoPath());
+                box->computeQuality();
+            }
+        }
+    }
+
+    QString displayName = path;
+    if (displayName.endsWith(QLatin1String("/album.pmx")))
+        displayName.chop(int(qstrlen("/album.pmx")));
+    displayName = displayName.section(QLatin1Char('/'), -1);
+    ui->gvFotos->horizontalScrollBar()->setValue(1);
+
+    splashMessage(m_splash, tr("Cargando miniaturas..."));
+    m_photosModel->loadImageFolder(A->albumFolder + QStringLiteral("/galleries"), 100, 80);
+    m_photosScene->rebuildFromModel(m_photosModel, 0);
+    refreshUsedPhotos();
+
+    sequence->specialPages().first()->setCoverSheets(0);
+    // The canvas keeps paths relative to the album's own folder.
+    QDir::setCurrent(A->albumFolder);
+    setWindowTitle(QStringLiteral("Pelmora - ") + displayName);
+
+    slotRefreshInfo();
+    slotRefreshList();
+    updateCurrentPage();
+
+    ui->cmbNumImgLayout->clear();
+    m_layoutCategories.clear();
+    const QDir layouts(A->albumFolder + QStringLiteral("/layouts"));
+    for (const QString &category : layouts.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name))
+        m_layoutCategories.append(category);
+    ui->cmbNumImgLayout->addItem(QStringLiteral("portadas"));
+    ui->cmbNumImgLayout->setCurrentIndex(0);
+    slotLayoutFilterChanged();
+
+    for (QGraphicsView *view : {ui->gvLayouts, ui->gvFotos, ui->gvTemplateSequence, ui->gvBackgrounds})
+        view->horizontalScrollBar()->setValue(1);
+    closeSplash();
+    return true;
+}
+
+bool MainWindow::writeOpenAlbum(const QString &path)
+{
+    m_pageSequence->syncToAlbum();
+    return AlbumFile::write(path, m_pageSequence->album());
+}
+
+bool MainWindow::SaveAlbum()
+{
+    if (!m_pageSequence)
+        return true;
+    setCursor(Qt::WaitCursor);
+    bool saved = true;
+    if (m_pageSequence->filePath().isEmpty()) {
+        SaveAlbumAs();
+        saved = !m_pageSequence->filePath().isEmpty();
+    } else if (!writeOpenAlbum(m_pageSequence->filePath())) {
+        saved = false;
+        reportSaveFailure(m_pageSequence->filePath());
+    }
+    setCursor(Qt::ArrowCursor);
+    return saved;
+}
+
+void MainWindow::autosave()
+{
+    // An album being created or opened is not whole yet.
+    if (!m_pageSequence || m_albumBusy || m_pageSequence->filePath().isEmpty())
+        return;
+    if (writeOpenAlbum(m_pageSequence->filePath())) {
+        m_autosaveWarned = false;
+        return;
+    }
+    logLine(QStringLiteral(" Error en el guardado automatico: ") + m_pageSequence->filePath());
+    if (!m_autosaveWarned) {
+        m_autosaveWarned = true;
+        reportSaveFailure(m_pageSequence->filePath());
+    }
+}
+
+void MainWindow::reportSaveFailure(const QString &path)
+{
+    messageBox(QStringLiteral(":/images/warning.png"), QMessageBox::Ok, QMessageBox::Ok, tr("Guardar álbum"),
+               tr("No se ha podido guardar el álbum en:\n") + QDir::toNativeSeparators(path));
+}
+
+void MainWindow::SaveAlbumAs()
+{
+    if (!m_pageSequence)
+        return;
+    const QString name = QDir::fromNativeSeparators(Dialogs::getSaveFileName(
+        this, tr("Save Album"), Storage::userDataPath(QStringLiteral("albums")), tr("Album files (*.pmx)")));
+    if (name.isEmpty())
+        return;
+    if (!writeOpenAlbum(name)) {
+        reportSaveFailure(name);
+        return;
+    }
+    m_pageSequence->setFilePath(name);
+}
+
+// --- help pages and tips ---
+
+void MainWindow::showTip(int tip)
+{
+    m_helpDialog = HelpDialog::open(this, m_appDir.absolutePath(), tip);
 }
 
 } // namespace Gui

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "helpdialog.h"
+#include "newalbumdialog.h"
 #include "projectinfo.h"
 
 #include <mainwindowinterface.h>
@@ -10,6 +12,7 @@
 #include <QMainWindow>
 #include <QModelIndex>
 #include <QPointer>
+#include <QSet>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -20,6 +23,7 @@
 
 class PageSequence;
 class QFileSystemModel;
+class QGraphicsScene;
 class QSplashScreen;
 class QTimer;
 class Ui_MainWindowClass;
@@ -27,11 +31,9 @@ class Ui_MainWindowClass;
 namespace Gui {
 
 class AlbumPreviewDialog;
-class HelpDialog;
 class LoadMiniatures;
 class MailSender;
 class Menu;
-class NewAlbumDialog;
 class SceneItem;
 class Tremalo;
 
@@ -65,7 +67,8 @@ public:
 
     // --- plain members ---
     void setCurrentPage(Page *page) { m_currentPage = page; }
-    HelpDialog *currentTip() const { return m_helpDialog; }
+    // The tip window shown last, while it is open (a closed one frees itself).
+    HelpDialog *currentTip() const { return m_helpDialog.data(); }
     void setCurrentTip(HelpDialog *tip) { m_helpDialog = tip; }
     LoadMiniatures *thumbnailWorker() const { return m_thumbnailWorker; }
     ThumberModel *photoExplorerModel() const { return m_explorerModel; }
@@ -180,7 +183,11 @@ public:
     // ===== Filled by the work on album creation, opening and saving =====
     void askSaveChanges();
     QString askAlbumFileName();
-    void openAlbum(QString path);
+    // False, with a message and the open album kept, when the file cannot be read or holds no
+    // cover or no page.
+    bool openAlbum(QString path);
+    // The wizard of the latest new-project request, while the window holds it.
+    NewAlbumDialog *newAlbumDialog() const { return m_newAlbumDialog.data(); }
 
     // ===== Filled by the work on page management and the page strips =====
     void refreshUsedPhotos() override;
@@ -200,7 +207,18 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
 
+private slots:
+    // The timer's save: skipped while an album is being created or opened; a failure is logged
+    // and shown once.
+    void autosave();
+
 private:
+    void openSplash();
+    void closeSplash();
+    // Deletes the sequence, then its page scene unless another sequence still shows it.
+    void discardSequence(PageSequence *&sequence);
+    bool writeOpenAlbum(const QString &path);
+    void reportSaveFailure(const QString &path);
     void connectButtons();
     void connectActions();
     void connectBrowser();
@@ -240,8 +258,8 @@ private:
     PageSequence *m_pageSequence = nullptr;
     Page *m_currentPage = nullptr;
     QStringList m_usedPhotos;
-    NewAlbumDialog *m_newAlbumDialog = nullptr;
-    HelpDialog *m_helpDialog = nullptr;
+    QPointer<NewAlbumDialog> m_newAlbumDialog;
+    QPointer<HelpDialog> m_helpDialog;
     QPointer<AlbumPreviewDialog> m_previewDialog;
     QPointer<Tremalo> m_orderDialog;
     LoadMiniatures *m_thumbnailWorker = nullptr;
@@ -257,6 +275,12 @@ private:
     QStringList m_layoutCategories;
     PageSequence *m_templateSequence = nullptr;
     QTimer *m_autosaveTimer = nullptr;
+    // The page scenes the window made for the sequences it built.
+    QSet<QGraphicsScene *> m_ownPageScenes;
+    // An album is being created or opened.
+    bool m_albumBusy = false;
+    // The last autosave failed and the user was told.
+    bool m_autosaveWarned = false;
     DeploymentSettings m_deployment;
 };
 

@@ -45,13 +45,8 @@ QString testModeOf(const QByteArray &content)
 // what they cannot read is never rewritten; false when it cannot be read or does not parse.
 bool readDocument(const QString &path, QDomDocument *doc)
 {
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray content = in.readAll();
-    const bool readOk = in.error() == QFileDevice::NoError;
-    in.close();
-    return readOk && doc->setContent(content, true);
+    QByteArray content;
+    return Config::readBytes(path, &content) && doc->setContent(content, true);
 }
 
 // Replaces the file with the document, indented by one blank, or leaves it whole.
@@ -123,6 +118,30 @@ bool writeStartupOptions(const QString &path, bool autoCheck, bool sendFeedback)
     options.setAttribute(QStringLiteral("autoCheck4updates"), autoCheck ? QStringLiteral("1") : QStringLiteral("0"));
     options.setAttribute(QStringLiteral("sendFeedback"), sendFeedback ? QStringLiteral("1") : QStringLiteral("0"));
     return saveDocument(path, doc);
+}
+
+bool readBytes(const QString &path, QByteArray *bytes)
+{
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    *bytes = in.readAll();
+    return in.error() == QFileDevice::NoError;
+}
+
+bool replaceBytes(const QString &path, const QByteArray &bytes)
+{
+    return FileWriter::writeBytes(bytes, {path, QString(), false});
+}
+
+bool strikeElement(const QString &path, const QByteArray &content, const QByteArray &element)
+{
+    const qsizetype at = element.isEmpty() ? -1 : content.indexOf(element);
+    if (at < 0)
+        return false;
+    QByteArray rest = content;
+    rest.remove(at, element.size());
+    return replaceBytes(path, rest);
 }
 
 } // namespace Config

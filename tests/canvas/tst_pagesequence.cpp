@@ -84,6 +84,7 @@ private slots:
     void showsTheCurrentPage();
     void syncTwiceWritesTheSameFile();
     void appendsCopies();
+    void passesItsRecordOn();
 };
 
 void TstPageSequence::startsEmpty()
@@ -364,6 +365,33 @@ void TstPageSequence::syncTwiceWritesTheSameFile()
     const QByteArray bytes = a.readAll();
     QVERIFY(bytes.contains("referenceNumber=\"9\""));
     QCOMPARE(b.readAll(), bytes);
+}
+
+// A template's record moves to the album's sequence: each sequence then deletes only its own.
+void TstPageSequence::passesItsRecordOn()
+{
+    auto *templateSequence = new PageSequence(900, 600);
+    AlbumData *record = reopenedAlbum({1, 2});
+    templateSequence->loadAlbum(record, nullptr);
+    AlbumData *taken = templateSequence->takeAlbum();
+    QCOMPARE(taken, record);
+    QVERIFY(templateSequence->album() && templateSequence->album() != record);
+    QCOMPARE(templateSequence->album()->pageWidth, record->pageWidth);
+    QCOMPARE(templateSequence->album()->pageHeight, record->pageHeight);
+    QVERIFY(templateSequence->album()->pages.isEmpty());
+    QCOMPARE(templateSequence->pageCount(), 2); // the items stay, as sources of copies
+
+    PageSequence albumSequence(900, 600);
+    albumSequence.setAlbum(taken);
+    QCOMPARE(albumSequence.album(), record);
+    QCOMPARE(albumSequence.pageCount(), 0);
+    albumSequence.appendCopyOf(templateSequence->pageAt(2));
+    delete templateSequence; // must leave the record alone
+    QCOMPARE(albumSequence.album()->pages.size(), 2);
+    albumSequence.setAlbum(nullptr);
+    albumSequence.setAlbum(record);
+    QCOMPARE(albumSequence.album(), record);
+    QCOMPARE(albumSequence.syncToAlbum()->pages.size(), 1);
 }
 
 void TstPageSequence::appendsCopies()

@@ -1,6 +1,7 @@
 #include <designerlog.h>
 #include <infopanelpage.h>
 #include <mainwindow.h>
+#include <newalbumdialog.h>
 
 #include <dialogs.h>
 #include <pagesequence.h>
@@ -132,7 +133,11 @@ private slots:
         qputenv("PELMORA_WEB_TEST_HOST", "test.print.test.invalid");
         m_log = m_programs.filePath(QStringLiteral("pelmora.log"));
         DesignerLog::start(m_log);
+        // The first wizard finds one style, and returns at once without an album.
+        QVERIFY(QDir().mkpath(m_programs.filePath(QStringLiteral("products/albums/Prueba"))));
         Gui::Dialogs::setExecHook([this](QDialog *dialog) {
+            if (qobject_cast<Gui::NewAlbumDialog *>(dialog))
+                return 0;
             Shown shown;
             if (auto *box = qobject_cast<QMessageBox *>(dialog)) {
                 shown.title = box->windowTitle();

@@ -10,7 +10,9 @@ import argparse
 import os
 import select
 import subprocess
+import shutil
 import sys
+import tempfile
 import time
 
 import gi
@@ -173,6 +175,10 @@ def main():
     env.pop("LC_ALL", None)
     env.pop("LC_MESSAGES", None)
 
+    # The user's albums go into a profile folder of the test's own.
+    profile = tempfile.mkdtemp(prefix="pelmora-profile-")
+    env["USERPROFILE"] = profile
+
     program = os.path.join(args.programs, "Pelmora")
     if not os.access(program, os.X_OK):
         fail("no designer at " + program)
@@ -187,6 +193,13 @@ def main():
                  lambda: frame.getState().contains(pyatspi.STATE_SHOWING), 30)
         shown_ms = (time.monotonic() - started) * 1000
         phase("main window shown")
+        # The first wizard stands in front of the window: it makes an album of the first style.
+        wizard = wait_for("the first wizard", lambda: top_level(app, "dialog", "Nuevo Proyecto"), 60)
+        name = wait_for("the album name field", lambda: find(wizard, "text", "Nombre del album"), 20)
+        name.queryEditableText().setTextContents("inicio")
+        wait_for("the create button", lambda: find(wizard, "push button", "crear álbum"), 20).queryAction().doAction(0)
+        wait_for("the new album open", lambda: frame.name == "Pelmora - inicio", 60)
+        phase("album created")
         # Let the window settle before it is measured and pictured.
         time.sleep(2.0)
         own_kb, total_kb = memory_kb(designer.pid)
@@ -243,7 +256,7 @@ def main():
             fail("the log ends with %r" % (lines[-1:],))
 
         report = ("start to main window shown: %.0f ms\n"
-                  "memory held with an empty album: %.1f MB (designer), %.1f MB with its web engine helpers\n"
+                  "memory held with a new album: %.1f MB (designer), %.1f MB with its web engine helpers\n"
                   "window picture: %s (%s, %s colours)\n"
                   % (shown_ms, own_kb / 1024.0, total_kb / 1024.0, picture, size, colours))
         with open(os.path.join(args.artifacts, "pelmora_program.txt"), "w") as out:
@@ -254,6 +267,7 @@ def main():
         if designer.poll() is None:
             designer.kill()
             designer.wait(timeout=10)
+        shutil.rmtree(profile, ignore_errors=True)
         for helper in (bus, display):
             helper.terminate()
             try:

@@ -74,6 +74,8 @@ private slots:
     void writeStartupOptionsRefusals_data();
     void writeStartupOptionsRefusals();
     void interruptedOptionsWriteKeepsOldFile();
+    void strikeElement_data();
+    void strikeElement();
 };
 
 void TstConfig::readProviderId_data()
@@ -342,6 +344,43 @@ void TstConfig::interruptedOptionsWriteKeepsOldFile()
     QCOMPARE(Config::readAutoCheckOption(path), -1);
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("config.cfg")});
+void TstConfig::strikeElement_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QByteArray>("element");
+    QTest::addColumn<bool>("struck");
+    QTest::addColumn<QByteArray>("after");
+    const QByteArray doc("<config>\n <mini>3</mini>\n <mini>1</mini>\n</config>\n");
+    QTest::newRow("first of two") << doc << QByteArray("<mini>3</mini>") << true
+                                  << QByteArray("<config>\n \n <mini>1</mini>\n</config>\n");
+    QTest::newRow("last before the root's end stays well-formed")
+        << QByteArray("<config><mini>1</mini></config>") << QByteArray("<mini>1</mini>") << true
+        << QByteArray("<config></config>");
+    QTest::newRow("another form is not touched") << QByteArray("<config><mini> 3 </mini></config>")
+                                                 << QByteArray("<mini>3</mini>") << false
+                                                 << QByteArray("<config><mini> 3 </mini></config>");
+    QTest::newRow("absent") << doc << QByteArray("<mini>4</mini>") << false << doc;
+}
+
+// A shown tip is cut out as it stands; a file without that exact element is never rewritten.
+void TstConfig::strikeElement()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QByteArray, element);
+    QFETCH(bool, struck);
+    QFETCH(QByteArray, after);
+    QTemporaryDir dir;
+    const QString path = makeFile(dir, content);
+    const QDateTime before = QFileInfo(path).lastModified();
+    QByteArray read;
+    QVERIFY(Config::readBytes(path, &read));
+    QCOMPARE(read, content);
+    QCOMPARE(Config::strikeElement(path, read, element), struck);
+    QCOMPARE(readAll(path), after);
+    if (!struck)
+        QCOMPARE(QFileInfo(path).lastModified(), before);
+    QByteArray none;
+    QVERIFY(!Config::readBytes(dir.filePath(QStringLiteral("missing.cfg")), &none));
 }
 
 int main(int argc, char **argv)

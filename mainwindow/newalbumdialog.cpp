@@ -1,0 +1,381 @@
+#include "newalbumdialog.h"
+
+#include "config.h"
+#include "deploymentsettings.h"
+#include "designerlog.h"
+#include "dialogs.h"
+#include "logline.h"
+#include "platform.h"
+#include "serviceendpoints.h"
+#include "tipstrip.h"
+#include "ui_dialognewalbum.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QDomDocument>
+#include <QDomElement>
+#include <QDomNodeList>
+#include <QFile>
+#include <QIcon>
+#include <QMessageBox>
+#include <QPixmap>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace Gui {
+
+const QString NewAlbumDialog::DownloadMarker = QStringLiteral(" (descargar)");
+
+namespace {
+
+const char *const MessageBoxStyle =
+    "QDialog { background-color: #414141; color: white; border: none; }"
+    "QLabel { color: white; }"
+    "QPushButton { min-width: 80px; min-height: 25px; color: white; border: 1px solid rgb(170, 170, 170);"
+    " border-radius: 5px; background-color: qlineargradient(spread:pad, x1:0.483, y1:1, x2:0.483, y2:0,"
+    " stop:0 rgba(41, 41, 41, 255), stop:1 rgba(140, 140, 140, 255)); }"
+    "QPushButton::hover { background-color: qlineargradient(spread:pad, x1:0, y1:0.0113636, x2:0, y2:1,"
+    " stop:0 rgba(160, 204, 58, 255), stop:1 rgba(9, 32, 12, 255)); }";
+
+NewAlbumDialog::ExitHook &exitHook()
+{
+    static NewAlbumDialog::ExitHook hook;
+    return hook;
+}
+
+// A readable, well-formed XML file; false (and an empty document) otherwise.
+bool readDocument(const QString &path, QDomDocument *doc)
+{
+    QByteArray bytes;
+    return Config::readBytes(path, &bytes) && doc->setContent(bytes);
+}
+
+QStringList elementTexts(const QDomDocument &doc, const QString &tag)
+{
+    QStringList texts;
+    const QDomNodeList list = doc.elementsByTagName(tag);
+    for (int i = 0; i < list.size(); ++i)
+        texts << list.item(i).toElement().text();
+    return texts;
+}
+
+// A name read from a catalogue file is joined to a folder only when it is one plain component.
+bool usableName(const QString &name, const char *what)
+{
+    if (Platform::isPlainPathComponent(name))
+        return true;
+    qWarning("Catalogue %s skipped, not a plain name: %s", what, qUtf8Printable(name));
+    return false;
+}
+
+// The preview picture of template T: the last non-empty "PreviewImage" of its entries.
+QString previewPicture(const QDomDocument &config, const QString &templateName)
+{
+    QString picture;
+    const QDomNodeList list = config.elementsByTagName(QStringLiteral("template"));
+    for (int i = 0; i < list.size(); ++i) {
+        const QDomElement e = list.item(i).toElement();
+        const QString p = e.attribute(QStringLiteral("PreviewImage"));
+        if (e.attribute(QStringLiteral("nameID")) == templateName && !p.isEmpty() && usableName(p, "preview"))
+            picture = p;
+    }
+    return picture;
+}
+
+} // namespace
+
+NewAlbumDialog::NewAlbumDialog(QWidget *parent, const QString &folder, std::function<void()> saveAlbum)
+    : QDialog(parent), ui(new Ui::DialogNewAlbum), programsFolder(folder), saveOpenAlbum(std::move(saveAlbum))
+{
+    logLine(QStringLiteral(" New Album Dialog!"));
+    ui->setupUi(this);
+
+    QFile versionFile(catalogueFile(QStringLiteral("current.version")));
+    if (versionFile.exists() && versionFile.open(QIODevice::ReadOnly)) {
+        ui->version->setText(QString::fromUtf8(versionFile.readAll()).remove(QLatin1Char(' ')));
+    } else {
+        ui->label_5->hide();
+        ui->version->hide();
+    }
+
+    ui->frmProducts->hide();
+    adjustSize();
+
+    connect(ui->btnAlbum, &QPushButton::clicked, this, &NewAlbumDialog::albumClicked);
+    connect(ui->btnLienzo, &QPushButton::clicked, this, &NewAlbumDialog::lienzoClicked);
+    connect(ui->btnTarjeta, &QPushButton::clicked, this, &NewAlbumDialog::tarjetaClicked);
+    connect(ui->btnCalendario, &QPushButton::clicked, this, &NewAlbumDialog::calendarioClicked);
+    connect(ui->btnCamiseta, &QPushButton::clicked, this, &NewAlbumDialog::camisetaClicked);
+    connect(ui->cmbTipo, &QComboBox::currentTextChanged, this, &NewAlbumDialog::selectTipo);
+    connect(ui->cmbPags, &QComboBox::currentTextChanged, this, &NewAlbumDialog::cmbPagsChanged);
+    connect(ui->imagenes, &QPushButton::clicked, this, &NewAlbumDialog::callBrowser);
+    connect(ui->anteriorConsejo, &QPushButton::clicked, this, &NewAlbumDialog::previous);
+    connect(ui->siguienteConsejo, &QPushButton::clicked, this, &NewAlbumDialog::next);
+
+    tipPage = 1;
+    init();
+    albumClicked();
+}
+
+NewAlbumDialog::~NewAlbumDialog()
+{
+    delete ui;
+}
+
+void NewAlbumDialog::setExitHook(ExitHook hook)
+{
+    exitHook() = std::move(hook);
+}
+
+QString NewAlbumDialog::catalogueFile(const QString &relative) const
+{
+    return programsFolder + QLatin1Char('/') + relative;
+}
+
+// --- product types and styles ---
+
+void NewAlbumDialog::chooseType(const QString &word, int button)
+{
+    productType = word;
+    QPushButton *const buttons[] = {ui->btnAlbum, ui->btnLienzo, ui->btnTarjeta, ui->btnCalendario, ui->btnCamiseta};
+    for (QPushButton *b : buttons)
+        b->setChecked(false);
+    buttons[button]->setChecked(true);
+    selectProduct();
+}
+
+void NewAlbumDialog::albumClicked() { chooseType(QStringLiteral("albums"), 0); }
+void NewAlbumDialog::lienzoClicked() { chooseType(QStringLiteral("lienzos"), 1); }
+void NewAlbumDialog::tarjetaClicked() { chooseType(QStringLiteral("tarjetas"), 2); }
+void NewAlbumDialog::calendarioClicked() { chooseType(QStringLiteral("calendarios"), 3); }
+void NewAlbumDialog::camisetaClicked() { chooseType(QStringLiteral("camisetas"), 4); }
+
+void NewAlbumDialog::selectProduct()
+{
+    if (productType.isEmpty())
+        return;
+    const QString typeFolder = catalogueFile(QStringLiteral("products/") + productType);
+    QStringList styles;
+    for (const QString &name : QDir(typeFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+        if (usableName(name, "style"))
+            styles << name;
+
+    QDomDocument config;
+    readDocument(catalogueFile(QStringLiteral("config.cfg")), &config);
+    for (QString &style : styles) {
+        QDomDocument info;
+        if (!readDocument(typeFolder + QLatin1Char('/') + style + QStringLiteral("/info.product"), &info))
+            continue;
+        for (const QString &t : elementTexts(info, QStringLiteral("template"))) {
+            if (!usableName(t, "template"))
+                continue;
+            const QString picture = previewPicture(config, t);
+            QString installed = catalogueFile(QStringLiteral("templates/") + t);
+            if (!picture.isEmpty())
+                installed += QLatin1Char('/') + picture;
+            if (QFileInfo::exists(installed))
+                break;
+            if (!style.endsWith(DownloadMarker))
+                style += DownloadMarker;
+        }
+    }
+
+    if (styles.isEmpty()) {
+        compatibilityWarning();
+        return;
+    }
+
+    QStringList ordered;
+    QStringList marked;
+    for (const QString &s : styles)
+        (s.contains(QLatin1String("(descargar)")) ? marked : ordered) << s;
+    ordered += marked;
+
+    ui->cmbTipo->clear();
+    ui->cmbTipo->addItems(ordered);
+    selectTipo(ordered.first());
+}
+
+void NewAlbumDialog::selectTipo(QString tipo)
+{
+    const QString style = QString(tipo).remove(DownloadMarker);
+    if (productType.isEmpty() || !Platform::isPlainPathComponent(style))
+        return;
+    const QString styleFolder = catalogueFile(QStringLiteral("products/") + productType + QLatin1Char('/') + style);
+    QDomDocument info;
+    if (!readDocument(styleFolder + QStringLiteral("/info.product"), &info))
+        return;
+
+    ui->styleDes->setText(elementTexts(info, QStringLiteral("descripcion")).value(0));
+    const QDomElement product = info.elementsByTagName(QStringLiteral("product")).item(0).toElement();
+    productSettings.minPages = product.attribute(QStringLiteral("minPages")).toInt();
+    productSettings.maxPages = product.attribute(QStringLiteral("maxPages")).toInt();
+    productSettings.incremento = product.attribute(QStringLiteral("incremento")).toInt();
+
+    // A step below 1 would never reach the maximum: only the minimum is offered then.
+    QStringList counts;
+    const qint64 step = productSettings.incremento;
+    for (qint64 n = productSettings.minPages; n <= productSettings.maxPages; n += step) {
+        counts << QString::number(n);
+        if (step <= 0)
+            break;
+    }
+    ui->cmbPags->clear();
+    ui->cmbPags->addItems(counts);
+    cmbPagsChanged(ui->cmbPags->currentText());
+
+    QDomDocument config;
+    readDocument(catalogueFile(QStringLiteral("config.cfg")), &config);
+    for (const QString &t : elementTexts(info, QStringLiteral("template"))) {
+        const QDomNodeList products = config.elementsByTagName(QStringLiteral("product"));
+        for (int i = 0; i < products.size(); ++i) {
+            const QDomElement e = products.item(i).toElement();
+            if (e.attribute(QStringLiteral("idProducto")) != ui->cmbTipo->currentText())
+                continue;
+            productSettings.basePrice = e.attribute(QStringLiteral("basePrice")).toDouble();
+            productSettings.pagePrice = e.attribute(QStringLiteral("pagePrice")).toDouble();
+        }
+        if (!usableName(t, "template"))
+            continue;
+        const QString picture = previewPicture(config, t);
+        QPixmap preview(catalogueFile(QStringLiteral("templates/") + t + QLatin1Char('/') + picture));
+        if (preview.isNull()) {
+            preview = QPixmap(styleFolder + QLatin1Char('/') + picture);
+            ui->btnOk->setEnabled(false);
+        } else {
+            ui->btnOk->setEnabled(true);
+        }
+        if (!picture.isEmpty()) {
+            ui->imagenes->setIcon(QIcon(preview));
+            ui->imagenes->setIconSize(QSize(538, 368));
+        }
+    }
+}
+
+void NewAlbumDialog::selectTemplate(Gui::SceneItem *)
+{
+}
+
+void NewAlbumDialog::cmbPagsChanged(QString numPages)
+{
+    const qint64 pictures = 3 * qint64(numPages.toInt());
+    ui->pageDes->setText(QStringLiteral("Podrás colocar hasta ") + QString::number(pictures) + QStringLiteral(" imágenes."));
+}
+
+void NewAlbumDialog::callBrowser()
+{
+    if (!ui->btnOk->isEnabled())
+        emit slotDownloadStyles(ui->cmbTipo->currentText().remove(DownloadMarker));
+}
+
+void NewAlbumDialog::compatibilityWarning()
+{
+    QMessageBox box;
+    box.setLocale(locale());
+    box.setIconPixmap(QPixmap(QStringLiteral(":/images/warning.png")));
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::Cancel);
+    box.setStyleSheet(QLatin1String(MessageBoxStyle));
+    box.setWindowIcon(QIcon(QStringLiteral(":/images/trayicon_normal.png")));
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.setText(QStringLiteral("Su versión de Pelmora no es compatible con la actualización actual.\n\n"
+                               "Por favor, instale la nueva versión de Pelmora."));
+    box.setWindowTitle(QStringLiteral("Advertencia de compatibilidad"));
+    box.button(QMessageBox::Cancel)->setText(QStringLiteral("Salir"));
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("Descargar"));
+    box.adjustSize();
+    if (Dialogs::exec(&box) == QMessageBox::Yes) {
+        const ServiceEndpoints endpoints(DeploymentSettings::fromFile(catalogueFile(DeploymentSettings::fileName())), false);
+        Platform::openUrl(QUrl(endpoints.siteRoot()));
+    }
+    // The program ends here; an open album is saved first rather than lost.
+    if (saveOpenAlbum)
+        saveOpenAlbum();
+    if (exitHook()) {
+        exitHook()(0);
+        return;
+    }
+    // Nothing runs after this: what the log holds must be on disk first.
+    DesignerLog::stop();
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
+// --- start-up tips ---
+
+void NewAlbumDialog::init()
+{
+    const QString path = catalogueFile(QStringLiteral("config.cfg"));
+    QByteArray content;
+    QDomDocument doc;
+    tipPage = 1;
+    if (Config::readBytes(path, &content) && doc.setContent(content)) {
+        const QString text = doc.elementsByTagName(QStringLiteral("mini")).item(0).toElement().text();
+        const int n = text.toInt();
+        if (n >= 1 && n <= TipCount) {
+            tipPage = n;
+            Config::strikeElement(path, content, "<mini>" + text.toUtf8() + "</mini>");
+        }
+    }
+    showTip();
+}
+
+void NewAlbumDialog::showTip()
+{
+    ui->consejos->setStyleSheet(QStringLiteral("QGraphicsView { background-image: url(:/images/helpMini%1.png); border: none; }")
+                                    .arg(tipPage, 2, 10, QLatin1Char('0')));
+    strip().show(tipPage);
+}
+
+TipStrip NewAlbumDialog::strip() const
+{
+    return TipStrip(ui->anteriorConsejo, ui->siguienteConsejo, ui->paginas, TipCount);
+}
+
+void NewAlbumDialog::next()
+{
+    const int to = strip().stepped(tipPage, 1);
+    if (to != tipPage) {
+        tipPage = to;
+        showTip();
+    }
+}
+
+void NewAlbumDialog::previous()
+{
+    const int to = strip().stepped(tipPage, -1);
+    if (to != tipPage) {
+        tipPage = to;
+        showTip();
+    }
+}
+
+void NewAlbumDialog::refreshButtons()
+{
+    strip().refreshButtons(tipPage);
+}
+
+// --- closing ---
+
+void NewAlbumDialog::setClosable(bool b)
+{
+    closable = b;
+    if (b)
+        connect(ui->btnCancelar, &QPushButton::clicked, this, &NewAlbumDialog::reject, Qt::UniqueConnection);
+}
+
+void NewAlbumDialog::closeEvent(QCloseEvent *event)
+{
+    if (closable)
+        event->accept();
+    else
+        event->ignore();
+}
+
+void NewAlbumDialog::reject()
+{
+    if (closable)
+        QDialog::reject();
+}
+
+} // namespace Gui

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "productsettings.h"
+#include "sceneitem.h"
+
+#include <QDialog>
+#include <QString>
+
+#include <functional>
+
+class QCloseEvent;
+
+namespace Ui {
+class DialogNewAlbum;
+}
+
+namespace Gui {
+
+class TipStrip;
+
+// The new-project wizard. It lists the styles of the product catalogue beside the programs
+// ("products", "templates", the entries of config.cfg), shows the chosen style's description,
+// preview and page counts, takes the album's name and shows a start-up tip. It creates nothing:
+// the main window reads its form when its OK button is pressed.
+class NewAlbumDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // The text appended to a style whose template is not installed.
+    static const QString DownloadMarker;
+    static constexpr int TipCount = 5;
+
+    // parent: the main window; programsFolder: where the catalogue and config.cfg lie.
+    // saveOpenAlbum runs before the program ends on the compatibility warning, so an album that
+    // is open then is not lost.
+    NewAlbumDialog(QWidget *parent, const QString &programsFolder, std::function<void()> saveOpenAlbum = {});
+    ~NewAlbumDialog() override;
+
+    Ui::DialogNewAlbum *form() const { return ui; }
+    const ProductSettings &settings() const { return productSettings; }
+    QString type() const { return productType; }
+    int currentTip() const { return tipPage; }
+    bool isClosable() const { return closable; }
+    // With true, "cancelar", Escape and the title bar's button close the wizard.
+    void setClosable(bool closable);
+
+    // How the program ends after the compatibility warning; tests put their own in place.
+    // An empty hook restores the immediate end of the process.
+    using ExitHook = std::function<void(int code)>;
+    static void setExitHook(ExitHook hook);
+
+signals:
+    void slotDownloadStyles(QString style);
+
+public slots:
+    void selectTipo(QString tipo);
+    void selectProduct();
+    void selectTemplate(Gui::SceneItem *item);
+    void albumClicked();
+    void lienzoClicked();
+    void tarjetaClicked();
+    void calendarioClicked();
+    void camisetaClicked();
+    void reject() override;
+    void next();
+    void previous();
+    void init();
+    void refreshButtons();
+    void cmbPagsChanged(QString numPages);
+    void callBrowser();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void chooseType(const QString &word, int button);
+    void showTip();
+    TipStrip strip() const;
+    void compatibilityWarning();
+    QString catalogueFile(const QString &relative) const;
+
+    Ui::DialogNewAlbum *ui;
+    QString productType;
+    ProductSettings productSettings;
+    QString programsFolder;
+    std::function<void()> saveOpenAlbum;
+    int tipPage = 1;
+    bool closable = false;
+};
+
+} // namespace Gui

@@ -1,0 +1,491 @@
+#include "albumdata.h"
+#include "albumfile.h"
+#include "dialogs.h"
+#include "helpdialog.h"
+#include "mainwindow.h"
+#include "newalbumdialog.h"
+#include "page.h"
+#include "pagedata.h"
+#include "pagesequence.h"
+#include "platform.h"
+#include "storage.h"
+#include "timing.h"
+#include "ui_dialognewalbum.h"
+
+#include <pelmoraresources.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+#include "catalogfixture.h"
+
+using namespace CatalogFixture;
+
+// The album life cycle of the main window over the sample catalogue: creation from the wizard,
+// the name and style checks, the replace question, opening, saving and autosave.
+namespace {
+
+const QString SampleProgramsFolder = QStringLiteral(PELMORA_PROGRAMS_DIR);
+
+struct Asked
+{
+    QString title;
+    QString text;
+};
+
+std::unique_ptr<AlbumData> readAlbum(const QString &path)
+{
+    return std::unique_ptr<AlbumData>(AlbumFile::read(path));
+}
+
+} // namespace
+
+class TstMainWindowAlbums : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_root;
+    QString m_programs;
+    QString m_albums;
+    // What the wizard's run does, for each wizard in turn; without one the wizard just returns.
+    QList<std::function<void(Gui::NewAlbumDialog *)>> m_wizards;
+    // Answers to the styled boxes in turn (QMessageBox::No when none is left).
+    QList<int> m_answers;
+    QList<Asked> m_asked;
+    QString m_openFile;
+    QString m_saveFile;
+    QList<int> m_exits;
+
+    void resetCatalogue()
+    {
+        QDir(m_programs).removeRecursively();
+        QVERIFY(QDir().mkpath(m_programs));
+        for (const char *folder : {"products", "templates"}) {
+            QVERIFY(QDir(m_programs).mkdir(folder));
+            QVERIFY(Storage::copyFolder(SampleProgramsFolder + "/" + folder, m_programs + "/" + folder));
+        }
+        // As shipped: the programs' folder's copy carries what earlier runs struck from it.
+        QVERIFY(QFile::copy(QStringLiteral(PELMORA_SOURCE_ROOT "/data/config.cfg"), m_programs + "/config.cfg"));
+    }
+
+    QStringList titles() const
+    {
+        QStringList list;
+        for (const Asked &a : m_asked)
+            list << a.title;
+        return list;
+    }
+
+    // A wizard run that names the album, picks the style and the page count, and presses OK.
+    static std::function<void(Gui::NewAlbumDialog *)> create(const QString &name, const QString &style = "Viaje",
+                                                            const QString &pages = "20")
+    {
+        return [=](Gui::NewAlbumDialog *wizard) {
+            Ui::DialogNewAlbum *form = wizard->form();
+            form->txtName->setText(name);
+            form->cmbTipo->setCurrentText(style);
+            form->cmbPags->setCurrentText(pages);
+            form->btnOk->click();
+        };
+    }
+
+    // The window's construction runs the first wizard.
+    std::unique_ptr<Gui::MainWindow> window(std::function<void(Gui::NewAlbumDialog *)> first)
+    {
+        m_wizards = {std::move(first)};
+        return std::make_unique<Gui::MainWindow>();
+    }
+
+    QStringList albumFolders() const
+    {
+        return QDir(m_albums).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void createsAnAlbumFromASampleStyle();
+    void refusedNames_data();
+    void refusedNames();
+    void pageCountGivingNoPageIsRefused_data();
+    void pageCountGivingNoPageIsRefused();
+    void replaceQuestion();
+    void styleChecksKeepTheOpenAlbum_data();
+    void styleChecksKeepTheOpenAlbum();
+    void reopensAnAlbum();
+    void unreadableAlbumKeepsTheOpenOne();
+    void failedSavesAreReported();
+    void autosave();
+    void saveAsWithoutFilePath();
+    void compatibilityWarningSavesTheOpenAlbum();
+};
+
+void TstMainWindowAlbums::initTestCase()
+{
+    initPelmoraResources();
+    // The questions in the Spanish the designer shows on a Spanish system.
+    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
+    QVERIFY(m_root.isValid());
+    m_programs = m_root.filePath("programs");
+    qputenv("USERPROFILE", m_root.filePath("profile").toUtf8());
+    QVERIFY(QDir().mkpath(m_root.filePath("profile")));
+    m_albums = Storage::userDataPath("albums");
+    Platform::setProgramsDir(m_programs);
+    Gui::timing().autosaveMs = 200;
+
+    Gui::Dialogs::setExecHook([this](QDialog *dialog) {
+        if (auto *wizard = qobject_cast<Gui::NewAlbumDialog *>(dialog)) {
+            if (!m_wizards.isEmpty())
+                m_wizards.takeFirst()(wizard);
+            return 0;
+        }
+        if (auto *box = qobject_cast<QMessageBox *>(dialog)) {
+            m_asked << Asked{box->windowTitle(), box->text()};
+            return m_answers.isEmpty() ? int(QMessageBox::No) : m_answers.takeFirst();
+        }
+        return 0;
+    });
+    Gui::Dialogs::setMessageHook([this](QWidget *, QMessageBox::Icon, const QString &title, const QString &text,
+                                        QMessageBox::StandardButtons) {
+        m_asked << Asked{title, text};
+        return QMessageBox::Ok;
+    });
+    Gui::Dialogs::setOpenFileHook([this](QWidget *, const QString &, const QString &, const QString &) { return m_openFile; });
+    Gui::Dialogs::setSaveFileHook([this](QWidget *, const QString &, const QString &, const QString &) { return m_saveFile; });
+    Gui::NewAlbumDialog::setExitHook([this](int code) { m_exits << code; });
+}
+
+void TstMainWindowAlbums::init()
+{
+    resetCatalogue();
+    QDir(m_albums).removeRecursively();
+    QVERIFY(QDir().mkpath(m_albums));
+    m_wizards.clear();
+    m_answers.clear();
+    m_asked.clear();
+    m_openFile.clear();
+    m_saveFile.clear();
+    m_exits.clear();
+}
+
+void TstMainWindowAlbums::cleanup()
+{
+    QDir::setCurrent(m_root.path());
+}
+
+// The road of a new album: folders, file, title, cover first, tip 1, the wizard gone.
+void TstMainWindowAlbums::createsAnAlbumFromASampleStyle()
+{
+    auto w = window(create("Verano"));
+    const QString folder = m_albums + "/verano";
+    QVERIFY(QFileInfo(folder + "/album.pmx").isFile());
+    for (const char *sub : {"galleries", "containers/snapshoot", "backgrounds", "borders", "cliparts",
+                            "layouts/Todas", "layouts/portadas/texto"})
+        QVERIFY2(QFileInfo(folder + "/" + sub).isDir(), sub);
+    QVERIFY(QFileInfo(folder + "/template.pmd").isFile());
+    QVERIFY(QFileInfo(folder + "/backgrounds/snapshoot/fondo_viaje_1.jpg").isFile());
+
+    std::unique_ptr<AlbumData> album = readAlbum(folder + "/album.pmx");
+    QVERIFY(album);
+    QCOMPARE(album->pages.size(), 10); // 20 printed pages
+    QCOMPARE(album->specialPages.size(), 1);
+    QCOMPARE(album->minPages, 20);
+    QCOMPARE(album->maxPages, 60);
+    QCOMPARE(album->albumName, QStringLiteral("verano"));
+    // The template pages 1, 2, 3 in turn: backgrounds of 1 and 3, the colour of 2.
+    QCOMPARE(album->pages.at(0)->backgroundImageFileName, QStringLiteral("fondo_viaje_1.jpg"));
+    QCOMPARE(album->pages.at(1)->backgroundImageFileName, QString());
+    QCOMPARE(album->pages.at(1)->backgroundColor, QColor("#7fb3d5"));
+    QCOMPARE(album->pages.at(2)->backgroundImageFileName, QStringLiteral("fondo_viaje_2.jpg"));
+    QCOMPARE(album->pages.at(3)->backgroundImageFileName, QStringLiteral("fondo_viaje_1.jpg"));
+    QCOMPARE(album->pages.at(2)->containers.size(), 3);
+
+    QCOMPARE(w->windowTitle(), QStringLiteral("Pelmora - verano"));
+    QVERIFY(w->pageSequence());
+    QCOMPARE(w->pageSequence()->currentIndex(), -1);
+    QCOMPARE(w->pageSequence()->filePath(), folder + "/album.pmx");
+    QCOMPARE(QDir::currentPath(), folder);
+    QVERIFY(!w->newAlbumDialog());
+    QVERIFY(w->currentTip());
+    QCOMPARE(w->currentTip()->currentPage(), 1);
+    QVERIFY(!readFile(m_programs + "/config.cfg").contains("<modal>1</modal>"));
+    QVERIFY(m_asked.isEmpty());
+}
+
+void TstMainWindowAlbums::refusedNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("empty") << "" << "El álbum no tiene nombre";
+    QTest::newRow("dot") << "." << "Nombre incorrecto";
+    QTest::newRow("dot dot") << ".." << "Nombre incorrecto";
+    QTest::newRow("slash") << "../fuera" << "Nombre incorrecto";
+    QTest::newRow("backslash") << "a\\b" << "Nombre incorrecto";
+    QTest::newRow("colon") << "a:b" << "Nombre incorrecto";
+    QTest::newRow("control character") << "a\tb" << "Nombre incorrecto";
+    QTest::newRow("question mark") << "que?" << "Nombre incorrecto";
+    QTest::newRow("euro") << "5€" << "Nombre incorrecto";
+    QTest::newRow("quote") << "a\"b" << "Nombre incorrecto";
+}
+
+// A refused name is said before any folder is touched; the wizard stays for another try.
+void TstMainWindowAlbums::refusedNames()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, title);
+    QVERIFY(QDir().mkpath(m_root.filePath("profile/Pelmora/fuera")));
+    bool wizardOpen = false;
+    auto w = window([&](Gui::NewAlbumDialog *wizard) {
+        create(name)(wizard);
+        wizardOpen = !wizard->isHidden() || !wizard->isVisible();
+    });
+    QCOMPARE(titles(), QStringList{title});
+    if (title == "Nombre incorrecto")
+        QVERIFY(m_asked.first().text.startsWith("El nombre itroducido contiene caracteres especiales del tipo: |,@,#,~,€,¬,?,¿,=,),(,/,&,%,$,·,\",!,\\ \n Evite"));
+    QVERIFY(wizardOpen);
+    QVERIFY(albumFolders().isEmpty());
+    QVERIFY(QDir(m_root.filePath("profile/Pelmora/fuera")).isEmpty());
+    QVERIFY(!w->pageSequence());
+    QVERIFY(w->newAlbumDialog()); // the window still holds its wizard
+}
+
+void TstMainWindowAlbums::pageCountGivingNoPageIsRefused_data()
+{
+    QTest::addColumn<QStringList>("counts");
+    QTest::newRow("empty list") << QStringList{};
+    QTest::newRow("one printed page") << QStringList{"1"};
+    QTest::newRow("not a number") << QStringList{"veinte"};
+}
+
+// A page count that gives no album page makes no album and touches no folder.
+void TstMainWindowAlbums::pageCountGivingNoPageIsRefused()
+{
+    QFETCH(QStringList, counts);
+    auto w = window([&](Gui::NewAlbumDialog *wizard) {
+        wizard->form()->txtName->setText("paginas");
+        wizard->form()->cmbPags->clear();
+        wizard->form()->cmbPags->addItems(counts);
+        wizard->form()->btnOk->click();
+    });
+    QCOMPARE(titles(), QStringList{"Número de páginas incorrecto"});
+    QVERIFY(albumFolders().isEmpty());
+    QVERIFY(!w->pageSequence());
+}
+
+// No keeps the old album and the wizard; Yes replaces the old album.
+void TstMainWindowAlbums::replaceQuestion()
+{
+    auto w = window(create("doble"));
+    const QString folder = m_albums + "/doble";
+    QVERIFY(writeFile(folder + "/galleries/mine.jpg", "a photo"));
+
+    // Save question: No; replace question: No.
+    m_answers = {QMessageBox::No, QMessageBox::No};
+    QString nameAfter;
+    m_wizards = {[&](Gui::NewAlbumDialog *wizard) {
+        create("Doble")(wizard);
+        nameAfter = wizard->form()->txtName->text();
+    }};
+    w->NewFromTemplate();
+    QCOMPARE(titles(), (QStringList{"Guardar cambios", "Este álbum ya existe"}));
+    QCOMPARE(nameAfter, QString());
+    QCOMPARE(readFile(folder + "/galleries/mine.jpg"), QByteArray("a photo"));
+    QVERIFY(w->newAlbumDialog());
+
+    // Yes: the folder goes and the album is made afresh.
+    m_asked.clear();
+    m_answers = {QMessageBox::No, QMessageBox::Yes};
+    m_wizards = {create("doble", "Boda")};
+    w->NewFromTemplate();
+    QCOMPARE(titles(), (QStringList{"Guardar cambios", "Este álbum ya existe"}));
+    QVERIFY(!QFileInfo::exists(folder + "/galleries/mine.jpg"));
+    QVERIFY(QFileInfo(folder + "/album.pmx").isFile());
+    QVERIFY(QFileInfo(folder + "/backgrounds/fondo_boda_1.jpg").isFile());
+    QCOMPARE(w->windowTitle(), QStringLiteral("Pelmora - doble"));
+}
+
+void TstMainWindowAlbums::styleChecksKeepTheOpenAlbum_data()
+{
+    QTest::addColumn<QString>("style");
+    QTest::addColumn<QByteArray>("templateContent"); // written over Viaje's template when set
+    QTest::addColumn<QString>("title");
+    QTest::newRow("style not installed") << "Aniversario (descargar)" << QByteArray() << "Template not found";
+    QTest::newRow("unreadable template") << "Viaje" << QByteArray("not an album") << "Template not found";
+    QTest::newRow("no style") << "" << QByteArray() << "No template selected";
+}
+
+// A missing or unreadable template is found before the replace question and before the open
+// album closes: the open album stays open and whole, nothing new is created.
+void TstMainWindowAlbums::styleChecksKeepTheOpenAlbum()
+{
+    QFETCH(QString, style);
+    QFETCH(QByteArray, templateContent);
+    QFETCH(QString, title);
+    auto w = window(create("primero"));
+    PageSequence *open = w->pageSequence();
+    QVERIFY(open);
+    const QByteArray before = readFile(m_albums + "/primero/album.pmx");
+    if (!templateContent.isEmpty())
+        QVERIFY(writeFile(m_programs + "/templates/viaje/template.pmd", templateContent));
+
+    m_answers = {QMessageBox::No};
+    Gui::MainWindow *window = w.get();
+    m_wizards = {[&](Gui::NewAlbumDialog *wizard) {
+        wizard->form()->txtName->setText("primero"); // would ask to replace
+        if (style.isEmpty())
+            wizard->form()->cmbTipo->clear();
+        else
+            wizard->form()->cmbTipo->setCurrentText(style);
+        QCOMPARE(wizard->form()->cmbTipo->currentText(), style);
+        // The button of a style not installed is off; the creation still refuses it.
+        window->slotSelectTemplateAccepted();
+    }};
+    w->NewFromTemplate();
+    QCOMPARE(titles(), (QStringList{"Guardar cambios", title}));
+    QCOMPARE(w->pageSequence(), open);
+    QCOMPARE(w->windowTitle(), QStringLiteral("Pelmora - primero"));
+    QCOMPARE(readFile(m_albums + "/primero/album.pmx"), before);
+    QCOMPARE(albumFolders(), QStringList{"primero"});
+}
+
+// An album file opens into the window; its own folder becomes the current one.
+void TstMainWindowAlbums::reopensAnAlbum()
+{
+    auto w = window(create("uno"));
+    w.reset();
+    // Elsewhere, with another file name: the title carries the file's name.
+    const QString other = m_root.filePath("elsewhere/viaje.pmx");
+    QVERIFY(QDir().mkpath(m_root.filePath("elsewhere")));
+    QVERIFY(QFile::copy(m_albums + "/uno/album.pmx", other));
+
+    m_openFile = m_albums + "/uno/album.pmx";
+    w = window([this](Gui::NewAlbumDialog *wizard) { wizard->form()->btnOpen->click(); });
+    QVERIFY(w->pageSequence());
+    QCOMPARE(w->windowTitle(), QStringLiteral("Pelmora - uno"));
+    QCOMPARE(QDir::currentPath(), m_albums + "/uno");
+    QCOMPARE(w->pageSequence()->pageCount(), 10);
+    QCOMPARE(w->pageSequence()->currentIndex(), -1);
+    QCOMPARE(w->pageSequence()->specialPages().first()->rect().width(), qreal(1320));
+    QVERIFY(!w->newAlbumDialog());
+    QVERIFY(m_asked.isEmpty()); // the first wizard asks no save question
+
+    m_openFile = other;
+    m_answers = {QMessageBox::No};
+    w->LoadAlbum();
+    QCOMPARE(w->windowTitle(), QStringLiteral("Pelmora - viaje.pmx"));
+    QCOMPARE(QDir::currentPath(), m_root.filePath("elsewhere"));
+    QCOMPARE(w->pageSequence()->album()->albumName, QStringLiteral("elsewhere"));
+
+    // A cancelled dialog opens nothing.
+    PageSequence *open = w->pageSequence();
+    m_openFile.clear();
+    m_answers = {QMessageBox::No};
+    w->LoadAlbum();
+    QCOMPARE(w->pageSequence(), open);
+}
+
+// An unreadable file is said, and the open album stays as it was.
+void TstMainWindowAlbums::unreadableAlbumKeepsTheOpenOne()
+{
+    auto w = window(create("dos"));
+    PageSequence *open = w->pageSequence();
+    const QString broken = m_root.filePath("broken.pmx");
+    QVERIFY(writeFile(broken, "garbage"));
+    const QString coverless = m_root.filePath("coverless.pmx");
+    QVERIFY(writeFile(coverless, "<album><page referenceNumber=\"1\"/></album>"));
+    for (const QString &path : {broken, coverless, m_root.filePath("missing.pmx")}) {
+        m_asked.clear();
+        m_openFile = path;
+        m_answers = {QMessageBox::No};
+        w->LoadAlbum();
+        QCOMPARE(titles(), (QStringList{"Guardar cambios", "Abrir álbum"}));
+        QCOMPARE(w->pageSequence(), open);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Pelmora - dos"));
+        QCOMPARE(QDir::currentPath(), m_albums + "/dos");
+    }
+
+    // From the wizard: the wizard stays for another choice.
+    m_asked.clear();
+    m_openFile = broken;
+    m_answers = {QMessageBox::No};
+    bool stillThere = false;
+    m_wizards = {[&](Gui::NewAlbumDialog *wizard) {
+        wizard->form()->btnOpen->click();
+        stillThere = w->newAlbumDialog() == wizard;
+    }};
+    w->NewFromTemplate();
+    QVERIFY(stillThere);
+    QCOMPARE(w->pageSequence(), open);
+}
+
+// A save that cannot be written says so, and the caller hears of it.
+void TstMainWindowAlbums::failedSavesAreReported()
+{
+    auto w = window(create("tres"));
+    QVERIFY(writeFile(m_root.filePath("a-file"), "x"));
+    w->pageSequence()->setFilePath(m_root.filePath("a-file/album.pmx"));
+    QVERIFY(!w->SaveAlbum());
+    QCOMPARE(titles(), QStringList{"Guardar álbum"});
+    m_asked.clear();
+    w->pageSequence()->setFilePath(m_albums + "/tres/album.pmx");
+    QVERIFY(w->SaveAlbum());
+    QVERIFY(m_asked.isEmpty());
+}
+
+// The timer saves the open album; a failing autosave is logged and shown once.
+void TstMainWindowAlbums::autosave()
+{
+    auto w = window(create("cuatro"));
+    const QString file = m_albums + "/cuatro/album.pmx";
+    w->pageSequence()->addPages(1);
+    QTRY_COMPARE_WITH_TIMEOUT(readAlbum(file)->pages.size(), 11, 10000);
+
+    QVERIFY(writeFile(m_root.filePath("b-file"), "x"));
+    w->pageSequence()->setFilePath(m_root.filePath("b-file/album.pmx"));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_asked.isEmpty(), 10000);
+    QTest::qWait(3 * Gui::timing().autosaveMs);
+    QCOMPARE(titles(), QStringList{"Guardar álbum"});
+    // Once it works again the next failure is shown again.
+    w->pageSequence()->setFilePath(file);
+    w->pageSequence()->addPages(1);
+    QTRY_COMPARE_WITH_TIMEOUT(readAlbum(file)->pages.size(), 12, 10000);
+}
+
+// An album without a file path is saved under the name the dialog gives; a cancel writes nothing.
+void TstMainWindowAlbums::saveAsWithoutFilePath()
+{
+    auto w = window(create("cinco"));
+    w->pageSequence()->setFilePath(QString());
+    QVERIFY(!w->SaveAlbum()); // cancelled
+    QVERIFY(w->pageSequence()->filePath().isEmpty());
+    m_saveFile = m_root.filePath("copia.pmx");
+    QVERIFY(w->SaveAlbum());
+    QCOMPARE(w->pageSequence()->filePath(), m_saveFile);
+    QCOMPARE(readAlbum(m_saveFile)->pages.size(), 10);
+    QCOMPARE(QDir::currentPath(), m_albums + "/cinco");
+}
+
+// The warning ends the program, but the open album is written first.
+void TstMainWindowAlbums::compatibilityWarningSavesTheOpenAlbum()
+{
+    auto w = window(create("seis"));
+    w->pageSequence()->addPages(1);
+    QVERIFY(QDir(m_programs + "/products/albums").removeRecursively());
+    m_answers = {QMessageBox::No, QMessageBox::Cancel};
+    w->NewFromTemplate();
+    QCOMPARE(titles(), (QStringList{"Advertencia de compatibilidad", "Guardar cambios"}));
+    QCOMPARE(m_exits, QList<int>{0});
+    QCOMPARE(readAlbum(m_albums + "/seis/album.pmx")->pages.size(), 11);
+}
+
+QTEST_MAIN(TstMainWindowAlbums)
+#include "tst_mainwindowalbums.moc"
