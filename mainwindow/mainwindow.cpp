@@ -1211,9 +1211,8 @@ void MainWindow::slotSelectTemplateAccepted()
             if (picture.isNull()) {
                 const QString file = Platform::findFileCaseInsensitive(backgrounds, backgroundName);
                 picture = Page::scaledBackground(QImage(file), int(page->rect().width()), int(page->rect().height()));
-                QDir().mkpath(backgrounds + QStringLiteral("/snapshoot"));
                 if (!picture.isNull())
-                    CachedCopy::write(picture, snapshot);
+                    CachedCopy::write(picture, snapshot, albumFolder);
             }
             page->setCachedBackground(picture);
         }
@@ -1324,9 +1323,7 @@ bool MainWindow::openAlbum(QString path)
     splashMessage(m_splash, tr("Generando la secuencia de paginas..."));
     auto addStrip = [](ThumberModel *model, Page *page, const QString &url, const QString &caption) {
         const QPixmap thumbnail = ThumberModel::renderPage(page, 0.1, 0.1, true, false, false);
-        model->pixmaps.append(thumbnail.copy());
-        model->urls.append(QUrl(url));
-        model->names.append(caption);
+        model->appendRow(thumbnail.copy(), caption, QUrl(url));
     };
     for (Page *page : sequence->pages()) {
         const int n = page->number();

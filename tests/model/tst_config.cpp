@@ -344,6 +344,8 @@ void TstConfig::interruptedOptionsWriteKeepsOldFile()
     QCOMPARE(Config::readAutoCheckOption(path), -1);
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("config.cfg")});
+}
+
 void TstConfig::strikeElement_data()
 {
     QTest::addColumn<QByteArray>("content");
