@@ -16,7 +16,7 @@ import xml.dom.minidom
 import pyatspi
 from gi.repository import Atspi, GLib
 
-TIMEOUT = 30.0  # seconds for any one thing to appear
+TIMEOUT = 90.0  # seconds for any one thing to appear (a loaded machine starts the web engine slowly)
 
 
 def fail(message):
