@@ -48,6 +48,13 @@ CropDialog::CropDialog(QWidget *parent, bool position)
         ui->btnCut->setText(tr("Posicionar"));
 
     connect(this, &QDialog::accepted, this, &CropDialog::slotAccepted);
+    // "Cancelar", Escape or closing hand nothing back: what the tools wrote into the box goes.
+    connect(this, &QDialog::rejected, this, [this] {
+        if (!m_sourceBox || !m_cropBox)
+            return;
+        m_sourceBox->record()->paintZone = m_savedPaintZone;
+        m_sourceBox->setCropRect(m_savedCropRect);
+    });
     connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(ui->buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(ui->btnRotateRight, &QPushButton::pressed, this, &CropDialog::rotate45r);
@@ -85,6 +92,7 @@ void CropDialog::setContainer(const QPixmap &picture)
     m_cropBox->setDisplayPicture(turned); // the undo copy is the same turned picture
     m_cropBox->record()->internalRotation = angle;
     m_openingAngle = angle;
+    m_unturned = {picture, true};
     m_cropBox->setCropRect(QRectF(-400, -300, 800, 600));
     m_editorScene->addItem(m_cropBox);
     ui->graphicsView->setSceneRect(QRectF(-400, -300, 802, 602));
@@ -99,6 +107,7 @@ void CropDialog::setContainer(const QPixmap &picture)
     ui->enderezarLabel->hide();
 
     m_savedPaintZone = m_sourceBox ? m_sourceBox->record()->paintZone : QRect();
+    m_savedCropRect = m_sourceBox ? m_sourceBox->cropRect() : QRectF();
     m_generation = m_zoneGeneration = m_savedGeneration = 0;
     ui->graphicsView->viewport()->update();
 }
@@ -263,6 +272,9 @@ void CropDialog::changeCut()
             if (m_sourceBox && pixels.width() > 0 && pixels.height() > 0) {
                 m_sourceBox->record()->paintZone = pixels;
                 m_zoneGeneration = m_generation;
+                // A part chosen on the straightened picture describes that picture only.
+                if (m_cropBox->record()->internalRotation != 0.0)
+                    bakeStraightening();
             }
         } else {
             if (m_sourceBox) {
@@ -274,6 +286,7 @@ void CropDialog::changeCut()
             if (pixels.width() > 0 && pixels.height() > 0) {
                 showPicture(QPixmap::fromImage(PictureFilters::crop(m_cropBox->picture().toImage(), pixels)));
                 geometryChanged();
+                bakeStraightening();
             }
         }
     }
@@ -296,8 +309,11 @@ void CropDialog::enderezar()
             return;
         }
         ui->buttonBox->hide();
-        // The preview turns the picture as edited so far; leaving the tool puts it back.
-        m_straightenBase = m_cropBox->picture();
+        // The preview turns the picture as edited so far, without an earlier straightening that
+        // nothing has built on; leaving the tool puts picture and angle back.
+        m_unturnedBeforeStraighten = m_unturned;
+        m_straightenBase = m_unturned.separate ? m_unturned.picture : m_cropBox->picture();
+        m_straightenShown = m_cropBox->picture();
         m_straightenBaseAngle = m_cropBox->record()->internalRotation;
         m_cropBox->setStraightenMode(true);
         ui->btnEnderezarL->show();
@@ -320,6 +336,7 @@ void CropDialog::enderezar()
     ui->enderezarLabel->hide();
     const double angle = m_cropBox->record()->internalRotation;
     showPicture(QPixmap::fromImage(PictureFilters::straightenCut(m_cropBox->picture().toImage(), angle)));
+    m_unturned = {m_straightenBase, true};
     m_straightenBase = QPixmap();
     if (m_sourceBox)
         m_sourceBox->record()->paintZone = QRect();
@@ -373,6 +390,7 @@ void CropDialog::changeRedEye()
     }
 
     applyFilter(&CropDialog::redEyePixmap);
+    bakeStraightening();
     m_cropBox->deleteBand();
     m_cropBox->setRedEyeMode(false);
     showIdle();
@@ -407,9 +425,11 @@ void CropDialog::slotCancelar()
         hideStraightenWidgets();
         ui->enderezarLabel->hide();
         // Leaving the tool leaves the picture and its angle as they were before it.
-        m_cropBox->setPicture(m_straightenBase);
+        m_cropBox->setPicture(m_straightenShown);
         m_cropBox->record()->internalRotation = m_straightenBaseAngle;
+        m_unturned = m_unturnedBeforeStraighten;
         m_straightenBase = QPixmap();
+        m_straightenShown = QPixmap();
         const QSignalBlocker blocker(ui->enderezarSlider);
         ui->enderezarSlider->setValue(0);
     } else if (m_cropBox->redEyeMode()) {
@@ -466,6 +486,7 @@ void CropDialog::rotate45l()
         return;
     showPicture(QPixmap::fromImage(PictureFilters::quarterTurn(m_cropBox->picture().toImage(), false)));
     geometryChanged();
+    bakeStraightening();
 }
 
 void CropDialog::rotate45r()
@@ -474,6 +495,7 @@ void CropDialog::rotate45r()
         return;
     showPicture(QPixmap::fromImage(PictureFilters::quarterTurn(m_cropBox->picture().toImage(), true)));
     geometryChanged();
+    bakeStraightening();
 }
 
 void CropDialog::restore()
@@ -494,6 +516,7 @@ void CropDialog::restore()
         m_sourceBox->record()->paintZone = m_savedPaintZone;
     // Undoing everything undoes the straightening angle too.
     m_cropBox->record()->internalRotation = m_openingAngle;
+    m_unturned.separate = true; // the opening picture again
     m_straightenBase = QPixmap();
     {
         const QSignalBlocker blocker(ui->enderezarSlider);
@@ -521,13 +544,16 @@ void CropDialog::toggleEffect(bool on, const QString &logText, PixmapFilter filt
         logLine(logText);
         m_savedPicture = m_cropBox->picture();
         m_savedGeneration = m_generation;
+        m_unturnedWithSavedPicture = m_unturned;
         applyFilter(filter);
+        bakeStraightening();
         return;
     }
     if (!m_savedPicture.isNull()) {
         showPicture(m_savedPicture);
         m_savedPicture = QPixmap();
         m_generation = m_savedGeneration;
+        m_unturned = m_unturnedWithSavedPicture;
     }
     m_editorScene->update();
 }
@@ -578,8 +604,24 @@ void CropDialog::slotAccepted()
     logLine(QStringLiteral(" Editar Imagen - Guardamos Cambios"));
     if (!m_sourceBox || !m_cropBox)
         return;
+    const double angle = m_cropBox->record()->internalRotation;
+    if (m_unturned.separate && angle != 0.0) {
+        // Only straightened: the box keeps the unturned picture and the angle, and turns it once.
+        m_sourceBox->setStraightenedPicture(m_unturned.picture, angle);
+        if (m_positionMode) {
+            // No part was chosen on the straightened picture (that bakes it): the opening part
+            // when it still describes the unturned picture, else the centred one.
+            const QRect zone = m_sourceBox->record()->paintZone;
+            const QSize size = m_unturned.picture.size();
+            m_sourceBox->record()->paintZone = zone == m_savedPaintZone && PictureFilters::zoneFits(zone, size)
+                                                   ? zone
+                                                   : PictureFilters::centredZone(size, m_boxRatio);
+        }
+        return;
+    }
+    // The picture as shown holds any turn: the box takes it with no angle of its own.
     m_sourceBox->setDisplayPicture(m_cropBox->picture());
-    m_sourceBox->record()->internalRotation = m_cropBox->record()->internalRotation;
+    m_sourceBox->record()->internalRotation = 0;
     // The opener shows the box's paint zone as it stands: it must describe the edited picture.
     if (m_positionMode)
         m_sourceBox->record()->paintZone = usablePaintZone();

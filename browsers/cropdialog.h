@@ -99,6 +99,8 @@ private:
     Container *m_sourceBox = nullptr;
     double m_boxRatio = 1.0;
     QRect m_savedPaintZone;
+    // The box's crop rectangle at opening: the tools write it while they run, rejection puts it back.
+    QRectF m_savedCropRect;
     bool m_positionMode = false;
     QPixmap m_savedPicture;
     QGraphicsScene *m_editorScene = nullptr;
@@ -106,9 +108,25 @@ private:
     // The picture and angle when the straighten tool started: its preview turns this picture, and
     // leaving the tool puts both back.
     QPixmap m_straightenBase;
+    QPixmap m_straightenShown;
     double m_straightenBaseAngle = 0.0;
     // The straightening angle at opening, for "Deshacer Cambios".
     double m_openingAngle = 0.0;
+
+    // The straightening stays the box's angle over an unturned picture as long as nothing has
+    // changed the picture since it was last straightened: then m_unturned is that picture and the
+    // picture shown is m_unturned turned by the angle. Any other edit after a straightening bakes
+    // the turn in (the box then gets the picture as shown and the angle 0).
+    struct Unturned
+    {
+        QPixmap picture;
+        bool separate = true;
+    };
+    Unturned m_unturned;
+    Unturned m_unturnedBeforeStraighten;
+    Unturned m_unturnedWithSavedPicture;
+    // Marks the picture as edited after its straightening.
+    void bakeStraightening() { m_unturned.separate = false; }
     // Geometry generations: the picture's shape now, the one the paint zone was chosen on, and the
     // one saved with m_savedPicture.
     int m_generation = 0;

@@ -7,7 +7,7 @@
 #include <page.h>
 
 #include <QFileInfo>
-#include <QSaveFile>
+#include <filewriter.h>
 
 #include <memory>
 
@@ -47,13 +47,9 @@ QPixmap LayoutPreview::preview(const QString &layoutPath, MainWindowInterface *w
     if (!page)
         return QPixmap();
     const QPixmap picture = PageRenderer::render(page.get(), 0.1, 0.1, true, true, false, false);
-    QSaveFile file(path);
-    if (!picture.isNull() && file.open(QIODevice::WriteOnly)) {
-        if (picture.save(&file, "JPG") && file.flush())
-            file.commit();
-        else
-            file.cancelWriting();
-    }
+    // A cache file: a link at its place is replaced, never written through.
+    if (!picture.isNull())
+        FileWriter::writeImage(picture.toImage(), {path, QFileInfo(path).absolutePath(), true}, "JPG");
     return picture;
 }
 

@@ -10,6 +10,7 @@
 #include <pagesequence.h>
 
 #include <albumdata.h>
+#include <filewriter.h>
 #include <containerdata.h>
 #include <pathnames.h>
 
@@ -19,7 +20,6 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLoggingCategory>
-#include <QSaveFile>
 
 namespace Gui {
 
@@ -80,17 +80,6 @@ QByteArray encoded(const QImage &picture, const QString &name)
     return bytes;
 }
 
-// Whole or not at all: a failed write leaves the old file as it was.
-bool writeWhole(const QByteArray &bytes, const QString &path)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        return false;
-    return file.commit();
-}
-
 } // namespace
 
 bool PhotoEditorEntry::openCropDialog(Container *box, bool position, QWidget *parent)
@@ -101,7 +90,8 @@ bool PhotoEditorEntry::openCropDialog(Container *box, bool position, QWidget *pa
     CropDialog dialog(parent, position);
     dialog.setSourceBox(box);
     dialog.setBoxRatio(box->aspectRatio());
-    dialog.setContainer(box->displayPicture());
+    // The picture before the box's straightening: the editor turns it by the box's angle once.
+    dialog.setContainer(box->sourcePicture());
     dialog.showMaximized();
     return Dialogs::exec(&dialog) == QDialog::Accepted;
 }
@@ -120,10 +110,9 @@ void PhotoEditorEntry::openCropFromDisk(Container *box, bool position, MainWindo
         window = mainWindow();
 
     const QString albumFolder = albumFolderOf(box, window);
+    // A name from the album's record names a file of the album, never one of the working folder.
     QString stored;
-    if (QFileInfo(imageFile).isFile())
-        stored = QFileInfo(imageFile).absoluteFilePath();
-    else if (!albumFolder.isEmpty())
+    if (!albumFolder.isEmpty())
         stored = Platform::childPath(albumFolder + QStringLiteral("/containers"), imageFile);
     // Nothing to edit: the box stays as it is.
     if (stored.isEmpty() || !QFileInfo(stored).isFile())
@@ -156,12 +145,16 @@ void PhotoEditorEntry::openCropFromDisk(Container *box, bool position, MainWindo
     bool keepPaintZone = accepted && position;
     if (accepted) {
         const QRect previousZone = box->record()->paintZone;
+        const double previousAngle = box->record()->internalRotation;
         box->record()->paintZone = copy->record()->paintZone;
-        // A change of the shown part only leaves the stored photo as it is: no re-encoding.
-        if (!samePicture(copy->displayPicture(), original)) {
+        // The stored photo stays unturned: the angle lives in the record (0 once an edit made
+        // after the straightening holds the turn in the picture itself).
+        box->record()->internalRotation = copy->record()->internalRotation;
+        // A change of the shown part or of the angle only leaves the stored photo as it is.
+        if (!samePicture(copy->sourcePicture(), original)) {
             QString target = stored;
             QString targetName = imageFile;
-            const QByteArray bytes = encoded(copy->displayPicture().toImage(), imageFile);
+            const QByteArray bytes = encoded(copy->sourcePicture().toImage(), imageFile);
             // Equal placements share one stored file: the edit gets a file of its own, so that
             // the other boxes keep their photo.
             if (!bytes.isEmpty() && fileSharedWithOtherBoxes(box, imageFile, sequenceOf(box, window))
@@ -171,12 +164,13 @@ void PhotoEditorEntry::openCropFromDisk(Container *box, bool position, MainWindo
                              + imageFile.mid(dot).toLower();
                 target = albumFolder + QStringLiteral("/containers/") + targetName;
             }
-            if (!bytes.isEmpty() && writeWhole(bytes, target)) {
+            if (!bytes.isEmpty() && FileWriter::writeBytes(bytes, {target, albumFolder, false})) {
                 shownFile = targetName;
             } else {
                 // Not written: the box shows the stored photo as it was, its old part included,
                 // and the user learns that the accepted edit was not kept.
                 box->record()->paintZone = previousZone;
+                box->record()->internalRotation = previousAngle;
                 Dialogs::message(window ? window->widget() : nullptr, QMessageBox::Warning, QObject::tr("Imagen"),
                                  QObject::tr("No se ha podido guardar la imagen editada:") + QLatin1Char('\n')
                                      + QDir::toNativeSeparators(target),

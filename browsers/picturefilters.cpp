@@ -1,5 +1,7 @@
 #include "picturefilters.h"
 
+#include <straightening.h>
+
 #include <QTransform>
 
 #include <cmath>
@@ -131,37 +133,25 @@ bool PictureFilters::zoneFits(const QRect &zone, const QSize &pictureSize)
     return zone.width() > 0 && zone.height() > 0 && QRect(QPoint(0, 0), pictureSize).contains(zone);
 }
 
+// One straightening for the editor and the box: see Straightening.
 QImage PictureFilters::straightenTurn(const QImage &picture, double angle)
 {
-    if (angle == 0.0)
-        return picture;
-    // Premultiplied alpha so that the uncovered corners come out transparent whatever the input.
-    const QImage source = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    return source.transformed(QTransform().rotate(angle), Qt::FastTransformation);
+    return Straightening::turn(picture, angle);
 }
 
 int PictureFilters::straightenInset(int width, int height, double angle)
 {
-    const qint64 squares = qint64(width) * width + qint64(height) * height;
-    return truncated(std::atan(std::fabs(angle) * M_PI / 100.0) * std::sqrt(double(squares)) * 0.5);
+    return Straightening::inset(width, height, angle);
 }
 
 QRect PictureFilters::straightenRect(int width, int height, double angle)
 {
-    const int inset = straightenInset(width, height, angle);
-    const int w = width - 2 * inset;
-    const int h = height - 2 * inset;
-    if (w <= 0 || h <= 0)
-        return QRect(0, 0, width, height);
-    return QRect(inset, inset, w, h);
+    return Straightening::keptRect(width, height, angle);
 }
 
 QImage PictureFilters::straightenCut(const QImage &picture, double angle)
 {
-    const QRect keep = straightenRect(picture.width(), picture.height(), angle);
-    if (keep == picture.rect())
-        return picture;
-    return picture.copy(keep);
+    return Straightening::cut(picture, angle);
 }
 
 QImage PictureFilters::quarterTurn(const QImage &picture, bool right)

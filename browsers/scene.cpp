@@ -6,6 +6,7 @@
 #include <albumdata.h>
 #include <mainwindowinterface.h>
 #include <menu.h>
+#include <page.h>
 #include <pagesequence.h>
 #include <platform.h>
 
@@ -169,7 +170,7 @@ void Scene::rebuildFromModel(ThumberModel *model, int)
         m_model = m_ownModel;
     const int kind = m_model->Kind;
     m_handedKind = kind;
-    const int rows = std::min({m_model->urls.size(), m_model->names.size(), m_model->pixmaps.size()});
+    const int rows = std::min({m_model->urls().size(), m_model->names().size(), m_model->pixmaps().size()});
     for (int i = 0; i < rows; ++i) {
         int captionMode = 0, offset = 0, selectionMode = 1;
         QColor colour(QStringLiteral("#CCCCCC"));
@@ -196,8 +197,8 @@ void Scene::rebuildFromModel(ThumberModel *model, int)
         default:
             break;
         }
-        auto *item = new SceneItem(m_model->pixmaps.at(i), m_model->names.at(i),
-                                   m_model->urls.at(i).toString(), captionMode, offset,
+        auto *item = new SceneItem(m_model->pixmaps().at(i), m_model->names().at(i),
+                                   m_model->urls().at(i).toString(), captionMode, offset,
                                    selectionMode, this, false);
         item->captionColor = colour;
         item->blackCaptionWhenSelected = blackWhenSelected;
@@ -320,30 +321,29 @@ void Scene::handleDrop(const QMimeData *data, Qt::DropAction action, const QPoin
         static const QString layoutPrefix = QStringLiteral("layout:");
         if (target && target->reference().startsWith(pagePrefix, Qt::CaseInsensitive)
             && first.startsWith(layoutPrefix, Qt::CaseInsensitive)) {
-            // Page-strip references count pages from 1; the sequence finds them from 0.
-            const int index = target->reference().mid(pagePrefix.size()).toInt() - 1;
-            if (window)
-                window->slotLoadPageFromDisk(ThumberModel::localPathFromText(first), index);
+            // Page-strip references count the pages shown from 1; the window is handed the index
+            // field of that page, as a drop on the page itself hands it.
+            const int position = target->reference().mid(pagePrefix.size()).toInt() - 1;
+            const PageSequence *sequence = window ? window->pageSequence() : nullptr;
+            const Page *page = sequence ? sequence->pages().value(position) : nullptr;
+            if (page)
+                window->slotLoadPageFromDisk(ThumberModel::localPathFromText(first), page->index());
             return;
         }
     }
 
     if (window && window->trashGallery() == this) {
         ThumberModel *photos = window->albumPhotoModel();
-        const int row = photos && !urls.isEmpty() ? photos->urls.indexOf(urls.first()) : -1;
+        const int row = photos && !urls.isEmpty() ? photos->urls().indexOf(urls.first()) : -1;
         if (row >= 0) {
             // Only the album's own copies are removed from disk; the row goes in every case.
-            const QString path = ThumberModel::localPathFromText(photos->urls.at(row).toString());
+            const QString path = ThumberModel::localPathFromText(photos->urls().at(row).toString());
             const PageSequence *sequence = window->pageSequence();
             if (sequence && sequence->album() && !sequence->album()->albumFolder.isEmpty()
                 && Platform::isInsideFolder(sequence->album()->albumFolder + QStringLiteral("/galleries"),
                                             path))
                 QFile::remove(path);
-            photos->urls.removeAt(row);
-            if (row < photos->names.size())
-                photos->names.removeAt(row);
-            if (row < photos->pixmaps.size())
-                photos->pixmaps.removeAt(row);
+            photos->removeRows(row, 1);
         }
     } else {
         // Sorting by name suits the photo galleries; the page strip keeps its page order.

@@ -8,6 +8,7 @@
 #include "thumbnailer.h"
 
 #include <albumdata.h>
+#include <filewriter.h>
 #include <dialogs.h>
 #include <dragtext.h>
 #include <mainwindowinterface.h>
@@ -53,9 +54,10 @@ ThumberModel::ThumberModel(QObject *parent)
 
 ThumberModel::~ThumberModel() = default;
 
-int ThumberModel::rowCount(const QModelIndex &) const
+int ThumberModel::rowCount(const QModelIndex &parent) const
 {
-    return int(urls.size());
+    // A list: only the invisible root has rows.
+    return parent.isValid() ? 0 : int(m_urls.size());
 }
 
 QVariant ThumberModel::data(const QModelIndex &index, int role) const
@@ -65,11 +67,11 @@ QVariant ThumberModel::data(const QModelIndex &index, int role) const
     const int row = index.row();
     switch (role) {
     case Qt::DisplayRole:
-        return row >= 0 && row < names.size() ? QVariant(names.at(row)) : QVariant();
+        return row >= 0 && row < m_names.size() ? QVariant(m_names.at(row)) : QVariant();
     case Qt::DecorationRole:
-        return row >= 0 && row < pixmaps.size() ? QVariant(pixmaps.at(row)) : QVariant();
+        return row >= 0 && row < m_pixmaps.size() ? QVariant(m_pixmaps.at(row)) : QVariant();
     case Qt::ToolTipRole:
-        return row >= 0 && row < urls.size() ? QVariant(urls.at(row)) : QVariant();
+        return row >= 0 && row < m_urls.size() ? QVariant(m_urls.at(row)) : QVariant();
     default:
         return {};
     }
@@ -86,8 +88,8 @@ QMimeData *ThumberModel::mimeData(const QModelIndexList &indexes) const
     auto *data = new QMimeData;
     QList<QUrl> list;
     for (const QModelIndex &index : indexes) {
-        if (index.isValid() && index.row() >= 0 && index.row() < urls.size())
-            list.append(urls.at(index.row()));
+        if (index.isValid() && index.row() >= 0 && index.row() < m_urls.size())
+            list.append(m_urls.at(index.row()));
     }
     data->setUrls(list);
     return data;
@@ -98,32 +100,90 @@ Qt::DropActions ThumberModel::supportedDropActions() const
     return Qt::CopyAction;
 }
 
-Qt::ItemFlags ThumberModel::flags(const QModelIndex &) const
+Qt::ItemFlags ThumberModel::flags(const QModelIndex &index) const
 {
+    // The root is no item: it only takes drops.
+    if (!index.isValid())
+        return Qt::ItemIsDropEnabled;
     return Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled | Qt::ItemIsEnabled;
+}
+
+bool ThumberModel::removeRows(int row, int count, const QModelIndex &parent)
+{
+    if (parent.isValid() || row < 0 || count <= 0 || row + count > m_urls.size())
+        return false;
+    beginRemoveRows(QModelIndex(), row, row + count - 1);
+    m_urls.remove(row, count);
+    // The other two lists may differ in length (a background load appends names only).
+    if (row < m_names.size())
+        m_names.remove(row, std::min<qsizetype>(count, m_names.size() - row));
+    if (row < m_pixmaps.size())
+        m_pixmaps.remove(row, std::min<qsizetype>(count, m_pixmaps.size() - row));
+    endRemoveRows();
+    return true;
+}
+
+void ThumberModel::appendRow(const QPixmap &pixmap, const QString &name, const QUrl &url)
+{
+    appendRows({Row{pixmap, name, url}});
+}
+
+void ThumberModel::appendRows(const QList<Row> &rows)
+{
+    if (rows.isEmpty())
+        return;
+    const int first = int(m_urls.size());
+    beginInsertRows(QModelIndex(), first, first + int(rows.size()) - 1);
+    for (const Row &row : rows) {
+        m_pixmaps.append(row.pixmap);
+        m_names.append(row.name);
+        m_urls.append(row.url);
+    }
+    endInsertRows();
+}
+
+void ThumberModel::announceLayout()
+{
+    emit layoutAboutToBeChanged();
+    emit layoutChanged();
 }
 
 void ThumberModel::clear()
 {
-    pixmaps.clear();
-    urls.clear();
-    names.clear();
+    beginResetModel();
+    m_pixmaps.clear();
+    m_urls.clear();
+    m_names.clear();
+    endResetModel();
 }
 
 void ThumberModel::sortByName()
 {
-    const int n = int(urls.size());
-    if (n < 2 || names.size() != n || pixmaps.size() != n)
+    const int n = int(m_urls.size());
+    if (n < 2 || m_names.size() != n || m_pixmaps.size() != n)
         return;
+    emit layoutAboutToBeChanged();
+    // Where each row starts, so that indexes kept by views follow their rows.
+    QList<int> origin(n);
+    for (int i = 0; i < n; ++i)
+        origin[i] = i;
     for (int pass = 0; pass < n - 1; ++pass) {
         for (int j = n - 1; j >= 1; --j) {
-            if (names.at(j) < names.at(j - 1)) {
-                names.swapItemsAt(j, j - 1);
-                urls.swapItemsAt(j, j - 1);
-                pixmaps.swapItemsAt(j, j - 1);
+            if (m_names.at(j) < m_names.at(j - 1)) {
+                m_names.swapItemsAt(j, j - 1);
+                m_urls.swapItemsAt(j, j - 1);
+                m_pixmaps.swapItemsAt(j, j - 1);
+                origin.swapItemsAt(j, j - 1);
             }
         }
     }
+    QModelIndexList from, to;
+    for (int i = 0; i < n; ++i) {
+        from.append(index(origin.at(i)));
+        to.append(index(i));
+    }
+    changePersistentIndexList(from, to);
+    emit layoutChanged();
 }
 
 QString ThumberModel::fileUrlText(const QString &path)
@@ -141,6 +201,7 @@ void ThumberModel::loadImageFolder(const QString &folder, double width, double h
     const QStringList filters = Thumbnailer::pictureNameFilters();
     const QStringList files = QDir(folder).entryList(filters, QDir::Files, QDir::Name);
 
+    QList<Row> rows;
     if (Kind == Explorer) {
         Scene *explorer = nullptr;
         if (MainWindowInterface *window = mainWindow())
@@ -154,10 +215,9 @@ void ThumberModel::loadImageFolder(const QString &folder, double width, double h
                 item->captionColor = QColor(QStringLiteral("#A0CC3A"));
                 explorer->addItem(item);
             }
-            pixmaps.append(placeholder);
-            names.append(fileName);
-            urls.append(QUrl(fileUrlText(path)));
+            rows.append({placeholder, fileName, QUrl(fileUrlText(path))});
         }
+        appendRows(rows);
         return;
     }
 
@@ -191,11 +251,10 @@ void ThumberModel::loadImageFolder(const QString &folder, double width, double h
                 thumbnail = Thumbnailer::decodeFitted(QStringLiteral(":/images/newImage.png"), bounds);
             }
         }
-        pixmaps.append(QPixmap::fromImage(thumbnail));
-        names.append(fileName);
-        urls.append(QUrl(LoadMiniatures::urlText(Kind, folder, fileName)));
+        rows.append({QPixmap::fromImage(thumbnail), fileName, QUrl(LoadMiniatures::urlText(Kind, folder, fileName))});
         stale.remove(fileName);
     }
+    appendRows(rows);
 
     if (cacheUsable && cacheExisted) {
         for (const QString &name : std::as_const(stale))
@@ -208,20 +267,23 @@ void ThumberModel::loadLayouts(const QString &folder, double, double, MainWindow
     clear();
     const QStringList files = QDir(folder).entryList({QStringLiteral("*.[pP][mM][pP]")}, QDir::Files,
                                                      QDir::Name);
+    QList<Row> rows;
     for (const QString &fileName : files) {
         const QString path = folder + QLatin1Char('/') + fileName;
-        pixmaps.append(LayoutPreview::preview(path, window));
-        urls.append(QUrl(QStringLiteral("layout:") + fileUrlText(path)));
-        names.append(fileName);
+        rows.append({LayoutPreview::preview(path, window), fileName,
+                     QUrl(QStringLiteral("layout:") + fileUrlText(path))});
     }
+    appendRows(rows);
 }
 
 void ThumberModel::loadBackgrounds(AlbumData *album, MainWindowInterface *window)
 {
     if (!window)
         window = mainWindow();
-    urls.clear();
-    pixmaps.clear();
+    // The URLs and pictures are replaced and the names appended (callers clear first).
+    beginResetModel();
+    m_urls.clear();
+    m_pixmaps.clear();
     const QString albumFolder = albumFolderOf(window);
     if (album && !albumFolder.isEmpty()) {
         const QString backgrounds = albumFolder + QStringLiteral("/backgrounds");
@@ -239,12 +301,13 @@ void ThumberModel::loadBackgrounds(AlbumData *album, MainWindowInterface *window
             const QImage thumbnail = Thumbnailer::decodeFitted(path, QSize(100, 100));
             if (thumbnail.isNull())
                 continue;
-            pixmaps.append(QPixmap::fromImage(thumbnail));
-            names.append(path.section(QLatin1Char('/'), -1));
-            urls.append(QUrl(QStringLiteral("background:") + fileUrlText(path)));
+            m_pixmaps.append(QPixmap::fromImage(thumbnail));
+            m_names.append(path.section(QLatin1Char('/'), -1));
+            m_urls.append(QUrl(QStringLiteral("background:") + fileUrlText(path)));
         }
     }
-    emit layoutChanged();
+    endResetModel();
+    announceLayout();
 }
 
 QString ThumberModel::importedFileName(const QString &sourcePath)
@@ -279,20 +342,15 @@ bool ThumberModel::importPicture(const QString &sourcePath, const QString &album
     if (albumFolder.isEmpty())
         return false; // an album without a folder has nowhere to copy to (never "/galleries")
     const QString galleries = albumFolder + QStringLiteral("/galleries");
-    if (!QFileInfo(galleries).isDir() && !QDir().mkpath(galleries)) {
-        QDir().mkdir(albumFolder);
-        QDir().mkdir(galleries);
-    }
     const QString target = galleries + QLatin1Char('/') + importedFileName(sourcePath);
     // The name carries the digest of the source path, so a file already there is this picture.
-    if (!QFileInfo(target).isFile() && !QFile::copy(sourcePath, target))
+    // A "galleries" that leads out of the album takes nothing.
+    if (!QFileInfo(target).isFile() && !FileWriter::copyFile(sourcePath, {target, albumFolder, false}))
         return false;
 
     const QUrl url(fileUrlText(target));
-    if (!urls.contains(url)) {
-        pixmaps.append(QPixmap::fromImage(thumbnail));
-        names.append(sourcePath.section(QLatin1Char('/'), -1));
-        urls.append(url);
+    if (!m_urls.contains(url)) {
+        appendRow(QPixmap::fromImage(thumbnail), sourcePath.section(QLatin1Char('/'), -1), url);
         ++*added;
     }
     return true;
@@ -356,7 +414,7 @@ int ThumberModel::importUrls(const QMimeData *data, Qt::DropAction action)
         warn(tr("Copy failed"),
              tr("These images could not be copied into the album:") + QLatin1Char('\n')
                  + notCopied.join(QLatin1Char('\n')));
-    emit layoutChanged();
+    announceLayout();
     return added;
 }
 

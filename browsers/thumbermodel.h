@@ -45,6 +45,15 @@ public:
     QMimeData *mimeData(const QModelIndexList &indexes) const override;
     Qt::DropActions supportedDropActions() const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
+    // Only the rows of the top level; announced with the begin and end signals.
+    bool removeRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
+
+    // The rows, in three parallel lists; changed only through the members below, which announce
+    // every change to the model's views.
+    const QList<QPixmap> &pixmaps() const { return m_pixmaps; }
+    const QList<QUrl> &urls() const { return m_urls; }
+    const QStringList &names() const { return m_names; }
+    void appendRow(const QPixmap &pixmap, const QString &name, const QUrl &url);
 
     void clear();
     void sortByName();
@@ -77,14 +86,26 @@ public:
     static QString importProgressMessage(int number, int total, const QString &fileName);
 
     int Kind = NoKind;
-    QList<QPixmap> pixmaps;
-    QList<QUrl> urls;
-    QStringList names;
 
 signals:
     void signalRefreshWelcomeDialog(const QString &file);
 
 private:
+    struct Row
+    {
+        QPixmap pixmap;
+        QString name;
+        QUrl url;
+    };
+    // Appends rows in one insertion.
+    void appendRows(const QList<Row> &rows);
+    // What the galleries listen to after a load or an import (their rows are announced already).
+    void announceLayout();
+
+    QList<QPixmap> m_pixmaps;
+    QList<QUrl> m_urls;
+    QStringList m_names;
+
     bool importPicture(const QString &sourcePath, const QString &albumFolder, int *added);
     static void warn(const QString &title, const QString &text);
 };

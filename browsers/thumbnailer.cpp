@@ -4,7 +4,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QSaveFile>
+#include <filewriter.h>
 
 namespace Gui {
 
@@ -65,15 +65,8 @@ bool Thumbnailer::writeCached(const QString &cacheFile, const QImage &image)
     QByteArray format = QFileInfo(cacheFile).suffix().toLower().toLatin1();
     if (!QImageWriter::supportedImageFormats().contains(format))
         format = "png";
-    QSaveFile file(cacheFile);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QImageWriter writer(&file, format);
-    if (!writer.write(image) || !file.flush()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    // A link put at the cache file's place is replaced, never written through.
+    return FileWriter::writeImage(image, {cacheFile, QFileInfo(cacheFile).absolutePath(), true}, format);
 }
 
 QString Thumbnailer::ownerMarkerName()
@@ -88,11 +81,8 @@ bool Thumbnailer::makeOwnedCacheFolder(const QString &path)
         return info.isDir() && isOwnedCacheFolder(path);
     if (!QDir().mkpath(path))
         return false;
-    QSaveFile marker(path + QLatin1Char('/') + ownerMarkerName());
-    if (!marker.open(QIODevice::WriteOnly))
-        return false;
-    marker.write("Thumbnails written by Pelmora.\n");
-    return marker.flush() && marker.commit();
+    return FileWriter::writeBytes("Thumbnails written by Pelmora.\n",
+                                  {path + QLatin1Char('/') + ownerMarkerName(), path, true});
 }
 
 bool Thumbnailer::isOwnedCacheFolder(const QString &path)

@@ -11,8 +11,9 @@ namespace Gui {
 class CachedCopy
 {
 public:
-    // Creates the folder when needed. False when nothing was written.
-    static bool write(const QImage &picture, const QString &path);
+    // Creates the folder when needed. False when nothing was written, also when the copy would
+    // land outside folder (a link on the way); a link at the copy's own path is replaced.
+    static bool write(const QImage &picture, const QString &path, const QString &folder);
 };
 
 } // namespace Gui

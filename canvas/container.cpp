@@ -1,5 +1,6 @@
 #include "container.h"
 
+#include "boxdragdata.h"
 #include "cachedcopy.h"
 #include "dialogs.h"
 #include "dragtext.h"
@@ -11,8 +12,10 @@
 #include "rotator.h"
 #include "rubberband.h"
 #include "setsize.h"
+#include "straightening.h"
 
 #include <albumdata.h>
+#include <filewriter.h>
 #include <containerdata.h>
 #include <pathnames.h>
 
@@ -25,7 +28,6 @@
 #include <QCursor>
 #include <QDrag>
 #include <QPointer>
-#include <QSaveFile>
 #include <QDir>
 #include <QFileInfo>
 #include <QGraphicsScene>
@@ -121,6 +123,8 @@ void Container::initItem()
     setFlag(QGraphicsItem::ItemIsSelectable, true);
     setFlag(QGraphicsItem::ItemIsFocusable, true);
     m_locked = true;
+    // The view shows an item's cursor while the pointer is over it, the arrow elsewhere.
+    setCursor(Qt::OpenHandCursor);
     m_displayPicture = emptyPicture();
     m_sourcePicture = m_displayPicture;
     m_record = new ContainerData;
@@ -280,10 +284,14 @@ void Container::copyCommonInto(Container *copy) const
 Container *Container::clone()
 {
     auto *copy = new Container;
-    // A stored name is relative to the album folder (the current folder); other paths stay unread.
+    // A stored name is a name in the album folder, never in the working folder; other paths
+    // stay unread.
     QPixmap picture;
-    if (isEmpty() || Platform::isPlainPathComponent(m_imageFile))
+    const QString folder = openAlbumFolder();
+    if (isEmpty())
         picture.load(m_imageFile);
+    else if (!folder.isEmpty() && Platform::isPlainPathComponent(m_imageFile))
+        picture.load(folder + QLatin1Char('/') + m_imageFile);
     copy->m_displayPicture = picture.isNull() ? m_displayPicture : picture;
     ContainerData *record = copy->m_record;
     record->paintZone = m_record->paintZone;
@@ -465,7 +473,7 @@ void Container::drawSelectionFrame(QPainter *painter, const QRectF &target, bool
     }
 }
 
-void Container::drawContents(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *,
+void Container::drawContents(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *,
                              bool forOutput, bool drawAny, bool fullResolution, int pixelsPerMm,
                              QColor emptyFill)
 {
@@ -491,7 +499,22 @@ void Container::drawContents(QPainter *painter, const QStyleOptionGraphicsItem *
                 else if (!inCliparts.isEmpty() && QFileInfo::exists(inCliparts))
                     picture.load(inCliparts);
             }
-            if (!picture.isNull()) {
+            const double angle = m_record->internalRotation;
+            if (!picture.isNull() && angle != 0.0) {
+                // The stored photo is unturned: its part is straightened once, as on the canvas.
+                const QRect zone = m_record->paintZone;
+                const QRect part = zone.isNull() ? centralCrop(picture.width(), picture.height(), rect().width(),
+                                                               rect().height())
+                                                 : zone;
+                const QImage shown = Straightening::shown(picture.copy(part), angle);
+                if (zone.isNull()) {
+                    const QImage scaled = shown.scaled(truncated(W), truncated(H), Qt::KeepAspectRatioByExpanding,
+                                                       Qt::SmoothTransformation);
+                    painter->drawImage(R, scaled, QRectF(topLeftPart(scaled.width(), scaled.height(), a)));
+                } else {
+                    painter->drawImage(R, shown, QRectF(shown.rect()));
+                }
+            } else if (!picture.isNull()) {
                 const QRect zone = m_record->paintZone;
                 if (!zone.isNull()) {
                     painter->drawImage(R, picture, QRectF(zone.x(), zone.y(), zone.width(), zone.height()));
@@ -532,9 +555,6 @@ void Container::drawContents(QPainter *painter, const QStyleOptionGraphicsItem *
             drawSelectionFrame(painter, R, !m_locked);
     }
     painter->restore();
-
-    if (option)
-        setCursor((option->state & QStyle::State_MouseOver) ? Qt::OpenHandCursor : Qt::ArrowCursor);
 }
 
 void Container::showContextMenu(const QPoint &)
@@ -548,6 +568,22 @@ void Container::setDisplayPicture(const QPixmap &picture)
 {
     m_displayPicture = picture;
     m_sourcePicture = picture;
+}
+
+void Container::setStraightenedPicture(const QPixmap &unturned, double angle)
+{
+    m_record->internalRotation = angle;
+    m_sourcePicture = unturned;
+    showStraightened();
+}
+
+void Container::showStraightened()
+{
+    const double angle = m_record->internalRotation;
+    if (angle == 0.0 || m_sourcePicture.isNull())
+        m_displayPicture = m_sourcePicture;
+    else
+        m_displayPicture = QPixmap::fromImage(Straightening::shown(m_sourcePicture.toImage(), angle));
 }
 
 void Container::setBorderPicture(const QPixmap &picture, bool owned)
@@ -823,15 +859,15 @@ QImage reducedToThreeTenths(const QImage &picture)
     return picture.scaledToHeight(height, Qt::SmoothTransformation);
 }
 
-// The reduced copy cached, read when it loads, else made from source and cached.
-QImage reducedCopy(const QString &cached, const QString &source)
+// The reduced copy cached, read when it loads, else made from source and cached (inside folder).
+QImage reducedCopy(const QString &cached, const QString &source, const QString &folder)
 {
     QImage picture;
     if (isFile(cached))
         picture.load(cached);
     if (picture.isNull() && !source.isEmpty()) {
         picture = reducedToThreeTenths(QImage(source));
-        CachedCopy::write(picture, cached);
+        CachedCopy::write(picture, cached, folder);
     }
     return picture;
 }
@@ -851,21 +887,6 @@ QByteArray readAll(const QString &path, bool *ok)
     const QByteArray bytes = file.readAll();
     *ok = file.error() == QFileDevice::NoError;
     return bytes;
-}
-
-// The bytes become target, whole or not at all (an existing file stays as it was on failure).
-bool storeBytes(const QByteArray &bytes, const QString &target)
-{
-    if (!QDir().mkpath(QFileInfo(target).absolutePath()))
-        return false;
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
 }
 
 void warnUser(MainWindowInterface *window, const QString &text)
@@ -933,22 +954,21 @@ bool Container::preparePlacement(Placement &p) const
     // A box on no page has no album to look in.
     const QString A = m_page ? m_page->pageAlbumFolder(window) : QString();
     const QString N = p.fileName.section(QLatin1Char('/'), -1, -1);
-    const bool givenIsPath = p.fileName.contains(QLatin1Char('/'));
+    // Only an absolute path a caller gives is read where it is; any other name, a record's above
+    // all, names a file of the album and is never looked up in the working folder.
+    const bool givenIsPath = QDir::isAbsolutePath(p.fileName);
 
     // The first existing file among the places the picture may be; a path the caller gave
     // names the picture meant and is tried first.
     QStringList places;
-    if (p.forEditor) {
-        places << p.fileName << inAlbum(A, Containers, N);
-    } else if (p.clipart) {
-        if (givenIsPath)
-            places << p.fileName;
-        places << inAlbum(A, Cliparts, N) << N << p.fileName;
-    } else {
-        if (givenIsPath)
-            places << p.fileName;
-        places << inAlbum(A, Containers, N) << inAlbum(A, Galleries, N) << N << p.fileName;
-    }
+    if (givenIsPath)
+        places << p.fileName;
+    if (p.forEditor)
+        places << inAlbum(A, Containers, N);
+    else if (p.clipart)
+        places << inAlbum(A, Cliparts, N);
+    else
+        places << inAlbum(A, Containers, N) << inAlbum(A, Galleries, N);
     QString from;
     for (const QString &place : std::as_const(places)) {
         if (isFile(place)) {
@@ -1019,7 +1039,7 @@ bool Container::preparePlacement(Placement &p) const
                 return false;
             }
             if (fromStyle)
-                CachedCopy::write(display, cached);
+                CachedCopy::write(display, cached, A);
         }
         p.boxRect = QRectF(rect().left(), rect().top(), display.width(), display.height());
         p.part = m_record->paintZone;
@@ -1062,12 +1082,12 @@ bool Container::preparePlacement(Placement &p) const
                 bool ok = false;
                 sameBytes = readAll(stored, &ok) == fileBytes && ok;
             }
-            if (!sameBytes && !storeBytes(fileBytes, stored)) {
+            if (!sameBytes && !FileWriter::writeBytes(fileBytes, {stored, A, false})) {
                 warnUser(window, tr("No se ha podido copiar la imagen en el álbum:\n") + stored);
                 return false;
             }
         }
-        CachedCopy::write(display, albumPath(A, Containers + QLatin1Char('/') + Snapshoot, p.imageFile));
+        CachedCopy::write(display, albumPath(A, Containers + QLatin1Char('/') + Snapshoot, p.imageFile), A);
     }
     return true;
 }
@@ -1083,7 +1103,6 @@ void Container::commitPlacement(const Placement &p)
             window->photoPlaced(m_photoPath);
     }
     m_imageFile = p.imageFile;
-    m_displayPicture = p.display;
     m_aspectRatio = p.aspectRatio;
     if (p.forEditor) {
         m_cropRect = p.cropRect;
@@ -1098,7 +1117,12 @@ void Container::commitPlacement(const Placement &p)
 
     applyRotation();
     updateHandles();
-    m_sourcePicture = m_displayPicture;
+    // The editor turns its full-size picture itself; the box shows its part straightened once.
+    m_sourcePicture = p.display;
+    if (p.forEditor)
+        m_displayPicture = p.display;
+    else
+        showStraightened();
     update();
     if (p.forEditor)
         return;
@@ -1149,7 +1173,7 @@ void Container::setBorder(QString fileName)
     if (picture.isNull()) {
         const QString A = windowAlbumFolder(mainWindow());
         if (!A.isEmpty())
-            picture = reducedCopy(albumPath(A, cachedSub, borderFile), albumPath(A, Borders, borderFile));
+            picture = reducedCopy(albumPath(A, cachedSub, borderFile), albumPath(A, Borders, borderFile), A);
     }
     if (picture.isNull()) {
         // No usable border: the box stays as it was.
@@ -1227,7 +1251,7 @@ void Container::loadContainerData(ContainerData *data, MainWindowInterface *wind
                     picture = picture.copy(part);
                 }
                 picture = picture.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-                CachedCopy::write(picture, to);
+                CachedCopy::write(picture, to, F);
                 return picture;
             };
             const QString containersCopy = albumPath(F, Containers + QLatin1Char('/') + Snapshoot, m_imageFile);
@@ -1251,9 +1275,9 @@ void Container::loadContainerData(ContainerData *data, MainWindowInterface *wind
         } else if (!Platform::isPlainPathComponent(m_imageFile)) {
             qWarning("Box picture name skipped: %s", qPrintable(m_imageFile));
         }
-        QTransform turn;
-        turn.rotate(data->internalRotation);
-        m_displayPicture = m_sourcePicture.transformed(turn, Qt::FastTransformation);
+        // The copy is unturned; the record's angle turns and cuts it once, as on placing.
+        own->internalRotation = data->internalRotation;
+        showStraightened();
     } else {
         m_displayPicture = emptyPicture();
         m_sourcePicture = emptyPicture();
@@ -1274,7 +1298,7 @@ void Container::loadContainerData(ContainerData *data, MainWindowInterface *wind
             if (!F.isEmpty())
                 m_borderPicture = QPixmap::fromImage(
                     reducedCopy(albumPath(F, Borders + QLatin1Char('/') + Snapshoot, m_borderFile),
-                                albumPath(A, Borders, m_borderFile)));
+                                albumPath(A, Borders, m_borderFile), F));
         } else {
             qWarning("Box border name skipped: %s", qPrintable(m_borderFile));
         }
@@ -1315,13 +1339,12 @@ QString Container::dropText(const QMimeData *data)
     return text;
 }
 
-QMimeData *Container::createDragData() const
+QMimeData *Container::createDragData()
 {
-    auto *data = new QMimeData;
+    auto *data = new BoxDragData(this);
     const QUrl url(m_photoPath);
     data->setUrls({url, url});
     data->setText(m_photoPath);
-    DragText::setSourceBox(data, this);
     return data;
 }
 
@@ -1441,9 +1464,10 @@ void Container::dropEvent(QGraphicsSceneDragDropEvent *event)
         return;
     // Only a drag that names its box is a move or an exchange: outside files, one or many, are
     // files and are not in the album's gallery.
-    if (!DragText::hasSourceBox(data))
+    Container *source = BoxDragData::sourceOf(data);
+    if (!source || source->scene() != scene())
         return;
-    dropFromBox(dynamic_cast<Container *>(DragText::sourceBox(data, scene())));
+    dropFromBox(source);
 }
 
 void Container::mouseMoveEvent(QGraphicsSceneMouseEvent *event)

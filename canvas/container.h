@@ -105,6 +105,9 @@ public:
     QPixmap displayPicture() const { return m_displayPicture; }
     // The photo editor's result: becomes both the shown and the editor's starting picture.
     void setDisplayPicture(const QPixmap &picture);
+    // The photo editor's result when only its straightening turns it: the box keeps the unturned
+    // picture and the angle, and shows the picture straightened once.
+    void setStraightenedPicture(const QPixmap &unturned, double angle);
     QPixmap sourcePicture() const { return m_sourcePicture; }
     void setSourcePicture(const QPixmap &picture) { m_sourcePicture = picture; }
 
@@ -135,9 +138,9 @@ public:
     static QString digestName(const QImage &picture, const QByteArray &sourceBytes, const QString &fileName);
     // The suffix of a stored name: ".ext" of the file name alone (the whole name without a ".").
     static QString storedSuffix(const QString &fileName);
-    // What a drag out of the box carries: two equal URLs of the photo path and the box itself.
-    // The caller owns the result.
-    QMimeData *createDragData() const;
+    // What a drag out of the box carries: two equal URLs of the photo path, and the box itself
+    // for this process only (BoxDragData). The caller owns the result.
+    QMimeData *createDragData();
     // The record's font as drawn: its family at the record's size (12 points for size 0), with
     // the record's style flags.
     static QFont recordFont(const ContainerData *data);
@@ -182,6 +185,8 @@ protected:
     void detachAndDeleteLater();
     void copyCommonInto(Container *copy) const;
     void setBorderPicture(const QPixmap &picture, bool owned);
+    // The display picture: the source picture straightened once by the record's angle.
+    void showStraightened();
 
     ContainerData *m_record = nullptr;
 

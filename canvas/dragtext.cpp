@@ -1,8 +1,5 @@
 #include "dragtext.h"
 
-#include <QGraphicsItem>
-#include <QGraphicsScene>
-#include <QMimeData>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -102,34 +99,6 @@ int DragText::numberOf(const QString &text, bool *ok)
     if (ok)
         *ok = converted;
     return converted ? number : 0;
-}
-
-void DragText::setSourceBox(QMimeData *data, const QGraphicsItem *box)
-{
-    if (!data)
-        return;
-    data->setData(BoxMimeType, QByteArray::number(reinterpret_cast<quintptr>(box)));
-}
-
-bool DragText::hasSourceBox(const QMimeData *data)
-{
-    return data && data->hasFormat(BoxMimeType);
-}
-
-QGraphicsItem *DragText::sourceBox(const QMimeData *data, const QGraphicsScene *scene)
-{
-    if (!hasSourceBox(data) || !scene)
-        return nullptr;
-    bool ok = false;
-    const quintptr id = data->data(BoxMimeType).toULongLong(&ok);
-    if (!ok || id == 0)
-        return nullptr;
-    const QList<QGraphicsItem *> items = scene->items();
-    for (QGraphicsItem *item : items) {
-        if (reinterpret_cast<quintptr>(item) == id)
-            return item;
-    }
-    return nullptr;
 }
 
 } // namespace Gui

@@ -2,10 +2,6 @@
 
 #include <QString>
 
-class QGraphicsItem;
-class QGraphicsScene;
-class QMimeData;
-
 namespace Gui {
 
 // The texts that galleries, strips and boxes put into drags, and their reading.
@@ -21,9 +17,6 @@ public:
     static inline const QString AlbumPage = QStringLiteral("albumPage:");
     static inline const QString SpecialReference = QStringLiteral("specialReference:");
     static inline const QString LayoutReference = QStringLiteral("layoutReference:");
-
-    // Drags of a box onto another box carry this type, holding the source box.
-    static inline const QString BoxMimeType = QStringLiteral("application/x-pelmora-box");
 
     // "file:///" + path ("file:///C:/a.jpg"; an absolute Unix path keeps a single leading "/").
     static QString fileText(const QString &path);
@@ -43,13 +36,6 @@ public:
     static QString localPath(const QString &text);
     // The number behind "albumPage:" or "specialReference:"; ok false when there is none.
     static int numberOf(const QString &text, bool *ok = nullptr);
-
-    // Marks a drag as coming from the box item.
-    static void setSourceBox(QMimeData *data, const QGraphicsItem *box);
-    static bool hasSourceBox(const QMimeData *data);
-    // The item of scene that the drag names as its source; null when it is not (or no longer)
-    // there. Only items still in the scene are returned, so a stale drag is harmless.
-    static QGraphicsItem *sourceBox(const QMimeData *data, const QGraphicsScene *scene);
 };
 
 } // namespace Gui

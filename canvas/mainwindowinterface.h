@@ -52,7 +52,10 @@ public:
     virtual void slotRefreshInfo() = 0;
     virtual void slotRefreshList() = 0;
     virtual void refreshUsedPhotos() = 0;
-    // Lays the layout file onto the page whose index is reference, in place.
+    // Lays the layout file onto a page of the open album, in place. reference is that page's
+    // index field (Page::index(), the number the album file gives it, so a reopened album counts
+    // from 1; PageSequence::pageAt finds the page by it), never a list position: a drop on the
+    // page and a drop on its page-strip item both pass it.
     virtual void slotLoadPageFromDisk(QString fileName, int reference) = 0;
     // The argument is ignored; the current page follows the open sequence's current index.
     virtual void updateCurrentPage(int ignored) = 0;

@@ -17,6 +17,9 @@
 #include "storage.h"
 #include "textcontainer.h"
 
+#include <filewriter.h>
+
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -395,8 +398,8 @@ void Page::handleDrop(QGraphicsSceneDragDropEvent *event)
         if (MainWindowInterface *window = mainWindow())
             window->slotLoadPageFromDisk(DragText::pathOf(text), m_index);
     } else if (DragText::hasPrefix(text, DragText::Background)) {
-        applyBackgroundFile(DragText::pathOf(text));
-        update();
+        if (applyBackgroundFile(DragText::pathOf(text)))
+            update();
     }
 }
 
@@ -586,39 +589,43 @@ void Page::setBackgroundImage(const QString &path)
         const QString album = pageAlbumFolder();
         if (!folder.isEmpty() && QFileInfo(folder + QStringLiteral("/snapshoot")).isDir()
             && Platform::isInsideFolder(album, cacheFile))
-            CachedCopy::write(m_cachedBackground, cacheFile);
+            CachedCopy::write(m_cachedBackground, cacheFile, album);
     }
     m_backgroundName = fileName;
     const int black = m_backgroundColor.toCmyk().black();
     m_backgroundColor = QColor(0, 0, black);
 }
 
-void Page::applyBackgroundFile(const QString &path)
+bool Page::applyBackgroundFile(const QString &path)
 {
     const QString album = pageAlbumFolder();
     if (album.isEmpty() || path.isEmpty()) {
         setBackgroundImage(path);
-        return;
+        return true;
     }
     const QString backgrounds = album + QStringLiteral("/backgrounds");
     const QFileInfo source(path);
     if (source.absolutePath() == QFileInfo(backgrounds).absoluteFilePath()) {
         setBackgroundImage(path);
-        return;
+        return true;
     }
     // A picture from elsewhere is copied into the album first, so that reopening and
     // printing find it under its name in "backgrounds".
-    QDir().mkpath(backgrounds);
     const QString base = source.completeBaseName();
     const QString suffix = source.suffix().isEmpty() ? QString() : QLatin1Char('.') + source.suffix();
     QString target = backgrounds + QLatin1Char('/') + source.fileName();
     for (int n = 1; QFileInfo::exists(target) && !sameContents(path, target); ++n)
         target = backgrounds + QLatin1Char('/') + base + QLatin1Char('_') + QString::number(n) + suffix;
-    if (!QFileInfo::exists(target) && !QFile::copy(path, target)) {
-        setBackgroundImage(path);
-        return;
+    if (!QFileInfo::exists(target) && !FileWriter::copyFile(path, {target, album, false})) {
+        // Applied by its bare name it would be gone on reopening: the page keeps its background.
+        qWarning("Background not copied into the album: %s", qUtf8Printable(target));
+        MainWindowInterface *window = mainWindow();
+        Dialogs::message(window ? window->widget() : QApplication::activeWindow(), QMessageBox::Warning, tr("Fondo"),
+                         tr("No se ha podido copiar el fondo en el álbum:\n") + target, QMessageBox::Ok);
+        return false;
     }
     setBackgroundImage(target);
+    return true;
 }
 
 void Page::loadAlbumBackground(const QString &albumFolder, const QString &name)
@@ -634,11 +641,10 @@ void Page::loadAlbumBackground(const QString &albumFolder, const QString &name)
         m_cachedBackground = QImage(cacheFile);
         return;
     }
-    QDir().mkpath(snapshoot);
     const QString full = Platform::findFileCaseInsensitive(backgrounds, name);
     m_cachedBackground = scaledBackground(full.isEmpty() ? QImage() : QImage(full), int(rect().width()),
                                           int(rect().height()));
-    CachedCopy::write(m_cachedBackground, cacheFile);
+    CachedCopy::write(m_cachedBackground, cacheFile, albumFolder);
 }
 
 void Page::SelectBackground()
@@ -646,9 +652,9 @@ void Page::SelectBackground()
     const QString file = Dialogs::getOpenFileName(nullptr, tr("Open background image"), Storage::userDataFolder(),
                                                   tr("Image Files (*.png *.jpg *.jpeg *.bmp *.gif)"));
     if (!file.isEmpty()) {
-        clearCachedBackground();
-        m_backgroundName = file;
-        applyBackgroundFile(file);
+        // A picture that cannot be kept in the album leaves the page as it was.
+        if (!applyBackgroundFile(file))
+            return;
         update();
     }
     m_backgroundMode = 1;

@@ -68,8 +68,9 @@ public:
     QStringList pageLabels() const;
     void setBackgroundImage(const QString &path);
     // A picture from anywhere made the page's background: copied into the album's
-    // "backgrounds" folder first when the page belongs to an album.
-    void applyBackgroundFile(const QString &path);
+    // "backgrounds" folder first when the page belongs to an album. False, with the user told
+    // and the page's background as it was, when that copy cannot be made.
+    bool applyBackgroundFile(const QString &path);
     // The album folder the page belongs to: its box folder, its sequence's album, or else the
     // open album of the main window; empty when none is known.
     QString pageAlbumFolder(MainWindowInterface *mainWindow = nullptr) const;

@@ -26,6 +26,21 @@ Resizer::Resizer(Container *owner)
 
 Resizer::~Resizer() = default;
 
+void Resizer::setIndex(int index)
+{
+    m_index = index;
+    setCursor(cursorShape());
+}
+
+QRectF Resizer::boundingRect() const
+{
+    const QRectF own = QGraphicsRectItem::boundingRect();
+    if (m_index != 7)
+        return own;
+    // "(X 500,Y 500)" in a 15-point pen below and right of the handle.
+    return own.united(QRectF(rect().width() - 5, rect().height() - 15, 260, 40));
+}
+
 void Resizer::updatePosition()
 {
     const QRectF r = m_owner->rect();
@@ -121,6 +136,9 @@ void Resizer::dragTo(const QPointF &boxPosition)
         h = 6;
     m_owner->setAspectRatio(w / h);
     band->setRect(QRectF(band->rect().topLeft(), QSizeF(w, h)));
+    // The size label of the bottom-right handle shows the band's new size.
+    if (Resizer *labelled = m_owner->resizer(7))
+        labelled->update();
 }
 
 void Resizer::endResize(QGraphicsSceneMouseEvent *event, bool forced)
@@ -201,12 +219,10 @@ QString Resizer::sizeLabel(const QSizeF &bandSize)
     return QStringLiteral("(X %1,Y %2)").arg(widthMm).arg(heightMm);
 }
 
-void Resizer::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *)
+void Resizer::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
     if (m_owner->isLocked())
         return;
-    if (option && (option->state & QStyle::State_MouseOver))
-        setCursor(cursorShape());
     if (!m_owner->isBoxSelected())
         return;
     QPen pen(QColor(QStringLiteral("#2B88FF")));
@@ -220,8 +236,6 @@ void Resizer::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, Q
         QPen label(Qt::black, 15, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
         painter->setPen(label);
         painter->drawText(QPointF(int(rect().width()), int(rect().height() + 10)), sizeLabel(band.size()));
-        if (scene())
-            scene()->update();
     }
 }
 

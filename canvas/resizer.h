@@ -15,7 +15,8 @@ public:
     explicit Resizer(Container *owner);
     ~Resizer() override;
 
-    void setIndex(int index) { m_index = index; }
+    // The handle's place and cursor follow its index.
+    void setIndex(int index);
     int index() const { return m_index; }
     Container *owner() const { return m_owner; }
     bool isResizing() const { return m_resizing; }
@@ -33,6 +34,9 @@ public:
     // The size label of a band: its size in whole millimetres, "(X 66,Y 50)" for 200 x 150.
     static QString sizeLabel(const QSizeF &bandSize);
 
+    // The bottom-right handle also covers the size label it draws beside itself during a resize.
+    QRectF boundingRect() const override;
+    // Draws only: the cursor is set once with the index, the label is refreshed by the drag.
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
 protected:

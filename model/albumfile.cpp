@@ -1,5 +1,7 @@
 #include "albumfile.h"
 
+#include "filewriter.h"
+
 #include "albumdata.h"
 #include "containerdata.h"
 #include "pagedata.h"
@@ -10,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -165,7 +166,7 @@ void copyBackground(const AlbumData *album, const QString &name)
     if (targetInfo.exists() || targetInfo.isSymLink())
         return;
     // A failed copy leaves the album without that picture; the album file itself is still good.
-    QFile::copy(source, target);
+    FileWriter::copyFile(source, {target, album->albumFolder, false});
 }
 
 QByteArray serialise(const AlbumData *album)
@@ -388,24 +389,15 @@ bool write(const QString &path, const AlbumData *album)
         const QString parent = path.left(slash);
         if (!QFileInfo::exists(parent))
             QDir().mkdir(parent);
+        // One level only: a deeper missing folder is a wrong path, not one to make.
+        if (!QFileInfo(parent).isDir())
+            return false;
     }
-
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
 
     const QByteArray bytes = serialise(album);
-    if (bytes.isEmpty()) {
-        file.cancelWriting();
+    if (bytes.isEmpty())
         return false;
-    }
-    // Every step is checked: a short write or a failed last flush must not be committed over
-    // the old album.
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return FileWriter::writeBytes(bytes, {path, QString(), false});
 }
 
 AlbumData *read(const QString &path, bool *truncated)

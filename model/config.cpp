@@ -1,24 +1,21 @@
 #include "config.h"
 
+#include "filewriter.h"
 #include "testmodemarker.h"
 
 #include <QDomDocument>
 #include <QDomElement>
 #include <QDomNodeList>
 #include <QFile>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 
 namespace {
 
 // The value of the attribute of the first element of that name that carries a non-empty one;
-// empty when there is none before the end or the first XML error.
-QString firstNonEmpty(const QString &path, QLatin1String element, QLatin1String attribute)
+// empty when there is none before the end or the first XML error. Namespaces are processed,
+// so an undeclared prefix is an error here and in the writer alike.
+QString firstNonEmpty(QXmlStreamReader &xml, QLatin1String element, QLatin1String attribute)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    QXmlStreamReader xml(&file);
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != element)
             continue;
@@ -27,6 +24,21 @@ QString firstNonEmpty(const QString &path, QLatin1String element, QLatin1String 
             return value;
     }
     return QString();
+}
+
+QString firstNonEmpty(const QString &path, QLatin1String element, QLatin1String attribute)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    QXmlStreamReader xml(&file);
+    return firstNonEmpty(xml, element, attribute);
+}
+
+QString testModeOf(const QByteArray &content)
+{
+    QXmlStreamReader xml(content);
+    return firstNonEmpty(xml, QLatin1String("testMode"), QLatin1String("mode"));
 }
 
 } // namespace
@@ -50,7 +62,8 @@ bool writeTestMode(const QString &path, bool on)
         return false;
 
     QDomDocument doc(QStringLiteral("config.cfg"));
-    if (!doc.setContent(content))
+    // Parsed the way the reader parses, with namespaces: what it cannot read is not rewritten.
+    if (!doc.setContent(content, true))
         return false;
 
     // The element that the reader takes is the one to change: the first with a non-empty
@@ -68,7 +81,12 @@ bool writeTestMode(const QString &path, bool on)
     }
     target.setAttribute(QStringLiteral("mode"), on ? QString(TestModeMarker::Test) : QString(TestModeMarker::Production));
 
-    return replaceBytes(path, doc.toByteArray(1));
+    const QString marker = on ? QString(TestModeMarker::Test) : QString(TestModeMarker::Production);
+    const QByteArray bytes = doc.toByteArray(1);
+    // Only a file its reader takes the same way is written.
+    if (testModeOf(bytes) != marker)
+        return false;
+    return replaceBytes(path, bytes);
 }
 
 bool readBytes(const QString &path, QByteArray *bytes)
@@ -82,14 +100,7 @@ bool readBytes(const QString &path, QByteArray *bytes)
 
 bool replaceBytes(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    if (out.write(bytes) != bytes.size() || !out.flush()) {
-        out.cancelWriting();
-        return false;
-    }
-    return out.commit();
+    return FileWriter::writeBytes(bytes, {path, QString(), false});
 }
 
 bool strikeElement(const QString &path, const QByteArray &content, const QByteArray &element)

@@ -1,5 +1,7 @@
 #include "storage.h"
 
+#include "filewriter.h"
+
 #include "platform.h"
 
 #include <QFile>
@@ -60,7 +62,9 @@ bool removeTree(const QString &path)
     return error;
 }
 
-bool copyTree(const QString &from, const QString &to)
+// Copies into to, which lies inside (or is) root; nothing is written through a link of the
+// destination.
+bool copyTree(const QString &from, const QString &to, const QString &root)
 {
     const QString target = QFileInfo(to).canonicalFilePath();
     if (target.isEmpty())
@@ -81,18 +85,24 @@ bool copyTree(const QString &from, const QString &to)
             std::fflush(stdout);
             const QString created = target + QLatin1Char('/') + name;
             const QFileInfo createdInfo(created);
+            if (isLink(createdInfo)) {
+                // It may lead anywhere: skipped, and the copy counts as incomplete.
+                qWarning("Folder copy skipped a link in its destination: %s", qUtf8Printable(created));
+                ok = false;
+                continue;
+            }
             if (!createdInfo.isDir() && !QDir().mkdir(created)) {
                 ok = false;
                 continue;
             }
-            if (!copyTree(entry.absoluteFilePath(), sub))
+            if (!copyTree(entry.absoluteFilePath(), sub, root))
                 ok = false;
         } else {
             const QString copy = target + QLatin1Char('/') + name;
             const QFileInfo copyInfo(copy);
             if (copyInfo.exists() || copyInfo.isSymLink())
                 continue; // an existing file is kept, and that is not a failure
-            if (!QFile::copy(entry.absoluteFilePath(), copy))
+            if (!FileWriter::copyFile(entry.absoluteFilePath(), {copy, root, false}))
                 ok = false;
         }
     }
@@ -145,7 +155,7 @@ bool copyFolder(const QString &from, const QString &to)
     // A copy into its own source would keep finding what it has just made.
     if (QFileInfo(source) == destination || Platform::isInsideFolder(source, to))
         return false;
-    return copyTree(source, to);
+    return copyTree(source, to, to);
 }
 
 } // namespace Storage

@@ -1,6 +1,7 @@
 #include <cropcontainer.h>
 #include <cropdialog.h>
 #include <picturefilters.h>
+#include <straightening.h>
 
 #include <container.h>
 #include <containerdata.h>
@@ -41,6 +42,12 @@ QImage gradient(const QSize &size)
 bool samePixels(const QImage &a, const QImage &b)
 {
     return a.size() == b.size() && a.convertToFormat(QImage::Format_ARGB32) == b.convertToFormat(QImage::Format_ARGB32);
+}
+
+// What a box shows of picture straightened by angle, as a box holds it (a pixmap).
+QImage shownByBox(const QImage &picture, double angle)
+{
+    return QPixmap::fromImage(Gui::Straightening::shown(QPixmap::fromImage(picture).toImage(), angle)).toImage();
 }
 
 // One editor on one box, as the opener sets it up.
@@ -472,10 +479,10 @@ private slots:
         QCOMPARE(e.picture().size(), PictureFilters::straightenRect(preview.width(), preview.height(), -10).size());
         QCOMPARE(e.zone(), QRect());
 
-        // A second straightening starts from the straightened picture, at 0.
-        const QImage straightened = e.picture();
+        // A second straightening starts from the picture without the earlier straightening, at 0:
+        // the angles do not add up.
         e.button("btnRotate")->click();
-        QVERIFY(samePixels(e.picture(), straightened));
+        QVERIFY(samePixels(e.picture(), turned));
         QCOMPARE(e.crop()->record()->internalRotation, 0.0);
     }
 
@@ -546,7 +553,9 @@ private slots:
             QCOMPARE(e.zone(), QRect(0, 0, 800, 600)); // stale: the picture is 600 x 800 now
         }
         const QSize size = e.picture().size();
-        const QRect centred = PictureFilters::centredZone(size, 4.0 / 3.0);
+        QRect centred = PictureFilters::centredZone(size, 4.0 / 3.0);
+        if (straighten && !usePositionTool) // the box keeps the unturned picture and the angle
+            centred = PictureFilters::centredZone(e.opening.size(), 4.0 / 3.0);
         if (usePositionTool) {
             e.button("btnCut")->click();
             const QRectF band = e.crop()->bandInScene();
@@ -562,7 +571,13 @@ private slots:
             e.dialog->accept();
             QCOMPARE(e.zone(), centred);
         }
-        QVERIFY(samePixels(e.box.displayPicture().toImage(), e.picture()));
+        if (straighten && !usePositionTool) {
+            QVERIFY(samePixels(e.box.sourcePicture().toImage(), e.opening));
+            QVERIFY(samePixels(e.box.displayPicture().toImage(), shownByBox(e.opening, -10)));
+        } else {
+            // A part chosen on the straightened picture holds the turn in the picture itself.
+            QVERIFY(samePixels(e.box.displayPicture().toImage(), e.picture()));
+        }
     }
 
     void colourEffectsShareOneSavedPicture()
@@ -609,7 +624,22 @@ private slots:
         QCOMPARE(e.dialog->result(), int(QDialog::Accepted));
         QVERIFY(samePixels(e.box.displayPicture().toImage(), edited));
         QVERIFY(samePixels(e.box.sourcePicture().toImage(), edited));
+        // An edit after the straightening holds the turn in the picture: no angle besides.
+        QCOMPARE(e.box.record()->internalRotation, 0.0);
+    }
+
+    // Fault: the box took the turned picture and kept the angle, so it was turned twice later.
+    void acceptOfAStraighteningKeepsThePictureUnturned()
+    {
+        Editor e(gradient(QSize(800, 600)), false, QRect(), 1.0);
+        e.box.record()->internalRotation = 3;
+        e.button("btnRotate")->click();
+        e.slider("enderezarSlider")->setValue(2);
+        e.button("btnAplicar")->click();
+        e.dialog->accept();
+        QVERIFY(samePixels(e.box.sourcePicture().toImage(), e.opening));
         QCOMPARE(e.box.record()->internalRotation, -2.0);
+        QVERIFY(samePixels(e.box.displayPicture().toImage(), shownByBox(e.opening, -2)));
     }
 
     void rejectHandsNothingBack()
@@ -620,6 +650,39 @@ private slots:
         e.dialog->reject();
         QVERIFY(samePixels(e.box.displayPicture().toImage(), e.opening));
         QCOMPARE(e.zone(), QRect(1, 2, 3, 4));
+    }
+
+    // Fault: the tools write the box's paint zone and crop rectangle while they run, and
+    // "Cancelar" left them so.
+    void rejectPutsZoneAndCropRectangleBack_data()
+    {
+        QTest::addColumn<bool>("position");
+        QTest::newRow("position mode") << true;
+        QTest::newRow("crop mode") << false;
+    }
+    void rejectPutsZoneAndCropRectangleBack()
+    {
+        QFETCH(bool, position);
+        const QRect zone(100, 0, 600, 600);
+        Editor e(gradient(QSize(800, 600)), position, zone, 1.0);
+        const QRectF crop(-120, -90, 240, 180);
+        e.box.setCropRect(crop);
+        e.dialog = std::make_unique<Gui::CropDialog>(nullptr, position);
+        e.dialog->setSourceBox(&e.box);
+        e.dialog->setBoxRatio(1.0);
+        e.dialog->setContainer(e.box.displayPicture());
+        e.button("btnCut")->click();
+        e.crop()->band()->setPos(-50, 0);
+        for (int i = 0; i < 5; ++i)
+            e.button("sel_small")->click();
+        e.button("btnAplicar")->click();
+        e.button("btnRotate")->click();
+        e.slider("enderezarSlider")->setValue(6);
+        e.button("btnAplicar")->click(); // a straightening clears the zone
+        QVERIFY(e.zone() != zone || e.box.cropRect() != crop);
+        e.dialog->reject();
+        QCOMPARE(e.zone(), zone);
+        QCOMPARE(e.box.cropRect(), crop);
     }
 
     void openingTurnsByTheBoxAngle()

@@ -2,6 +2,7 @@
 #include <cropdialog.h>
 #include <photoeditorentry.h>
 #include <picturefilters.h>
+#include <straightening.h>
 
 #include <fakemainwindow.h>
 
@@ -17,7 +18,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPainter>
 #include <QPushButton>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -36,6 +39,11 @@ QImage gradient(const QSize &size)
         for (int x = 0; x < size.width(); ++x)
             image.setPixel(x, y, qRgb(x % 256, y % 256, (x / 5 + y / 3) % 256));
     return image;
+}
+
+bool samePixels(const QImage &a, const QImage &b)
+{
+    return a.size() == b.size() && a.convertToFormat(QImage::Format_ARGB32) == b.convertToFormat(QImage::Format_ARGB32);
 }
 
 QByteArray bytesOf(const QString &path)
@@ -423,6 +431,103 @@ private slots:
         QVERIFY(Gui::PhotoEditorEntry::openCropDialog(&box, false, nullptr));
         const QRgb p = box.displayPicture().toImage().pixel(10, 0);
         QVERIFY(qRed(p) == qGreen(p) && qGreen(p) == qBlue(p));
+    }
+
+    // A file of the same name in the working folder is not the album's photo: the editor edits
+    // and rewrites the album's file, and leaves the other one alone.
+    void editsTheAlbumsFileNotTheWorkingFolders()
+    {
+        Album album;
+        Gui::Container *box = album.placePhoto();
+        const QString name = box->imageFile();
+        QTemporaryDir elsewhere;
+        const QString stray = elsewhere.path() + QLatin1Char('/') + name;
+        QVERIFY(gradient(QSize(64, 48)).save(stray));
+        const QByteArray strayBytes = bytesOf(stray);
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(elsewhere.path()));
+        QSize editorSize;
+        album.user = [&](Gui::CropDialog *editor) {
+            editorSize = editor->cropBox()->picture().size();
+            button(editor, "btnGray")->click();
+            return int(QDialog::Accepted);
+        };
+        Gui::PhotoEditorEntry::openCropFromDisk(box, true, &album.window);
+        QVERIFY(QDir::setCurrent(previous));
+        QCOMPARE(editorSize, QSize(1200, 800));
+        QCOMPARE(bytesOf(stray), strayBytes);
+        const QImage stored(album.stored(box));
+        QCOMPARE(stored.size(), QSize(1200, 800));
+        const QRgb p = stored.pixel(600, 400);
+        QVERIFY(qAbs(qRed(p) - qGreen(p)) <= 2 && qAbs(qGreen(p) - qBlue(p)) <= 2); // the edit is kept
+    }
+
+    // Fault: the straightening was written into the stored photo while the record kept the
+    // angle, and loading turned without the cut while full resolution ignored the angle, so the
+    // turn came twice, once or not at all depending on where the box was shown.
+    void aStraightenedBoxIsTurnedOnceEverywhere()
+    {
+        Album album;
+        Gui::Container *box = album.placePhoto();
+        const QByteArray bytes = bytesOf(album.stored(box));
+        const QImage photo(album.stored(box));
+        const QRect zone = box->record()->paintZone;
+        const QImage unturnedPart = box->displayPicture().toImage();
+        album.user = [](Gui::CropDialog *editor) {
+            button(editor, "btnRotate")->click();
+            editor->findChild<QSlider *>(QStringLiteral("enderezarSlider"))->setValue(5);
+            button(editor, "btnAplicar")->click();
+            return int(QDialog::Accepted);
+        };
+        Gui::PhotoEditorEntry::openCropFromDisk(box, true, &album.window);
+        QCOMPARE(album.editorRuns, 1);
+
+        // The stored photo stays unturned; the record holds the angle; the box shows one turn.
+        QCOMPARE(bytesOf(album.stored(box)), bytes);
+        QCOMPARE(box->record()->internalRotation, -5.0);
+        QCOMPARE(box->record()->paintZone, zone);
+        QVERIFY(samePixels(box->sourcePicture().toImage(), unturnedPart));
+        const QImage onScreen = box->displayPicture().toImage();
+        QVERIFY(samePixels(onScreen, QPixmap::fromImage(Gui::Straightening::shown(unturnedPart, -5)).toImage()));
+
+        // The editor opened again starts from the unturned photo turned once.
+        QImage reopenedInEditor;
+        album.user = [&](Gui::CropDialog *editor) {
+            reopenedInEditor = editor->cropBox()->picture().toImage();
+            return int(QDialog::Rejected);
+        };
+        Gui::PhotoEditorEntry::openCropFromDisk(box, true, &album.window);
+        QVERIFY(samePixels(reopenedInEditor, Gui::Straightening::turn(photo, -5)));
+        QCOMPARE(box->record()->internalRotation, -5.0);
+
+        // The album opened again shows the same single turn.
+        std::unique_ptr<ContainerData> record(box->toContainerData());
+        QFile::remove(album.folder + QStringLiteral("/containers/snapshoot/") + box->imageFile());
+        Gui::Container reopened;
+        reopened.setAlbumFolder(album.folder);
+        reopened.loadContainerData(record.get(), &album.window);
+        QVERIFY(samePixels(reopened.sourcePicture().toImage(), box->sourcePicture().toImage()));
+        QVERIFY(samePixels(reopened.displayPicture().toImage(), box->displayPicture().toImage()));
+
+        // Full resolution turns the stored photo's part once too.
+        const auto fullResolution = [](Gui::Container *target) {
+            QImage drawn(300, 300, QImage::Format_ARGB32);
+            drawn.fill(Qt::transparent);
+            QPainter painter(&drawn);
+            painter.translate(150, 150);
+            target->drawContents(&painter, nullptr, nullptr, true, true, true, 0, QColor());
+            return drawn;
+        };
+        QImage expected(300, 300, QImage::Format_ARGB32);
+        expected.fill(Qt::transparent);
+        {
+            QPainter painter(&expected);
+            const QImage part = Gui::Straightening::shown(photo.copy(zone), -5);
+            painter.drawImage(QRectF(0, 0, 300, 300), part, QRectF(part.rect()));
+        }
+        QVERIFY(samePixels(fullResolution(box), expected));
+        box->record()->internalRotation = 0;
+        QVERIFY(!samePixels(fullResolution(box), expected));
     }
 };
 

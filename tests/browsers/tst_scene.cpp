@@ -5,6 +5,10 @@
 #include "testsupport.h"
 
 #include <menu.h>
+#include <albumdata.h>
+#include <page.h>
+#include <pagedata.h>
+#include <pagesequence.h>
 
 #include <QGraphicsSceneContextMenuEvent>
 #include <QGraphicsSceneDragDropEvent>
@@ -48,6 +52,7 @@ private slots:
     void dragAcceptance_data();
     void dragAcceptance();
     void layoutDropOnPageItem();
+    void layoutDropsOnAReopenedAlbumNameOnePage();
     void layoutDropOnCoverItemGoesToImport();
     void trashDropDeletesAlbumPhotoOnly();
     void handedModelDeletedKeepsKind_data();
@@ -66,9 +71,7 @@ static std::unique_ptr<Scene> pageStrip(ThumberModel &strip, int pages)
 {
     strip.Kind = ThumberModel::PageStrip;
     for (int n = 1; n <= pages; ++n) {
-        strip.pixmaps.append(QPixmap(10, 10));
-        strip.names.append(QString::number(n));
-        strip.urls.append(QUrl(QStringLiteral("albumPage:%1").arg(n)));
+        strip.appendRow(QPixmap(10, 10), QString::number(n), QUrl(QStringLiteral("albumPage:%1").arg(n)));
     }
     std::unique_ptr<Scene> scene(makeScene(400, 100, 100, 80, 10, 1, 1));
     scene->rebuildFromModel(&strip, 0);
@@ -181,9 +184,7 @@ void TestScene::rebuildLooksByKind()
     ThumberModel model;
     model.Kind = kind;
     for (const char *name : {"b.jpg", "a.jpg"}) {
-        model.pixmaps.append(QPixmap(20, 20));
-        model.names.append(QString::fromLatin1(name));
-        model.urls.append(QUrl(QStringLiteral("file:///g/") + QString::fromLatin1(name)));
+        model.appendRow(QPixmap(20, 20), QString::fromLatin1(name), QUrl(QStringLiteral("file:///g/") + QString::fromLatin1(name)));
     }
     std::unique_ptr<Scene> scene(makeScene(300, 600, 100, 80, 10, 1, 1));
     scene->setItemsDraggable(true);
@@ -381,6 +382,7 @@ static void drop(Scene &scene, const QList<QUrl> &urls, const QPointF &at)
 void TestScene::layoutDropOnPageItem()
 {
     BrowsersTest::Window window;
+    window.sequence->addPages(3); // a new album's pages: index fields 0, 1, 2
     Gui::setMainWindowForTesting(&window.fake);
     ThumberModel strip;
     std::unique_ptr<Scene> scene = pageStrip(strip, 3);
@@ -390,20 +392,51 @@ void TestScene::layoutDropOnPageItem()
     QCOMPARE(window.fake.tips, QList<int>{}); // a layout drop ends there
 }
 
+// Fault: the strip passed a list position and the page its index field, and an album from a file
+// numbers its pages from 1, so one of the two drops laid the layout on the wrong page.
+void TestScene::layoutDropsOnAReopenedAlbumNameOnePage()
+{
+    BrowsersTest::Window window;
+    auto *album = new AlbumData(0, 578, 805);
+    album->albumFolder = window.albumFolder();
+    for (int n = 1; n <= 3; ++n) {
+        auto *record = new PageData;
+        record->referenceNumber = n;
+        album->pages.append(record);
+    }
+    window.sequence->loadAlbum(album, &window.fake);
+    QCOMPARE(window.sequence->pages().at(1)->index(), 2);
+    Gui::setMainWindowForTesting(&window.fake);
+    const QString layout = window.dir.path() + QStringLiteral("/l.pmp");
+    const QString text = QStringLiteral("layout:") + ThumberModel::fileUrlText(layout);
+
+    // the second item of the strip
+    ThumberModel strip;
+    std::unique_ptr<Scene> scene = pageStrip(strip, 3);
+    drop(*scene, {QUrl(text)}, QPointF(130, 20));
+    // the second page itself
+    QMimeData data;
+    data.setUrls({QUrl(text)});
+    QGraphicsSceneDragDropEvent event(QEvent::GraphicsSceneDrop);
+    event.setMimeData(&data);
+    window.sequence->pages().at(1)->handleDrop(&event);
+
+    QCOMPARE(window.fake.loadedLayouts, (QList<QPair<QString, int>>{{layout, 2}, {layout, 2}}));
+    QCOMPARE(window.sequence->pageAt(window.fake.loadedLayouts.first().second), window.sequence->pages().at(1));
+}
+
 void TestScene::layoutDropOnCoverItemGoesToImport()
 {
     BrowsersTest::Window window;
     Gui::setMainWindowForTesting(&window.fake);
     ThumberModel cover;
     cover.Kind = ThumberModel::CoverStrip;
-    cover.pixmaps.append(QPixmap(10, 10));
-    cover.names.append(QStringLiteral("Portada"));
-    cover.urls.append(QUrl(QStringLiteral("specialReference:-1")));
+    cover.appendRow(QPixmap(10, 10), QStringLiteral("Portada"), QUrl(QStringLiteral("specialReference:-1")));
     std::unique_ptr<Scene> scene(makeScene(400, 100, 100, 80, 10, 1, 1));
     scene->rebuildFromModel(&cover, 0);
     drop(*scene, {QUrl(QStringLiteral("layout:file:///x/l.pmp"))}, QPointF(20, 20));
     QVERIFY(window.fake.loadedLayouts.isEmpty());
-    QCOMPARE(cover.urls.size(), 1);
+    QCOMPARE(cover.urls().size(), 1);
     QCOMPARE(window.fake.tips, QList<int>{2});
 }
 
@@ -417,32 +450,30 @@ void TestScene::trashDropDeletesAlbumPhotoOnly()
     const QString gone = BrowsersTest::writePicture(galleries + "/b.png", QSize(40, 30));
     const QString outside = BrowsersTest::writePicture(window.dir.path() + "/c.png", QSize(40, 30));
     window.photosModel->loadImageFolder(galleries, 100, 80);
-    QCOMPARE(window.photosModel->urls.size(), 2);
+    QCOMPARE(window.photosModel->urls().size(), 2);
 
     std::unique_ptr<Scene> trash(makeScene(100, 300, 100, 80, 0, 1, 2));
     window.fake.trash = trash.get();
 
     drop(*trash, {QUrl(ThumberModel::fileUrlText(outside))}, QPointF(10, 10));
     QVERIFY(QFileInfo::exists(outside));
-    QCOMPARE(window.photosModel->urls.size(), 2);
+    QCOMPARE(window.photosModel->urls().size(), 2);
     QCOMPARE(window.fake.count("slotRefreshInfo"), 1); // the refreshes run all the same
 
-    drop(*trash, {window.photosModel->urls.at(1)}, QPointF(10, 10));
+    drop(*trash, {window.photosModel->urls().at(1)}, QPointF(10, 10));
     QVERIFY(!QFileInfo::exists(gone));
     QVERIFY(QFileInfo::exists(kept));
-    QCOMPARE(window.photosModel->names, QStringList{"a.png"});
-    QCOMPARE(window.photosModel->pixmaps.size(), 1);
+    QCOMPARE(window.photosModel->names(), QStringList{"a.png"});
+    QCOMPARE(window.photosModel->pixmaps().size(), 1);
     QCOMPARE(window.photosGallery->sceneItems().size(), 1);
     QCOMPARE(window.fake.count("slotRefreshInfo"), 2);
     QVERIFY(trash->sceneItems().isEmpty());
 
     // A row that names a file outside the album's "galleries" folder loses its row, not its file.
-    window.photosModel->pixmaps.append(QPixmap(10, 10));
-    window.photosModel->names.append(QStringLiteral("c.png"));
-    window.photosModel->urls.append(QUrl(ThumberModel::fileUrlText(outside)));
+    window.photosModel->appendRow(QPixmap(10, 10), QStringLiteral("c.png"), QUrl(ThumberModel::fileUrlText(outside)));
     drop(*trash, {QUrl(ThumberModel::fileUrlText(outside))}, QPointF(10, 10));
     QVERIFY(QFileInfo::exists(outside));
-    QCOMPARE(window.photosModel->names, QStringList{"a.png"});
+    QCOMPARE(window.photosModel->names(), QStringList{"a.png"});
 }
 
 void TestScene::handedModelDeletedKeepsKind_data()
@@ -492,8 +523,8 @@ void TestScene::pageStripOrderSurvivesDrop()
     std::unique_ptr<Scene> scene = pageStrip(strip, 10);
     const QString picture = BrowsersTest::writePicture(window.dir.path() + "/p.png", QSize(20, 20));
     drop(*scene, {QUrl(ThumberModel::fileUrlText(picture))}, QPointF(2000, 20));
-    QCOMPARE(strip.names.first(), QStringLiteral("1"));
-    QCOMPARE(strip.names.at(1), QStringLiteral("2"));
+    QCOMPARE(strip.names().first(), QStringLiteral("1"));
+    QCOMPARE(strip.names().at(1), QStringLiteral("2"));
     QCOMPARE(scene->sceneItems().at(9)->caption(), QStringLiteral("10"));
 }
 
@@ -507,10 +538,10 @@ void TestScene::picturesDroppedOnAlbumPhotosAreSorted()
          {QUrl(ThumberModel::fileUrlText(BrowsersTest::writePicture(d + "/b.png", QSize(20, 20)))),
           QUrl(ThumberModel::fileUrlText(BrowsersTest::writePicture(d + "/a.png", QSize(20, 20))))},
          QPointF(10, 10));
-    QCOMPARE(window.photosModel->names, (QStringList{"a.png", "b.png"}));
+    QCOMPARE(window.photosModel->names(), (QStringList{"a.png", "b.png"}));
     const QList<SceneItem *> items = window.photosGallery->sceneItems();
     QCOMPARE(items.size(), 2);
-    QCOMPARE(items.at(0)->reference(), window.photosModel->urls.at(0).toString());
+    QCOMPARE(items.at(0)->reference(), window.photosModel->urls().at(0).toString());
     QVERIFY(items.at(0)->reference().contains("/galleries/a.-"));
     QCOMPARE(window.fake.calls,
              (QStringList{"clearPhotoViewHint", "refreshUsedPhotos", "slotRefreshInfo"}));

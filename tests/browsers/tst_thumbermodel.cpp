@@ -10,6 +10,7 @@
 #include <containerdata.h>
 #include <pagedata.h>
 
+#include <QAbstractItemModelTester>
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -22,9 +23,7 @@ namespace {
 
 void addRow(ThumberModel &model, const QString &name)
 {
-    model.pixmaps.append(QPixmap(4, 4));
-    model.names.append(name);
-    model.urls.append(QUrl(QStringLiteral("file:///g/") + name));
+    model.appendRow(QPixmap(4, 4), name, QUrl(QStringLiteral("file:///g/") + name));
 }
 
 void makeOlder(const QString &path, int seconds)
@@ -130,6 +129,8 @@ private slots:
     void importBackgroundsOnlyWarns();
     void importLayoutOnPageStripAddsNoRow();
     void importFourWithOneWrongCountsAll();
+    void writesNeverFollowLinksOut();
+    void keepsTheItemModelContract();
 };
 
 void TestThumberModel::listModelInterface()
@@ -138,7 +139,7 @@ void TestThumberModel::listModelInterface()
     for (const char *name : {"a.jpg", "b.jpg", "c.jpg"})
         addRow(model, QString::fromLatin1(name));
     QCOMPARE(model.rowCount(), 3);
-    QCOMPARE(int(model.flags(QModelIndex())), 45);
+    QCOMPARE(model.flags(QModelIndex()), Qt::ItemIsDropEnabled); // the root is no item
     QCOMPARE(int(model.flags(model.index(1))), 45);
     QCOMPARE(model.data(model.index(1), Qt::DisplayRole).toString(), QStringLiteral("b.jpg"));
     const QVariant tip = model.data(model.index(1), Qt::ToolTipRole);
@@ -156,20 +157,20 @@ void TestThumberModel::listModelInterface()
 void TestThumberModel::sortByName()
 {
     ThumberModel model;
-    for (const char *name : {"alfa.jpg", "Zeta.jpg", "beta.jpg", "Zeta.jpg"})
+    for (const char *name : {"alfa.jpg", "Zeta.jpg", "beta.jpg"})
         addRow(model, QString::fromLatin1(name));
-    model.urls[3] = QUrl("file:///other/Zeta.jpg");
+    model.appendRow(QPixmap(4, 4), QStringLiteral("Zeta.jpg"), QUrl("file:///other/Zeta.jpg"));
     model.sortByName();
-    QCOMPARE(model.names, (QStringList{"Zeta.jpg", "Zeta.jpg", "alfa.jpg", "beta.jpg"}));
+    QCOMPARE(model.names(), (QStringList{"Zeta.jpg", "Zeta.jpg", "alfa.jpg", "beta.jpg"}));
     // Rows move together; equal names keep their order.
-    QCOMPARE(model.urls.at(0), QUrl("file:///g/Zeta.jpg"));
-    QCOMPARE(model.urls.at(1), QUrl("file:///other/Zeta.jpg"));
-    QCOMPARE(model.urls.at(2), QUrl("file:///g/alfa.jpg"));
+    QCOMPARE(model.urls().at(0), QUrl("file:///g/Zeta.jpg"));
+    QCOMPARE(model.urls().at(1), QUrl("file:///other/Zeta.jpg"));
+    QCOMPARE(model.urls().at(2), QUrl("file:///g/alfa.jpg"));
 
     ThumberModel single;
     addRow(single, "x.jpg");
     single.sortByName();
-    QCOMPARE(single.names, QStringList{"x.jpg"});
+    QCOMPARE(single.names(), QStringList{"x.jpg"});
 }
 
 void TestThumberModel::folderRows()
@@ -184,18 +185,18 @@ void TestThumberModel::folderRows()
     ThumberModel model;
     model.Kind = ThumberModel::AlbumPhotos;
     model.loadImageFolder(dir.path(), 100, 80);
-    QCOMPARE(model.names, (QStringList{"a.png", "b.JPG", "c.svg"}));
-    QCOMPARE(model.urls.at(0), QUrl(ThumberModel::fileUrlText(dir.path() + "/a.png")));
-    QCOMPARE(model.urls.at(1).toString(), ThumberModel::fileUrlText(dir.path() + "/b.JPG"));
-    QCOMPARE(model.pixmaps.at(0).size(), QSize(20, 80));
-    QCOMPARE(model.pixmaps.at(1).size(), QSize(100, 25));
-    QCOMPARE(model.pixmaps.at(2).size(), QSize(80, 80));
+    QCOMPARE(model.names(), (QStringList{"a.png", "b.JPG", "c.svg"}));
+    QCOMPARE(model.urls().at(0), QUrl(ThumberModel::fileUrlText(dir.path() + "/a.png")));
+    QCOMPARE(model.urls().at(1).toString(), ThumberModel::fileUrlText(dir.path() + "/b.JPG"));
+    QCOMPARE(model.pixmaps().at(0).size(), QSize(20, 80));
+    QCOMPARE(model.pixmaps().at(1).size(), QSize(100, 25));
+    QCOMPARE(model.pixmaps().at(2).size(), QSize(80, 80));
     QVERIFY(QFileInfo::exists(dir.path() + "/.thumbs/a.png"));
     // Not emptied first: a second load doubles the rows, and the cached thumbnails serve it.
     model.loadImageFolder(dir.path(), 100, 80);
-    QCOMPARE(model.urls.size(), 6);
-    QCOMPARE(model.pixmaps.size(), 6);
-    QCOMPARE(model.pixmaps.at(3).size(), QSize(20, 80));
+    QCOMPARE(model.urls().size(), 6);
+    QCOMPARE(model.pixmaps().size(), 6);
+    QCOMPARE(model.pixmaps().at(3).size(), QSize(20, 80));
 
     ThumberModel missing;
     missing.loadImageFolder(dir.path() + "/nowhere", 100, 80);
@@ -221,8 +222,8 @@ void TestThumberModel::folderUrlPrefixByKind()
     ThumberModel model;
     model.Kind = kind;
     model.loadImageFolder(dir.path(), 100, 80);
-    QCOMPARE(model.urls.size(), 1);
-    QCOMPARE(model.urls.first().toString(), prefix + ThumberModel::fileUrlText(dir.path() + "/a.png"));
+    QCOMPARE(model.urls().size(), 1);
+    QCOMPARE(model.urls().first().toString(), prefix + ThumberModel::fileUrlText(dir.path() + "/a.png"));
 }
 
 void TestThumberModel::ownCacheIsPrunedUsersThumbsStay()
@@ -249,7 +250,7 @@ void TestThumberModel::ownCacheIsPrunedUsersThumbsStay()
     ThumberModel browse;
     browse.Kind = ThumberModel::AlbumPhotos;
     browse.loadImageFolder(users.path(), 100, 80);
-    QCOMPARE(browse.pixmaps.first().size(), QSize(80, 80)); // made from the picture, not theirs
+    QCOMPARE(browse.pixmaps().first().size(), QSize(80, 80)); // made from the picture, not theirs
     QVERIFY(QFileInfo::exists(users.path() + "/.thumbs/gone.jpg"));
     QCOMPARE(QImage(users.path() + "/.thumbs/a.png").size(), QSize(7, 7));
     QCOMPARE(QDir(users.path() + "/.thumbs").entryList(QDir::Files | QDir::Hidden).size(), 2);
@@ -262,14 +263,14 @@ void TestThumberModel::staleCachedThumbnailIsRebuilt()
     ThumberModel first;
     first.Kind = ThumberModel::AlbumPhotos;
     first.loadImageFolder(dir.path(), 100, 80);
-    QCOMPARE(first.pixmaps.first().toImage().pixelColor(1, 1), QColor(Qt::blue));
+    QCOMPARE(first.pixmaps().first().toImage().pixelColor(1, 1), QColor(Qt::blue));
     // The picture is replaced after its thumbnail was cached.
     makeOlder(dir.path() + "/.thumbs/a.png", 120);
     BrowsersTest::writePicture(picture, QSize(40, 40), Qt::green);
     ThumberModel second;
     second.Kind = ThumberModel::AlbumPhotos;
     second.loadImageFolder(dir.path(), 100, 80);
-    QCOMPARE(second.pixmaps.first().toImage().pixelColor(1, 1), QColor(Qt::green));
+    QCOMPARE(second.pixmaps().first().toImage().pixelColor(1, 1), QColor(Qt::green));
     QCOMPARE(QImage(dir.path() + "/.thumbs/a.png").pixelColor(1, 1), QColor(Qt::green));
 }
 
@@ -280,15 +281,15 @@ void TestThumberModel::unreadablePictureGetsRealThumbnailLater()
     ThumberModel first;
     first.Kind = ThumberModel::AlbumPhotos;
     first.loadImageFolder(dir.path(), 100, 80);
-    QCOMPARE(first.names, QStringList{"a.jpg"});
-    QCOMPARE(first.pixmaps.first().size(), QSize(80, 80)); // the placeholder
+    QCOMPARE(first.names(), QStringList{"a.jpg"});
+    QCOMPARE(first.pixmaps().first().size(), QSize(80, 80)); // the placeholder
     QVERIFY(!QFileInfo::exists(dir.path() + "/.thumbs/a.jpg"));
     QFile::remove(picture);
     BrowsersTest::writePicture(picture, QSize(200, 50), Qt::red);
     ThumberModel second;
     second.Kind = ThumberModel::AlbumPhotos;
     second.loadImageFolder(dir.path(), 100, 80);
-    QCOMPARE(second.pixmaps.first().size(), QSize(100, 25));
+    QCOMPARE(second.pixmaps().first().size(), QSize(100, 25));
 }
 
 void TestThumberModel::cacheWriteFailureKeepsRow()
@@ -303,8 +304,8 @@ void TestThumberModel::cacheWriteFailureKeepsRow()
     ThumberModel again;
     again.Kind = ThumberModel::AlbumPhotos;
     again.loadImageFolder(dir.path(), 100, 80);
-    QCOMPARE(again.names, QStringList{"a.png"});
-    QCOMPARE(again.pixmaps.first().size(), QSize(80, 80));
+    QCOMPARE(again.names(), QStringList{"a.png"});
+    QCOMPARE(again.pixmaps().first().size(), QSize(80, 80));
     QVERIFY(QFileInfo(dir.path() + "/.thumbs/a.png").isDir());
     // No temporary file is left behind by the failed write.
     QCOMPARE(QDir(dir.path() + "/.thumbs").entryList(QDir::Files).size(), 0);
@@ -320,9 +321,9 @@ void TestThumberModel::explorerRowsAndItems()
     ThumberModel model;
     model.Kind = ThumberModel::Explorer;
     model.loadImageFolder(pictures.path(), 133, 100);
-    QCOMPARE(model.names, (QStringList{"a.jpg", "b.png"}));
-    QCOMPARE(model.urls.at(1).toString(), ThumberModel::fileUrlText(pictures.path() + "/b.png"));
-    QCOMPARE(model.pixmaps.first().size(), QSize(128, 128)); // the placeholder, unscaled
+    QCOMPARE(model.names(), (QStringList{"a.jpg", "b.png"}));
+    QCOMPARE(model.urls().at(1).toString(), ThumberModel::fileUrlText(pictures.path() + "/b.png"));
+    QCOMPARE(model.pixmaps().first().size(), QSize(128, 128)); // the placeholder, unscaled
     QVERIFY(!QFileInfo::exists(pictures.path() + "/.thumbs")); // no cache for the explorer
     const QList<Gui::SceneItem *> items = window.explorerScene->sceneItems();
     QCOMPARE(items.size(), 2);
@@ -360,11 +361,11 @@ void TestThumberModel::backgroundRows()
     model.Kind = ThumberModel::AlbumBackgrounds;
     QSignalSpy changed(&model, &ThumberModel::layoutChanged);
     model.loadBackgrounds(&names);
-    QCOMPARE(model.names, (QStringList{"bg1.jpg", "bg2.PNG"}));
-    QCOMPARE(model.urls.at(0).toString(),
+    QCOMPARE(model.names(), (QStringList{"bg1.jpg", "bg2.PNG"}));
+    QCOMPARE(model.urls().at(0).toString(),
              QStringLiteral("background:") + ThumberModel::fileUrlText(folder + "/bg1.jpg"));
-    QCOMPARE(model.pixmaps.at(0).size(), QSize(100, 50));
-    QCOMPARE(model.pixmaps.at(1).size(), QSize(33, 100));
+    QCOMPARE(model.pixmaps().at(0).size(), QSize(100, 50));
+    QCOMPARE(model.pixmaps().at(1).size(), QSize(33, 100));
     QCOMPARE(changed.size(), 1);
 }
 
@@ -379,11 +380,11 @@ void TestThumberModel::layoutRowsAndPreviewMadeOnce()
     model.Kind = ThumberModel::Layouts;
     addRow(model, "old row");
     model.loadLayouts(dir.path(), 100, 80, &window.fake);
-    QCOMPARE(model.names, (QStringList{"bad.pmp", "x.pmp"}));
-    QCOMPARE(model.urls.at(1).toString(), QStringLiteral("layout:") + ThumberModel::fileUrlText(layout));
-    QVERIFY(model.pixmaps.at(0).isNull()); // an unreadable layout has no preview...
+    QCOMPARE(model.names(), (QStringList{"bad.pmp", "x.pmp"}));
+    QCOMPARE(model.urls().at(1).toString(), QStringLiteral("layout:") + ThumberModel::fileUrlText(layout));
+    QVERIFY(model.pixmaps().at(0).isNull()); // an unreadable layout has no preview...
     QVERIFY(!QFileInfo::exists(dir.path() + "/bad.pmp.jpg")); // ...and none is stored
-    QCOMPARE(model.pixmaps.at(1).size(), QSize(57, 80));
+    QCOMPARE(model.pixmaps().at(1).size(), QSize(57, 80));
     const QString preview = dir.path() + "/x.pmp.jpg";
     QCOMPARE(Gui::LayoutPreview::previewPath(layout), preview);
     QCOMPARE(QImage(preview).size(), QSize(57, 80));
@@ -391,8 +392,8 @@ void TestThumberModel::layoutRowsAndPreviewMadeOnce()
     // The stored preview is what the next load shows: nothing is rendered again.
     BrowsersTest::writePicture(preview, QSize(30, 40), Qt::red);
     model.loadLayouts(dir.path(), 100, 80, &window.fake);
-    QCOMPARE(model.urls.size(), 2);
-    QCOMPARE(model.pixmaps.at(1).size(), QSize(30, 40));
+    QCOMPARE(model.urls().size(), 2);
+    QCOMPARE(model.pixmaps().at(1).size(), QSize(30, 40));
 }
 
 void TestThumberModel::importedNames_data()
@@ -436,10 +437,10 @@ void TestThumberModel::importPicturesOnce()
     std::unique_ptr<QMimeData> data(urlData(pictures));
     QCOMPARE(model.importUrls(data.get(), Qt::CopyAction), 3);
     const QString galleries = window.albumFolder() + "/galleries";
-    QCOMPARE(model.names, (QStringList{"c.png", "a.jpg", "b.gif"}));
-    QCOMPARE(model.urls.at(1).toString(),
+    QCOMPARE(model.names(), (QStringList{"c.png", "a.jpg", "b.gif"}));
+    QCOMPARE(model.urls().at(1).toString(),
              ThumberModel::fileUrlText(galleries + "/" + ThumberModel::importedFileName(pictures.at(1))));
-    QCOMPARE(model.pixmaps.at(1).size(), QSize(100, 25));
+    QCOMPARE(model.pixmaps().at(1).size(), QSize(100, 25));
     QCOMPARE(QDir(galleries).entryList(QDir::Files).size(), 3);
     QVERIFY(window.warnings.isEmpty());
 
@@ -448,7 +449,7 @@ void TestThumberModel::importPicturesOnce()
     const QDateTime copied = QFileInfo(copy).lastModified();
     BrowsersTest::writePicture(pictures.at(0), QSize(10, 10), Qt::red);
     QCOMPARE(model.importUrls(data.get(), Qt::CopyAction), 0);
-    QCOMPARE(model.urls.size(), 3);
+    QCOMPARE(model.urls().size(), 3);
     QCOMPARE(QImage(copy).size(), QSize(400, 400));
     QCOMPARE(QFileInfo(copy).lastModified(), copied);
     QVERIFY(window.warnings.isEmpty());
@@ -464,7 +465,7 @@ void TestThumberModel::importSameNameFromTwoFolders()
     const QString second = BrowsersTest::writePicture(window.dir.path() + "/two/p.png", QSize(10, 10));
     std::unique_ptr<QMimeData> data(urlData({first, second}));
     QCOMPARE(window.photosModel->importUrls(data.get(), Qt::CopyAction), 2);
-    QCOMPARE(window.photosModel->names, (QStringList{"p.png", "p.png"}));
+    QCOMPARE(window.photosModel->names(), (QStringList{"p.png", "p.png"}));
     QCOMPARE(QDir(window.albumFolder() + "/galleries").entryList(QDir::Files).size(), 2);
 }
 
@@ -482,7 +483,7 @@ void TestThumberModel::importWarnsForEachWrongFile()
     std::unique_ptr<QMimeData> data(urlData(drop));
     QSignalSpy changed(window.photosModel, &ThumberModel::layoutChanged);
     QCOMPARE(window.photosModel->importUrls(data.get(), Qt::CopyAction), 3);
-    QCOMPARE(window.photosModel->names, (QStringList{"1.png", "3.bmp", "4.tif"}));
+    QCOMPARE(window.photosModel->names(), (QStringList{"1.png", "3.bmp", "4.tif"}));
     QCOMPARE(window.warnings, (QStringList{"Incorrect image / The image is not correct.",
                                            "Incorrect image / The image is not correct."}));
     QCOMPARE(changed.size(), 1);
@@ -580,7 +581,7 @@ void TestThumberModel::importLayoutOnPageStripAddsNoRow()
                                              "layout:" + ThumberModel::fileUrlText(window.dir.path() + "/missing.pmp")}));
     QSignalSpy changed(&strip, &ThumberModel::layoutChanged);
     QCOMPARE(strip.importUrls(data.get(), Qt::CopyAction), 0);
-    QCOMPARE(strip.names, QStringList{"1"});
+    QCOMPARE(strip.names(), QStringList{"1"});
     QCOMPARE(changed.size(), 1);
     QVERIFY(Gui::LayoutPreview::buildOnce(layout, &window.fake));
     QVERIFY(!Gui::LayoutPreview::buildOnce(window.dir.path() + "/missing.pmp", &window.fake));
@@ -599,7 +600,7 @@ void TestThumberModel::importFourWithOneWrongCountsAll()
     SplashWatcher watcher;
     QCOMPARE(window.photosModel->importUrls(data.get(), Qt::CopyAction), 3);
     QCOMPARE(window.warnings, QStringList{"Incorrect image / The image is not correct."});
-    QCOMPARE(window.photosModel->names, (QStringList{"a.JPG", "b.png", "c.bmp"}));
+    QCOMPARE(window.photosModel->names(), (QStringList{"a.JPG", "b.png", "c.bmp"}));
     QCOMPARE(watcher.shown, 1);
     QStringList expected;
     const QStringList files{"a.JPG", "notes.doc", "b.png", "c.bmp"};
@@ -616,3 +617,110 @@ void TestThumberModel::importFourWithOneWrongCountsAll()
 
 QTEST_MAIN(TestThumberModel)
 #include "tst_thumbermodel.moc"
+
+// A gallery folder or a cache file replaced by a link must not make the import or the caches
+// write where the link leads.
+void TestThumberModel::writesNeverFollowLinksOut()
+{
+    BrowsersTest::Window window;
+    Gui::setMainWindowForTesting(&window.fake);
+    QTemporaryDir outside;
+    const QString victim = BrowsersTest::writePicture(outside.path() + "/victim.jpg", QSize(7, 7), Qt::red);
+    const QByteArray victimBytes = [&] {
+        QFile f(victim);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    const auto outsideEntries = [&] {
+        return QDir(outside.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    };
+    const auto victimUnchanged = [&] {
+        QFile f(victim);
+        return f.open(QIODevice::ReadOnly) && f.readAll() == victimBytes;
+    };
+
+    // the import
+    QDir(window.albumFolder() + "/galleries").removeRecursively();
+    QVERIFY(QFile::link(outside.path(), window.albumFolder() + "/galleries"));
+    const QString picture = BrowsersTest::writePicture(window.dir.path() + "/a.png", QSize(10, 10));
+    std::unique_ptr<QMimeData> data(urlData({picture}));
+    QCOMPARE(window.photosModel->importUrls(data.get(), Qt::CopyAction), 0);
+    QCOMPARE(outsideEntries(), QStringList{"victim.jpg"});
+
+    // a thumbnail whose cache file is a link
+    QTemporaryDir cache;
+    const QString thumb = cache.path() + "/t.jpg";
+    QVERIFY(QFile::link(victim, thumb));
+    QVERIFY(Gui::Thumbnailer::writeCached(thumb, QImage(picture)));
+    QVERIFY(!QFileInfo(thumb).isSymLink());
+    QVERIFY(victimUnchanged());
+
+    // a layout preview whose file is a link
+    QTemporaryDir layouts;
+    const QString layout = writeLayout(layouts.path() + "/x.pmp");
+    QVERIFY(QFile::link(victim, Gui::LayoutPreview::previewPath(layout)));
+    makeOlder(layout, -10); // newer than the preview: it is made again
+    QVERIFY(!Gui::LayoutPreview::preview(layout, &window.fake).isNull());
+    QVERIFY(!QFileInfo(Gui::LayoutPreview::previewPath(layout)).isSymLink());
+    QVERIFY(victimUnchanged());
+    QCOMPARE(outsideEntries(), QStringList{"victim.jpg"});
+}
+
+// Fault: the rows were public lists that loads, imports and the trash changed behind the views'
+// backs. Every change now goes through the model and is announced.
+void TestThumberModel::keepsTheItemModelContract()
+{
+    BrowsersTest::Window window;
+    Gui::setMainWindowForTesting(&window.fake);
+    ThumberModel &model = *window.photosModel;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy inserted(&model, &ThumberModel::rowsInserted);
+    QSignalSpy removed(&model, &ThumberModel::rowsRemoved);
+    QSignalSpy reset(&model, &ThumberModel::modelReset);
+
+    const QString folder = window.dir.path() + "/pictures";
+    QDir().mkpath(folder);
+    for (const char *name : {"c.png", "a.png", "b.png"})
+        BrowsersTest::writePicture(folder + "/" + QString::fromLatin1(name), QSize(40, 30));
+    model.loadImageFolder(folder, 100, 80);
+    QCOMPARE(inserted.size(), 1); // one insertion for the folder
+    QCOMPARE(model.rowCount(), 3);
+    QCOMPARE(model.rowCount(model.index(0)), 0); // a list: rows have no children
+
+    QPersistentModelIndex kept(model.index(0)); // a.png
+    model.appendRow(QPixmap(4, 4), "0.png", QUrl("file:///g/0.png"));
+    model.sortByName();
+    QCOMPARE(model.names(), (QStringList{"0.png", "a.png", "b.png", "c.png"}));
+    QCOMPARE(kept.row(), 1); // it followed its row
+
+    std::unique_ptr<QMimeData> data(urlData({BrowsersTest::writePicture(window.dir.path() + "/d.png", QSize(10, 10))}));
+    QCOMPARE(model.importUrls(data.get(), Qt::CopyAction), 1);
+    QCOMPARE(inserted.size(), 3);
+
+    QVERIFY(model.removeRows(1, 2));
+    QCOMPARE(removed.size(), 1);
+    QCOMPARE(model.names(), (QStringList{"0.png", "c.png", "d.png"}));
+    QVERIFY(!model.removeRows(2, 5));
+
+    model.clear();
+    QCOMPARE(reset.size(), 1);
+    QCOMPARE(model.rowCount(), 0);
+
+    ThumberModel layouts;
+    QAbstractItemModelTester layoutTester(&layouts, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QTemporaryDir layoutDir;
+    writeLayout(layoutDir.path() + "/x.pmp");
+    layouts.loadLayouts(layoutDir.path(), 100, 80, &window.fake);
+    layouts.loadLayouts(layoutDir.path(), 100, 80, &window.fake);
+    QCOMPARE(layouts.rowCount(), 1);
+
+    ThumberModel backgrounds;
+    QAbstractItemModelTester backgroundTester(&backgrounds, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy backgroundReset(&backgrounds, &ThumberModel::modelReset);
+    QDir().mkpath(window.albumFolder() + "/backgrounds");
+    BrowsersTest::writePicture(window.albumFolder() + "/backgrounds/bg.jpg", QSize(40, 20));
+    AlbumData album;
+    album.backgrounds = QStringList{"bg.jpg"};
+    backgrounds.loadBackgrounds(&album);
+    QCOMPARE(backgroundReset.size(), 1);
+    QCOMPARE(backgrounds.rowCount(), 1);
+}

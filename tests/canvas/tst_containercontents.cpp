@@ -1,3 +1,4 @@
+#include "boxdragdata.h"
 #include "container.h"
 #include "dialogs.h"
 #include "dragtext.h"
@@ -210,6 +211,9 @@ private slots:
     void borderDrop();
     void clipartBoxTakesNoPhotoButPassesLayouts();
     void recordWithClipartOnlyIsAClipart();
+    void writesStayInsideTheAlbum_data();
+    void writesStayInsideTheAlbum();
+    void bareNamesAreNotReadFromTheWorkingFolder();
 };
 
 void TestContainerContents::initTestCase()
@@ -549,7 +553,29 @@ void TestContainerContents::boxDragCarriesItsBox()
     QCOMPARE(data->urls().at(0), data->urls().at(1));
     QCOMPARE(data->urls().at(0).toString(), QStringLiteral("a.jpg"));
     QCOMPARE(data->text(), QStringLiteral("a.jpg"));
-    QCOMPARE(Gui::DragText::sourceBox(data.get(), &album.scene), x);
+    QCOMPARE(Gui::BoxDragData::sourceOf(data.get()), x);
+    // What other programs get: the URLs and the text, nothing that names the box's memory.
+    QCOMPARE(data->formats(), (QStringList{QStringLiteral("text/uri-list"), QStringLiteral("text/plain")}));
+    const QByteArray address = QByteArray::number(reinterpret_cast<quintptr>(static_cast<QGraphicsItem *>(x)));
+    const QByteArray addressOfObject = QByteArray::number(reinterpret_cast<quintptr>(static_cast<QObject *>(x)));
+    for (const QString &format : data->formats()) {
+        QVERIFY(!data->data(format).contains(address));
+        QVERIFY(!data->data(format).contains(addressOfObject));
+    }
+
+    // Data that only looks the same (another process, the old private type) is no move.
+    QMimeData lookalike;
+    lookalike.setUrls(data->urls());
+    lookalike.setData(QStringLiteral("application/x-pelmora-box"), address);
+    QCOMPARE(Gui::BoxDragData::sourceOf(&lookalike), nullptr);
+    TestBox *y = album.addBox(100, 100, QPointF(700, 300));
+    drop(y, &lookalike);
+    QVERIFY(y->isEmpty());
+    QCOMPARE(x->photoPath(), QStringLiteral("a.jpg"));
+
+    // A box that is gone is not found again.
+    delete x;
+    QCOMPARE(Gui::BoxDragData::sourceOf(data.get()), nullptr);
 }
 
 void TestContainerContents::exchangeBetweenBoxes()
@@ -767,3 +793,76 @@ void TestContainerContents::recordWithClipartOnlyIsAClipart()
 
 QTEST_MAIN(TestContainerContents)
 #include "tst_containercontents.moc"
+
+void TestContainerContents::writesStayInsideTheAlbum_data()
+{
+    QTest::addColumn<QString>("linked"); // the album folder a link to an outside folder replaces
+    QTest::addColumn<QString>("action");
+    QTest::newRow("placing, containers") << "containers" << "place";
+    QTest::newRow("placing, containers/snapshoot") << "containers/snapshoot" << "place";
+    QTest::newRow("opening, containers/snapshoot") << "containers/snapshoot" << "load";
+    QTest::newRow("opening, cliparts/snapshoot") << "cliparts/snapshoot" << "loadClipart";
+    QTest::newRow("border, borders/snapshoot") << "borders/snapshoot" << "border";
+}
+
+// A folder of the album replaced by a link must not make the album write where the link leads.
+void TestContainerContents::writesStayInsideTheAlbum()
+{
+    QFETCH(QString, linked);
+    QFETCH(QString, action);
+    Album album;
+    QTemporaryDir outside;
+    QVERIFY(savePhoto(makePhoto(400, 400, Qt::darkRed), album.gallery(QStringLiteral("p.png"))));
+    QVERIFY(savePhoto(makePhoto(400, 400, Qt::darkRed), album.stored(QStringLiteral("s.png"))));
+    QVERIFY(savePhoto(makePhoto(200, 100, Qt::darkGreen), album.folder + QStringLiteral("/cliparts/c.png")));
+    QVERIFY(savePhoto(makePhoto(300, 300, Qt::darkGreen), album.folder + QStringLiteral("/borders/b.png")));
+    const QString place = album.folder + QLatin1Char('/') + linked;
+    QVERIFY(QDir(place).removeRecursively());
+    QVERIFY(QFile::link(outside.path(), place));
+
+    if (action == QLatin1String("place")) {
+        TestBox *box = album.addBox(300, 300);
+        box->setImage(album.gallery(QStringLiteral("p.png")), false, false, false, nullptr, false, QString(), true);
+    } else if (action == QLatin1String("border")) {
+        TestBox *box = album.addBox(300, 300);
+        box->setBorder(QStringLiteral("b.png"));
+    } else {
+        ContainerData record;
+        record.width = 90;
+        record.height = 60;
+        record.image = action == QLatin1String("load") ? QStringLiteral("s.png") : QStringLiteral("c.png");
+        Gui::Container box;
+        box.setAlbumFolder(album.folder);
+        box.loadContainerData(&record, &album.window);
+        QVERIFY(!box.sourcePicture().isNull()); // still shown, only not cached
+    }
+    QCOMPARE(QDir(outside.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
+// With a picture of the same name in the working folder, the album's own file is the one meant.
+void TestContainerContents::bareNamesAreNotReadFromTheWorkingFolder()
+{
+    Album album;
+    QTemporaryDir elsewhere;
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(elsewhere.path()));
+    QVERIFY(savePhoto(makePhoto(400, 400, Qt::darkRed), elsewhere.filePath(QStringLiteral("stray.png"))));
+    QVERIFY(savePhoto(makePhoto(400, 400, Qt::darkRed), elsewhere.filePath(QStringLiteral("legit.png"))));
+    QVERIFY(savePhoto(makePhoto(400, 400, Qt::darkBlue), album.stored(QStringLiteral("legit.png"))));
+
+    TestBox *box = album.addBox(300, 300);
+    const bool stray = box->setImage(QStringLiteral("stray.png"), false, false, false, nullptr, false, QString(), true);
+    const bool legit = box->setImage(QStringLiteral("legit.png"), false, false, false, nullptr, false, QString(), false);
+    const char shown = dominant(box->displayPicture());
+    // The editor's copy reads the full-size file the same way.
+    TestBox *copy = album.addBox(300, 300, QPointF(800, 300));
+    const bool edited = copy->setImage(QStringLiteral("legit.png"), true, false, false, nullptr, false, QString(), true);
+    const char editorShows = dominant(copy->displayPicture());
+    QVERIFY(QDir::setCurrent(previous));
+
+    QVERIFY(!stray);
+    QVERIFY(legit);
+    QCOMPARE(shown, 'b');
+    QVERIFY(edited);
+    QCOMPARE(editorShows, 'b');
+}

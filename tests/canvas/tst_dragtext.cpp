@@ -19,7 +19,6 @@ private slots:
     void readsTextsThatWentThroughQUrl();
     void readsNumbers_data();
     void readsNumbers();
-    void namesTheSourceBox();
 };
 
 void TstDragText::buildsTheGalleryTexts()
@@ -97,27 +96,6 @@ void TstDragText::readsNumbers()
     bool converted = !ok;
     QCOMPARE(DragText::numberOf(text, &converted), number);
     QCOMPARE(converted, ok);
-}
-
-void TstDragText::namesTheSourceBox()
-{
-    QGraphicsScene scene;
-    auto *box = new QGraphicsRectItem(0, 0, 10, 10);
-    scene.addItem(box);
-
-    QMimeData twoFiles;
-    twoFiles.setUrls({QUrl(QStringLiteral("file:///a.jpg")), QUrl(QStringLiteral("file:///a.jpg"))});
-    QVERIFY(!DragText::hasSourceBox(&twoFiles));
-    QCOMPARE(DragText::sourceBox(&twoFiles, &scene), nullptr);
-
-    QMimeData fromBox;
-    DragText::setSourceBox(&fromBox, box);
-    QVERIFY(DragText::hasSourceBox(&fromBox));
-    QCOMPARE(DragText::sourceBox(&fromBox, &scene), box);
-
-    // a box that is gone is not found again
-    delete box;
-    QCOMPARE(DragText::sourceBox(&fromBox, &scene), nullptr);
 }
 
 QTEST_MAIN(TstDragText)

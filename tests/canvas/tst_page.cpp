@@ -113,6 +113,8 @@ private slots:
     void albumBackgroundCache();
     void backgroundFromOutsideIsCopiedIntoTheAlbum();
     void backgroundWithATakenNameGetsItsOwn();
+    void backgroundThatCannotBeCopiedKeepsTheOldOne_data();
+    void backgroundThatCannotBeCopiedKeepsTheOldOne();
     void droppedOutsideBackgroundIsCopiedToo();
     void cacheFilesOnlyInsideTheAlbum();
     void cachedBackgroundWithoutNameIsReleased();
@@ -800,6 +802,55 @@ void TstPage::backgroundFromOutsideIsCopiedIntoTheAlbum()
     QVERIFY(QFile::remove(albumDir.filePath(QStringLiteral("backgrounds/snapshoot/beach.png"))));
     reopened.loadAlbum(album, nullptr);
     QCOMPARE(centreColour(reopened.pages().first()->cachedBackground()), QColor(Qt::green));
+}
+
+void TstPage::backgroundThatCannotBeCopiedKeepsTheOldOne_data()
+{
+    QTest::addColumn<QString>("obstacle");
+    QTest::newRow("a file where the folder should be") << "file";
+    QTest::newRow("the folder is a link leading out") << "link";
+}
+
+// Fault: a background whose copy failed was applied by its bare name and was gone on reopening.
+void TstPage::backgroundThatCannotBeCopiedKeepsTheOldOne()
+{
+    QFETCH(QString, obstacle);
+    QTemporaryDir albumDir;
+    QTemporaryDir outside;
+    QTemporaryDir elsewhere;
+    const QString chosen = outside.filePath(QStringLiteral("beach.png"));
+    QVERIFY(writePicture(chosen, Qt::green, 60, 40));
+    const QString backgrounds = albumDir.filePath(QStringLiteral("backgrounds"));
+    if (obstacle == QLatin1String("file")) {
+        QFile file(backgrounds);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("in the way");
+    } else {
+        QVERIFY(QFile::link(elsewhere.path(), backgrounds));
+    }
+
+    PageSequence sequence(1320, 930);
+    sequence.album()->albumFolder = albumDir.path();
+    sequence.addPages(1);
+    Gui::Page *page = sequence.pages().first();
+    QStringList messages;
+    Gui::Dialogs::setMessageHook([&](QWidget *, QMessageBox::Icon, const QString &, const QString &text,
+                                     QMessageBox::StandardButtons) {
+        messages << text;
+        return QMessageBox::Ok;
+    });
+    Gui::Dialogs::setOpenFileHook([&](QWidget *, const QString &, const QString &, const QString &) { return chosen; });
+    const QString nameBefore = page->backgroundName();
+    const int modeBefore = page->backgroundMode();
+    page->SelectBackground();
+    Gui::Dialogs::resetHooks();
+
+    QCOMPARE(messages.size(), 1);
+    QVERIFY(messages.first().contains(QStringLiteral("beach.png")));
+    QCOMPARE(page->backgroundName(), nameBefore);
+    QCOMPARE(page->backgroundMode(), modeBefore);
+    QVERIFY(!page->hasCachedBackground());
+    QVERIFY(QDir(elsewhere.path()).isEmpty());
 }
 
 void TstPage::backgroundWithATakenNameGetsItsOwn()

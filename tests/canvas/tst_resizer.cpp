@@ -8,6 +8,7 @@
 #include <pelmoraresources.h>
 
 #include <QGraphicsScene>
+#include <QPainter>
 #include <QGraphicsSceneMouseEvent>
 #include <QApplication>
 #include <QtTest>
@@ -44,6 +45,7 @@ private slots:
     void pressOnLockedRotatorStopsThere();
     void bandStaysInsideLimit();
     void sizeLabel();
+    void cursorsAreSetOnceAndPaintingChangesNothing();
 };
 
 void TestResizer::cornerKeepsRatioEdgeChangesIt()
@@ -197,6 +199,44 @@ void TestResizer::bandStaysInsideLimit()
 void TestResizer::sizeLabel()
 {
     QCOMPARE(Gui::Resizer::sizeLabel(QSizeF(200, 150)), QStringLiteral("(X 66,Y 50)"));
+}
+
+// Fault: the box's open hand never showed (boxes get no hover events and the cursor was set while
+// painting), and the resize handle repainted the whole scene from its own painting while a band
+// existed, so the scene never stopped repainting.
+void TestResizer::cursorsAreSetOnceAndPaintingChangesNothing()
+{
+    QGraphicsScene scene(-500, -500, 1000, 1000);
+    auto *box = new Gui::Container;
+    scene.addItem(box);
+    QVERIFY(box->hasCursor());
+    QCOMPARE(box->cursor().shape(), Qt::OpenHandCursor);
+    QCOMPARE(box->resizer(7)->cursor().shape(), Qt::SizeFDiagCursor);
+    QCOMPARE(box->resizer(1)->cursor().shape(), Qt::SizeVerCursor);
+    QCOMPARE(box->resizer(3)->cursor().shape(), Qt::SizeHorCursor);
+
+    box->setBlocked(false);
+    box->setBoxSelected(true);
+    for (int i = 0; i < Gui::Container::ResizerCount; ++i)
+        box->resizer(i)->setVisible(true);
+    begin(box->resizer(7));
+    QVERIFY(box->resizeBand());
+    box->resizer(7)->dragTo(QPointF(80, 60));
+    QCoreApplication::processEvents();
+
+    int changes = 0;
+    connect(&scene, &QGraphicsScene::changed, this, [&changes] { ++changes; });
+    QImage target(200, 200, QImage::Format_ARGB32);
+    for (int round = 0; round < 3; ++round) {
+        QPainter painter(&target);
+        scene.render(&painter);
+        painter.end();
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(changes, 0);
+    // The size label lies inside what the handle says it covers, so it is repainted with it.
+    const QRectF handle = box->resizer(7)->boundingRect();
+    QVERIFY(handle.contains(QPointF(box->resizer(7)->rect().width() + 100, box->resizer(7)->rect().height() + 10)));
 }
 
 QTEST_MAIN(TestResizer)

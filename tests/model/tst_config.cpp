@@ -178,6 +178,9 @@ void TstConfig::writeTestModeRefusals_data()
     QTest::newRow("no testMode element")
         << QByteArray("<?xml version=\"1.0\"?>\n<config>\n    <providers provider=\"7\"/>\n</config>\n");
     QTest::newRow("case differs") << QByteArray("<config><TestMode mode=\"18008\"/></config>");
+    // The reader stops at the undeclared prefix and would still say production.
+    QTest::newRow("undeclared namespace prefix")
+        << QByteArray("<config><x:a/><testMode mode=\"18008\"/></config>");
     QTest::newRow("missing file") << QByteArray(missingFile);
 }
 

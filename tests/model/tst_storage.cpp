@@ -118,6 +118,7 @@ private slots:
     void copyFolderRefusals_data();
     void copyFolderRefusals();
     void copyFolderReportsRealFailures();
+    void copyFolderSkipsLinksInDestination();
 
     void removeFolderRemovesTree();
     void removeFolderRemovesLinksNotTargets();
@@ -262,6 +263,27 @@ void TstStorage::copyFolderReportsRealFailures()
     QCOMPARE(readAll(to + "/clash"), QByteArray("a file where a folder is needed"));
 
     QVERIFY(!Storage::copyFolder(dir.filePath("missing"), to)); // no source at all
+}
+
+// A destination folder replaced by a link must not receive the copy wherever the link leads.
+void TstStorage::copyFolderSkipsLinksInDestination()
+{
+    QTemporaryDir dir, elsewhere;
+    const QString src = dir.filePath("src");
+    const QString to = dir.filePath("to");
+    QVERIFY(QDir().mkpath(src + "/backgrounds"));
+    QVERIFY(writeBytes(src + "/backgrounds/a.jpg", "a"));
+    QVERIFY(writeBytes(src + "/template.pmd", "tpl"));
+    QVERIFY(QDir().mkpath(to));
+    QVERIFY(QFile::link(elsewhere.path(), to + "/backgrounds"));
+
+    bool ok = true;
+    captureStdout([&] { ok = Storage::copyFolder(src, to); });
+    QVERIFY(!ok); // reported
+    QCOMPARE(readAll(to + "/template.pmd"), QByteArray("tpl"));
+    QVERIFY(QFileInfo(to + "/backgrounds").isSymLink());
+    QCOMPARE(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList());
 }
 
 void TstStorage::removeFolderRemovesTree()

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class QImage;
+
+// Every whole-file write of the system: album files, config.cfg, the album's stored and edited
+// photos, its cached copies, thumbnails and layout previews. A file is written whole or not at
+// all: the old one stays as it was on any failure (folder creation, a short write, the last
+// flush, the rename).
+class FileWriter
+{
+public:
+    struct Target
+    {
+        QString path;
+        // When set, the resolved target must lie inside this folder: a link on the way (a folder
+        // or the file itself) that leads out of it refuses the write.
+        QString folder;
+        // A cache file: a link found at the path is removed and a plain file written in its place.
+        bool replaceLink = false;
+    };
+
+    static bool writeBytes(const QByteArray &bytes, const Target &target);
+    // In the format given, or the one the file name's suffix names when format is empty.
+    static bool writeImage(const QImage &image, const Target &target, const QByteArray &format = QByteArray());
+    // The source's bytes become the target; false when the source cannot be read whole.
+    static bool copyFile(const QString &source, const Target &target);
+
+    // Whether target may be written: its folder checks (see Target), before anything is created.
+    static bool mayWrite(const Target &target);
+};
