@@ -2,6 +2,8 @@
 
 #include "designerlog.h"
 #include "infopanelpage.h"
+#include "layoutcomposer.h"
+#include "pagenavigator.h"
 #include "ui_dialognewalbum.h"
 #include "ui_mainwindow.h"
 
@@ -80,6 +82,8 @@ MainWindow::MainWindow(QWidget *parent)
 {
     ui->setupUi(this);
     m_formReady = true;
+    m_navigator = std::make_unique<PageNavigator>(*this, *ui);
+    m_composer = std::make_unique<LayoutComposer>(*this, *ui);
 
     m_testModeBusy = false;
     m_logoStyle = ui->logo->styleSheet();
@@ -802,19 +806,19 @@ void MainWindow::slotDeleteImage() {}
 
 // ===== Filled by the work on page management and the page strips =====
 
-void MainWindow::NextPage() {}
-void MainWindow::PreviousPage() {}
-void MainWindow::slotInsertPage() {}
-void MainWindow::slotRemovePage() {}
-void MainWindow::slotMovePageToLeft() {}
-void MainWindow::slotMovePageToRight() {}
-void MainWindow::slotLayoutDobleClicked(SceneItem *) {}
-void MainWindow::slotLayoutSpecialDobleClicked(SceneItem *) {}
-void MainWindow::slotAlbumDobleClicked(SceneItem *) {}
-void MainWindow::slotRefreshList() {}
-void MainWindow::slotRefreshThumbs() {}
-void MainWindow::refreshUsedPhotos() {}
-void MainWindow::refreshPageSequence(int, int) {}
+void MainWindow::NextPage() { m_navigator->nextPage(); }
+void MainWindow::PreviousPage() { m_navigator->previousPage(); }
+void MainWindow::slotInsertPage() { m_navigator->insertPage(); }
+void MainWindow::slotRemovePage() { m_navigator->removePage(); }
+void MainWindow::slotMovePageToLeft() { m_navigator->movePage(true); }
+void MainWindow::slotMovePageToRight() { m_navigator->movePage(false); }
+void MainWindow::slotLayoutDobleClicked(SceneItem *item) { m_navigator->pageItemDoubleClicked(item); }
+void MainWindow::slotLayoutSpecialDobleClicked(SceneItem *item) { m_navigator->coverItemDoubleClicked(item); }
+void MainWindow::slotAlbumDobleClicked(SceneItem *item) { m_navigator->albumItemDoubleClicked(item); }
+void MainWindow::slotRefreshList() { m_navigator->refreshList(); }
+void MainWindow::slotRefreshThumbs() { m_navigator->refreshThumbs(); }
+void MainWindow::refreshUsedPhotos() { m_navigator->refreshUsedPhotos(); }
+void MainWindow::refreshPageSequence(int from, int to) { m_navigator->refreshPageSequence(from, to); }
 
 void MainWindow::updateCurrentPage(int)
 {
@@ -835,14 +839,14 @@ void MainWindow::updateCurrentPage(int)
 
 // ===== Filled by the work on layouts, backgrounds, themes and autocomposition =====
 
-void MainWindow::slotLayoutFilterChanged() {}
-void MainWindow::slotLoadPageFromDisk(QString, int) {}
-void MainWindow::slotSelectBackground() {}
-void MainWindow::slotSelectBackgroundColor() {}
-void MainWindow::slotAutocomponer() {}
-void MainWindow::slotChooseTheme() {}
-void MainWindow::slotChangeTheme() {}
-void MainWindow::clearPhotoViewHint() {}
+void MainWindow::slotLayoutFilterChanged() { m_composer->filterChanged(); }
+void MainWindow::slotLoadPageFromDisk(QString fileName, int reference) { m_composer->loadPageFromDisk(fileName, reference); }
+void MainWindow::slotSelectBackground() { m_composer->selectBackground(false); }
+void MainWindow::slotSelectBackgroundColor() { m_composer->selectBackground(true); }
+void MainWindow::slotAutocomponer() { m_composer->autocompose(); }
+void MainWindow::slotChooseTheme() { m_composer->chooseTheme(); }
+void MainWindow::slotChangeTheme() { m_composer->changeTheme(); }
+void MainWindow::clearPhotoViewHint() { m_composer->clearPhotoViewHint(); }
 
 // ===== Filled by the work on help pages and tips: see below =====
 
@@ -1171,7 +1175,7 @@ void MainWindow::slotSelectTemplateAccepted()
                 picture = Page::scaledBackground(QImage(file), int(page->rect().width()), int(page->rect().height()));
                 QDir().mkpath(backgrounds + QStringLiteral("/snapshoot"));
                 if (!picture.isNull())
-                    CachedCopy::write(picture, snapshot);
+                    CachedCopy::write(picture, snapshot, albumFolder);
             }
             page->setCachedBackground(picture);
         }
@@ -1281,9 +1285,7 @@ bool MainWindow::openAlbum(QString path)
     splashMessage(m_splash, tr("Generando la secuencia de paginas..."));
     auto addStrip = [](ThumberModel *model, Page *page, const QString &url, const QString &caption) {
         const QPixmap thumbnail = ThumberModel::renderPage(page, 0.1, 0.1, true, false, false);
-        model->pixmaps.append(thumbnail.copy());
-        model->urls.append(QUrl(url));
-        model->names.append(caption);
+        model->appendRow(thumbnail.copy(), caption, QUrl(url));
     };
     for (Page *page : sequence->pages()) {
         const int n = page->number();

@@ -28,8 +28,10 @@ class Ui_MainWindowClass;
 namespace Gui {
 
 class AlbumPreviewDialog;
+class LayoutComposer;
 class LoadMiniatures;
 class Menu;
+class PageNavigator;
 class SceneItem;
 class Tremalo;
 
@@ -51,6 +53,9 @@ struct ProjectInfo
 class MainWindow : public QMainWindow, public MainWindowInterface
 {
     Q_OBJECT
+    // The window's parts that work on its form and members.
+    friend class PageNavigator;
+    friend class LayoutComposer;
 
 public:
     explicit MainWindow(QWidget *parent = nullptr);
@@ -288,6 +293,8 @@ private:
     // The last autosave failed and the user was told.
     bool m_autosaveWarned = false;
     DeploymentSettings m_deployment;
+    std::unique_ptr<PageNavigator> m_navigator;
+    std::unique_ptr<LayoutComposer> m_composer;
 };
 
 } // namespace Gui
