@@ -4,6 +4,7 @@
 #include "infopanelpage.h"
 #include "layoutcomposer.h"
 #include "pagenavigator.h"
+#include "photoexplorer.h"
 #include "ui_dialognewalbum.h"
 #include "ui_mainwindow.h"
 
@@ -84,6 +85,7 @@ MainWindow::MainWindow(QWidget *parent)
     m_formReady = true;
     m_navigator = std::make_unique<PageNavigator>(*this, *ui);
     m_composer = std::make_unique<LayoutComposer>(*this, *ui);
+    m_explorer = std::make_unique<PhotoExplorer>(*this, *ui);
 
     m_testModeBusy = false;
     m_logoStyle = ui->logo->styleSheet();
@@ -788,19 +790,24 @@ void MainWindow::connectBrowser()
 
 // ===== Filled by the work on the photo explorer and its editing entry points =====
 
-void MainWindow::slotLoadFileSystem(bool) {}
-void MainWindow::slotChangeRootDir() {}
-void MainWindow::selectDirectory(const QModelIndex &) {}
+void MainWindow::slotLoadFileSystem(bool refresh) { m_explorer->loadFileSystem(refresh); }
+void MainWindow::slotChangeRootDir() { m_explorer->changeRootDir(); }
+void MainWindow::selectDirectory(const QModelIndex &index) { m_explorer->selectDirectory(index); }
+// The tree stays as the folder model lists it.
 void MainWindow::treeDirExpanded(const QModelIndex &) {}
-void MainWindow::slotImageLoaded(const QString &, const QImage &, const QString &, const QString &) {}
-void MainWindow::slotEditImage(bool) {}
-void MainWindow::slotEditImageFromMouse() {}
-void MainWindow::slotSelectAll() {}
-void MainWindow::slotEditImageSelected() {}
-void MainWindow::slotRotateLeft() {}
-void MainWindow::slotRotateRight() {}
-void MainWindow::slotCropInternal() {}
-void MainWindow::slotDeleteImage() {}
+void MainWindow::slotImageLoaded(const QString &urlName, const QImage &image, const QString &fileName,
+                                 const QString &directory)
+{
+    m_explorer->imageLoaded(urlName, image, fileName, directory);
+}
+void MainWindow::slotEditImage(bool fromMouseClick) { m_explorer->editImage(fromMouseClick); }
+void MainWindow::slotEditImageFromMouse() { m_explorer->editImage(true); }
+void MainWindow::slotSelectAll() { m_explorer->selectAll(); }
+void MainWindow::slotEditImageSelected() { m_explorer->editImageSelected(); }
+void MainWindow::slotRotateLeft() { m_explorer->rotate(true); }
+void MainWindow::slotRotateRight() { m_explorer->rotate(false); }
+void MainWindow::slotCropInternal() { m_explorer->cropInternal(); }
+void MainWindow::slotDeleteImage() { m_explorer->deleteImage(); }
 
 // ===== Filled by the work on album creation, opening and saving: see below =====
 

@@ -32,6 +32,7 @@ class LayoutComposer;
 class LoadMiniatures;
 class Menu;
 class PageNavigator;
+class PhotoExplorer;
 class SceneItem;
 class Tremalo;
 
@@ -56,6 +57,7 @@ class MainWindow : public QMainWindow, public MainWindowInterface
     // The window's parts that work on its form and members.
     friend class PageNavigator;
     friend class LayoutComposer;
+    friend class PhotoExplorer;
 
 public:
     explicit MainWindow(QWidget *parent = nullptr);
@@ -295,6 +297,7 @@ private:
     DeploymentSettings m_deployment;
     std::unique_ptr<PageNavigator> m_navigator;
     std::unique_ptr<LayoutComposer> m_composer;
+    std::unique_ptr<PhotoExplorer> m_explorer;
 };
 
 } // namespace Gui

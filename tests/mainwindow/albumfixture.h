@@ -38,6 +38,8 @@ public:
     QList<int> answers;
     QList<Asked> asked;
     QString saveFile;
+    // What the other dialogs (the photo editor) return.
+    int otherDialogResult = 0;
 
     bool setUp()
     {
@@ -63,7 +65,7 @@ public:
                 asked << Asked{box->windowTitle(), box->text()};
                 return answers.isEmpty() ? int(QMessageBox::No) : answers.takeFirst();
             }
-            return 0;
+            return otherDialogResult;
         });
         Gui::Dialogs::setMessageHook([this](QWidget *, QMessageBox::Icon, const QString &title, const QString &text,
                                             QMessageBox::StandardButtons) {
