@@ -55,6 +55,14 @@ bool holdsPhoto(const Container *box)
            && !box->isClipart();
 }
 
+// What the wizard keeps fixed while it only chooses a theme for the open album.
+void setThemeWidgetsEnabled(Ui::DialogNewAlbum *form, bool enabled)
+{
+    const QList<QWidget *> widgets{form->frmProducts, form->btnOpen, form->txtName, form->cmbTipo, form->cmbPags};
+    for (QWidget *widget : widgets)
+        widget->setEnabled(enabled);
+}
+
 } // namespace
 
 LayoutComposer::LayoutComposer(MainWindow &window, Ui_MainWindowClass &form)
@@ -247,10 +255,7 @@ void LayoutComposer::chooseTheme()
     if (!wizard || !sequence || !sequence->album())
         return;
     Ui::DialogNewAlbum *form = wizard->form();
-    for (QWidget *widget : {static_cast<QWidget *>(form->frmProducts), static_cast<QWidget *>(form->btnOpen),
-                            static_cast<QWidget *>(form->txtName), static_cast<QWidget *>(form->cmbTipo),
-                            static_cast<QWidget *>(form->cmbPags)})
-        widget->setEnabled(false);
+    setThemeWidgetsEnabled(form, false);
     form->btnCancelar->setEnabled(true);
     wizard->albumClicked();
     form->txtName->setText(sequence->album()->albumName);
@@ -261,13 +266,8 @@ void LayoutComposer::chooseTheme()
 
 void LayoutComposer::changeTheme()
 {
-    if (NewAlbumDialog *wizard = w.m_newAlbumDialog) {
-        Ui::DialogNewAlbum *form = wizard->form();
-        for (QWidget *widget : {static_cast<QWidget *>(form->frmProducts), static_cast<QWidget *>(form->btnOpen),
-                                static_cast<QWidget *>(form->txtName), static_cast<QWidget *>(form->cmbTipo),
-                                static_cast<QWidget *>(form->cmbPags)})
-            widget->setEnabled(true);
-    }
+    if (NewAlbumDialog *wizard = w.m_newAlbumDialog)
+        setThemeWidgetsEnabled(wizard->form(), true);
     QObject::disconnect(m_themeConnection);
     m_themeConnection = {};
     autocompose();

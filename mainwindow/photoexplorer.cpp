@@ -119,6 +119,17 @@ void PhotoExplorer::replaceModel()
     w.m_explorerScene->rebuildFromModel(w.m_explorerModel, 0);
 }
 
+void PhotoExplorer::startWorker(const QString &folder)
+{
+    w.m_loadingFolder = folder;
+    if (folder.isEmpty())
+        return;
+    w.m_thumbnailWorker = new LoadMiniatures(w.m_explorerScene, w.m_explorerModel, folder, w.m_appDir.absolutePath(),
+                                             133, 100);
+    QObject::connect(w.m_thumbnailWorker, &LoadMiniatures::signalImageLoaded, &w, &MainWindow::slotImageLoaded);
+    w.m_thumbnailWorker->start(QThread::InheritPriority);
+}
+
 void PhotoExplorer::selectDirectory(const QModelIndex &index)
 {
     if (w.m_explorerBusy || !w.m_dirModel || !index.isValid())
@@ -131,11 +142,7 @@ void PhotoExplorer::selectDirectory(const QModelIndex &index)
 
     replaceModel();
     w.m_explorerModel->loadImageFolder(path, 100, 80);
-    w.m_loadingFolder = path;
-    w.m_thumbnailWorker = new LoadMiniatures(w.m_explorerScene, w.m_explorerModel, path, w.m_appDir.absolutePath(),
-                                             133, 100);
-    QObject::connect(w.m_thumbnailWorker, &LoadMiniatures::signalImageLoaded, &w, &MainWindow::slotImageLoaded);
-    w.m_thumbnailWorker->start(QThread::InheritPriority);
+    startWorker(path);
 
     w.setCursor(Qt::ArrowCursor);
     w.m_explorerFolder = path;
@@ -204,13 +211,7 @@ void PhotoExplorer::editImage(bool fromMouseClick)
     }
 
     replaceModel();
-    w.m_loadingFolder = w.m_explorerFolder;
-    if (!w.m_explorerFolder.isEmpty()) {
-        w.m_thumbnailWorker = new LoadMiniatures(w.m_explorerScene, w.m_explorerModel, w.m_explorerFolder,
-                                                 w.m_appDir.absolutePath(), 133, 100);
-        QObject::connect(w.m_thumbnailWorker, &LoadMiniatures::signalImageLoaded, &w, &MainWindow::slotImageLoaded);
-        w.m_thumbnailWorker->start(QThread::InheritPriority);
-    }
+    startWorker(w.m_explorerFolder);
     w.m_explorerBusy = false;
 }
 
@@ -242,8 +243,8 @@ void PhotoExplorer::rotate(bool left)
 {
     logLine(left ? QStringLiteral(" Rota la imagen 90º a la izquierda")
                  : QStringLiteral(" Rota la imagen 90º a la derecha"));
-    for (QWidget *widget : {static_cast<QWidget *>(&w), static_cast<QWidget *>(ui.btnRotateLeft),
-                            static_cast<QWidget *>(ui.btnRotateRight)})
+    const QList<QWidget *> waiting{&w, ui.btnRotateLeft, ui.btnRotateRight};
+    for (QWidget *widget : waiting)
         widget->setCursor(Qt::WaitCursor);
 
     Page *page = w.m_currentPage;
@@ -269,8 +270,7 @@ void PhotoExplorer::rotate(bool left)
             }
         }
     }
-    for (QWidget *widget : {static_cast<QWidget *>(&w), static_cast<QWidget *>(ui.btnRotateLeft),
-                            static_cast<QWidget *>(ui.btnRotateRight)})
+    for (QWidget *widget : waiting)
         widget->unsetCursor();
 }
 

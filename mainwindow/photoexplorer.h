@@ -37,6 +37,9 @@ public:
 private:
     // Stops the running worker, empties the gallery and gives it a new, empty model.
     void replaceModel();
+    // Starts the worker for folder on the current model; the gallery takes that folder's
+    // thumbnails only.
+    void startWorker(const QString &folder);
 
     MainWindow &w;
     Ui_MainWindowClass &ui;

@@ -10,6 +10,7 @@
 #include "thumbermodel.h"
 
 #include <QFileSystemModel>
+#include <QGraphicsSceneContextMenuEvent>
 #include <QGraphicsView>
 #include <QImageReader>
 #include <QLabel>
@@ -44,6 +45,15 @@ private:
                 image.setPixel(x, y, qRgb((x * 7 + seed) % 256, (y * 5) % 256, (x * y + seed) % 256));
         return image.save(path);
     }
+    // A window showing folder in the explorer, its first picture selected, the editor accepting.
+    std::unique_ptr<Gui::MainWindow> editing(const QString &folder)
+    {
+        auto w = f.window();
+        w->selectDirectory(folders(w.get())->index(folder));
+        settle(w.get());
+        f.otherDialogResult = QDialog::Accepted;
+        return w;
+    }
     // Lets the worker end and its queued thumbnails arrive.
     static void settle(Gui::MainWindow *w)
     {
@@ -74,6 +84,8 @@ private slots:
     void editedPictureIsSavedAsJpeg();
     void failedSaveIsReported();
     void turningLeftThenRightRestoresThePixels();
+    void failedTurnIsReported();
+    void deletesOnlyPlainAlbumPhotos();
 };
 
 void TstPhotoExplorer::pictureFolderFallsBackToHome()
@@ -145,11 +157,8 @@ void TstPhotoExplorer::editedPictureIsSavedAsJpeg()
 {
     const QString folder = f.root.filePath("edit");
     QVERIFY(writeImage(folder + "/photo.png", 80, 60, 3));
-    auto w = f.window();
-    w->selectDirectory(folders(w.get())->index(folder));
-    settle(w.get());
+    auto w = editing(folder);
     // Editing with nothing selected does nothing.
-    f.otherDialogResult = QDialog::Accepted;
     f.saveFile = folder + "/nothing";
     w->slotEditImage(false);
     QVERIFY(!QFileInfo::exists(folder + "/nothing.jpg"));
@@ -172,11 +181,8 @@ void TstPhotoExplorer::failedSaveIsReported()
 {
     const QString folder = f.root.filePath("failing");
     QVERIFY(writeImage(folder + "/photo.png", 80, 60, 4));
-    auto w = f.window();
-    w->selectDirectory(folders(w.get())->index(folder));
-    settle(w.get());
+    auto w = editing(folder);
     w->photoExplorerGallery()->sceneItems().first()->setItemSelected(true);
-    f.otherDialogResult = QDialog::Accepted;
     // A name whose folder is a file cannot be written.
     f.saveFile = folder + "/photo.png/inside.jpg";
     w->slotEditImage(false);
@@ -220,6 +226,70 @@ void TstPhotoExplorer::turningLeftThenRightRestoresThePixels()
         QCOMPARE(QImage(stored).size(), before.size());
     }
     QVERIFY(!w->testAttribute(Qt::WA_SetCursor) || w->cursor().shape() != Qt::WaitCursor);
+}
+
+void TstPhotoExplorer::failedTurnIsReported()
+{
+    auto w = f.window();
+    PageSequence *s = w->pageSequence();
+    const QString album = s->album()->albumFolder;
+    QVERIFY(writeImage(album + "/galleries/kept.png", 90, 50, 6));
+    w->NextPage();
+    Gui::Container *box = nullptr;
+    for (Gui::Container *c : w->currentPage()->containers())
+        if (!box && !c->isText() && !c->isClipart())
+            box = c;
+    QVERIFY(box);
+    QVERIFY(box->setImage(album + "/galleries/kept.png"));
+    // The stored photo is a link that leads out of the album: the turn may not write through it.
+    const QString stored = album + "/containers/" + box->imageFile();
+    const QString outside = f.root.filePath("outside.png");
+    QVERIFY(QFile::rename(stored, outside));
+    QVERIFY(QFile::link(outside, stored));
+    w->currentPage()->setSelectedContainer(box);
+    w->slotRotateRight();
+    QCOMPARE(f.titles(), QStringList{"Girar imagen"});
+    QCOMPARE(QImage(outside).size(), QSize(90, 50));
+    QVERIFY(QFileInfo(stored).isSymLink());
+}
+
+void TstPhotoExplorer::deletesOnlyPlainAlbumPhotos()
+{
+    auto w = f.window();
+    const QString galleries = w->pageSequence()->album()->albumFolder + "/galleries";
+    QVERIFY(writeImage(galleries + "/a.png", 40, 30, 1));
+    QVERIFY(writeImage(galleries + "/b.png", 40, 30, 2));
+    w->albumPhotoModel()->loadImageFolder(galleries, 100, 80);
+    w->rebuildAlbumPhotoGallery();
+    Gui::Scene *photos = w->albumPhotoGallery();
+    QCOMPARE(photos->sceneItems().size(), 2);
+    auto contextAt = [photos](Gui::SceneItem *item) {
+        QGraphicsSceneContextMenuEvent event(QEvent::GraphicsSceneContextMenu);
+        event.setScenePos(item->sceneBoundingRect().center());
+        QCoreApplication::sendEvent(photos, &event);
+    };
+
+    contextAt(photos->indexOfFile("b.png"));
+    f.answers = {QMessageBox::No};
+    w->slotDeleteImage();
+    QCOMPARE(f.asked.size(), 1);
+    QCOMPARE(f.asked.first().text,
+             QStringLiteral("Se va a eliminar una fotografia del proyecto, esta seguro que desea eliminar-la?"));
+    QVERIFY(QFileInfo::exists(galleries + "/b.png"));
+
+    f.answers = {QMessageBox::Yes};
+    w->slotDeleteImage();
+    QVERIFY(!QFileInfo::exists(galleries + "/b.png"));
+    QCOMPARE(photos->sceneItems().size(), 1);
+
+    // A reference whose last part is no plain file name removes nothing.
+    auto *odd = new Gui::SceneItem(QPixmap(10, 10), "odd", "file:///" + galleries + "/..", 0, 0, 1, nullptr, false);
+    photos->addItem(odd);
+    contextAt(odd);
+    f.answers = {QMessageBox::Yes};
+    w->slotDeleteImage();
+    QVERIFY(QFileInfo(galleries).isDir());
+    QVERIFY(QFileInfo::exists(galleries + "/a.png"));
 }
 
 QTEST_MAIN(TstPhotoExplorer)
