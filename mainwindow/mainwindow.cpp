@@ -214,9 +214,9 @@ MainWindow::~MainWindow()
         view->setScene(nullptr);
     if (mainWindow() == this)
         setMainWindowForTesting(nullptr);
-    delete m_templateSequence;
-    delete m_pageSequence;
-    m_pageSequence = nullptr;
+    // The sequences take their page scenes along (a scene they share goes once).
+    discardSequence(m_templateSequence);
+    discardSequence(m_pageSequence);
     m_currentPage = nullptr;
     for (Scene *scene : {m_pagesScene, m_coversScene, m_layoutsScene, m_backgroundsScene, m_photosScene,
                          m_explorerScene, m_trashScene})
