@@ -1,6 +1,7 @@
 #include "albumdata.h"
 #include "albumfixture.h"
 #include "container.h"
+#include "containerdata.h"
 #include "loadminiatures.h"
 #include "page.h"
 #include "pagesequence.h"
@@ -86,6 +87,7 @@ private slots:
     void turningLeftThenRightRestoresThePixels();
     void failedTurnIsReported();
     void deletesOnlyPlainAlbumPhotos();
+    void editingKeepsTheStraighteningInTheRecord();
 };
 
 void TstPhotoExplorer::pictureFolderFallsBackToHome()
@@ -290,6 +292,46 @@ void TstPhotoExplorer::deletesOnlyPlainAlbumPhotos()
     w->slotDeleteImage();
     QVERIFY(QFileInfo(galleries).isDir());
     QVERIFY(QFileInfo::exists(galleries + "/a.png"));
+}
+
+// The editing entries of the compose page leave a straightened box as the record says: the angle
+// in the record, the stored photo and the box's own picture unturned.
+void TstPhotoExplorer::editingKeepsTheStraighteningInTheRecord()
+{
+    auto w = f.window();
+    const QString album = w->pageSequence()->album()->albumFolder;
+    QVERIFY(writeImage(album + "/galleries/level.png", 90, 50, 7));
+    w->NextPage();
+    Gui::Container *box = nullptr;
+    for (Gui::Container *c : w->currentPage()->containers())
+        if (!box && !c->isText() && !c->isClipart())
+            box = c;
+    QVERIFY(box);
+    QVERIFY(box->setImage(album + "/galleries/level.png"));
+    const QString stored = album + "/containers/" + box->imageFile();
+    const QByteArray bytes = CatalogFixture::readFile(stored);
+    const QImage unturned = box->sourcePicture().toImage();
+    box->setStraightenedPicture(box->sourcePicture(), 5);
+    w->currentPage()->setSelectedContainer(box);
+    // The editor accepted as it opened, and cancelled.
+    for (int result : {int(QDialog::Accepted), int(QDialog::Rejected)}) {
+        f.otherDialogResult = result;
+        w->slotCropInternal();
+        w->slotEditImageSelected();
+        QCOMPARE(box->record()->internalRotation, 5.0);
+        QCOMPARE(CatalogFixture::readFile(stored), bytes);
+    }
+    w->slotCropInternal();
+    w->slotEditImageSelected();
+    QCOMPARE(box->record()->internalRotation, 5.0);
+    QCOMPARE(box->sourcePicture().toImage().convertToFormat(QImage::Format_RGB32),
+             unturned.convertToFormat(QImage::Format_RGB32));
+    QCOMPARE(CatalogFixture::readFile(stored), bytes);
+
+    // On the cover there is no album page to crop on.
+    w->PreviousPage();
+    w->slotCropInternal();
+    QCOMPARE(box->record()->internalRotation, 5.0);
 }
 
 QTEST_MAIN(TstPhotoExplorer)
