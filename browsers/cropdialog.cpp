@@ -9,9 +9,7 @@
 #include <rubberband.h>
 
 #include <QApplication>
-#include <QDateTime>
 #include <QGraphicsScene>
-#include <QLoggingCategory>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollBar>

@@ -1,5 +1,6 @@
 #include "infopanelpage.h"
 
+#include <QColor>
 #include <QWebEngineSettings>
 
 namespace Gui {
@@ -7,6 +8,8 @@ namespace Gui {
 InfoPanelPage::InfoPanelPage(QObject *parent)
     : QWebEnginePage(parent)
 {
+    // The panel's colour until the widget has drawn itself.
+    setBackgroundColor(QColor(75, 75, 75));
     QWebEngineSettings *s = settings();
     s->setAttribute(QWebEngineSettings::ShowScrollBars, false);
     s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);

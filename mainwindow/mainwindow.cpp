@@ -214,7 +214,7 @@ MainWindow::~MainWindow()
         view->setScene(nullptr);
     if (mainWindow() == this)
         setMainWindowForTesting(nullptr);
-    // The sequences take their page scenes along (a scene they share goes once).
+    // The sequences go with the page scenes they stand in.
     discardSequence(m_templateSequence);
     discardSequence(m_pageSequence);
     m_currentPage = nullptr;
@@ -447,40 +447,40 @@ void MainWindow::slotZoomOut()
         ui->sdrZoom_2->setValue(ui->sdrZoom_2->value() - ui->sdrZoom_2->singleStep());
 }
 
-void MainWindow::slotZoomIn25()
+void MainWindow::zoomStep(int value)
 {
     if (composeMode())
-        ui->sdrZoom_2->setValue(25);
+        ui->sdrZoom_2->setValue(value);
+}
+
+void MainWindow::slotZoomIn25()
+{
+    zoomStep(25);
 }
 
 void MainWindow::slotZoomIn50()
 {
-    if (composeMode())
-        ui->sdrZoom_2->setValue(50);
+    zoomStep(50);
 }
 
 void MainWindow::slotZoomIn75()
 {
-    if (composeMode())
-        ui->sdrZoom_2->setValue(75);
+    zoomStep(75);
 }
 
 void MainWindow::slotZoomIn100()
 {
-    if (composeMode())
-        ui->sdrZoom_2->setValue(100);
+    zoomStep(100);
 }
 
 void MainWindow::slotZoomIn150()
 {
-    if (composeMode())
-        ui->sdrZoom_2->setValue(150);
+    zoomStep(150);
 }
 
 void MainWindow::slotZoomIn200()
 {
-    if (composeMode())
-        ui->sdrZoom_2->setValue(200);
+    zoomStep(200);
 }
 
 void MainWindow::setZoomSlider(int value)
@@ -607,6 +607,25 @@ void MainWindow::slotChangeTabToExplorar(int tab)
 
 // --- project information ---
 
+QList<const Container *> MainWindow::pictureBoxes() const
+{
+    // Album pages first, then the cover; text boxes and cliparts are no picture boxes.
+    QList<const Container *> boxes;
+    if (!m_pageSequence)
+        return boxes;
+    for (const QList<Page *> *pages : {&m_pageSequence->pages(), &m_pageSequence->specialPages()}) {
+        for (const Page *page : *pages) {
+            if (!page)
+                continue;
+            for (const Container *box : page->containers()) {
+                if (box && !box->isText() && !box->isClipart())
+                    boxes.append(box);
+            }
+        }
+    }
+    return boxes;
+}
+
 ProjectInfo MainWindow::projectInfo() const
 {
     ProjectInfo info;
@@ -619,18 +638,10 @@ ProjectInfo MainWindow::projectInfo() const
     info.dimensionHeight = album->dimensionHeight;
     // Each photo thumbnail carries one caption item.
     info.photosLoaded = m_photosScene ? m_photosScene->items().size() / 2 : 0;
-    for (const QList<Page *> *pages : {&m_pageSequence->pages(), &m_pageSequence->specialPages()}) {
-        for (const Page *page : *pages) {
-            if (!page)
-                continue;
-            for (const Container *box : page->containers()) {
-                if (!box || box->isText() || box->isClipart())
-                    continue;
-                ++info.pictureBoxes;
-                if (!box->imageFile().isEmpty() && box->imageFile() != QLatin1String(EmptyImage))
-                    ++info.placedBoxes;
-            }
-        }
+    for (const Container *box : pictureBoxes()) {
+        ++info.pictureBoxes;
+        if (!box->imageFile().isEmpty() && box->imageFile() != QLatin1String(EmptyImage))
+            ++info.placedBoxes;
     }
     return info;
 }
@@ -666,15 +677,9 @@ void MainWindow::slotRefreshInfo()
 
     // The placed photos, afresh from the boxes.
     m_usedPhotos.clear();
-    for (const QList<Page *> *pages : {&m_pageSequence->pages(), &m_pageSequence->specialPages()}) {
-        for (const Page *page : *pages) {
-            if (!page)
-                continue;
-            for (const Container *box : page->containers()) {
-                if (box && !box->isText() && !box->isClipart() && !box->isEmpty() && !box->photoPath().isEmpty())
-                    m_usedPhotos.append(box->photoPath());
-            }
-        }
+    for (const Container *box : pictureBoxes()) {
+        if (!box->isEmpty() && !box->photoPath().isEmpty())
+            m_usedPhotos.append(box->photoPath());
     }
 
     const QUrl address = widgetAddress(endpoints().widgetUrl(), m_productId, Config::readProviderId(configPath()),
@@ -950,8 +955,10 @@ void MainWindow::discardSequence(PageSequence *&sequence)
     // The pages leave their scene as they go; the scene goes after them.
     delete sequence;
     sequence = nullptr;
-    if (scene && scene != (m_pageSequence ? m_pageSequence->scene() : nullptr)
+    // Only the scenes the window made itself are its to delete.
+    if (scene && m_ownPageScenes.contains(scene) && scene != (m_pageSequence ? m_pageSequence->scene() : nullptr)
         && scene != (m_templateSequence ? m_templateSequence->scene() : nullptr)) {
+        m_ownPageScenes.remove(scene);
         if (ui->graphicsView->scene() == scene)
             ui->graphicsView->setScene(nullptr);
         delete scene;
@@ -1104,6 +1111,7 @@ void MainWindow::slotSelectTemplateAccepted()
 
     AlbumData *R = record.release();
     auto *scene = new QGraphicsScene;
+    m_ownPageScenes.insert(scene);
     scene->setSceneRect(-20, -20, R->pageWidth + 50, R->pageHeight + 50);
     m_templateSequence = new PageSequence(R->pageWidth, R->pageHeight);
     m_templateSequence->setScene(scene);
@@ -1271,6 +1279,7 @@ bool MainWindow::openAlbum(QString path)
     auto *sequence = new PageSequence(A->pageWidth, A->pageHeight);
     splashMessage(m_splash, tr("Preparando el album..."));
     auto *scene = new QGraphicsScene;
+    m_ownPageScenes.insert(scene);
     scene->setSceneRect(-20, -20, A->pageWidth + 50, A->pageHeight + 50);
     ui->graphicsView->setScene(scene);
     sequence->setScene(scene);

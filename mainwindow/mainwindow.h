@@ -2,6 +2,7 @@
 
 #include "helpdialog.h"
 #include "newalbumdialog.h"
+#include "projectinfo.h"
 
 #include <mainwindowinterface.h>
 #include <serviceendpoints.h>
@@ -11,6 +12,7 @@
 #include <QMainWindow>
 #include <QModelIndex>
 #include <QPointer>
+#include <QSet>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -21,6 +23,7 @@
 
 class PageSequence;
 class QFileSystemModel;
+class QGraphicsScene;
 class QSplashScreen;
 class QTimer;
 class Ui_MainWindowClass;
@@ -35,19 +38,6 @@ class PageNavigator;
 class PhotoExplorer;
 class SceneItem;
 class Tremalo;
-
-// The figures the project information panel shows and sends to the print service's widget.
-struct ProjectInfo
-{
-    QString name;
-    int albumPages = 0; // album pages, the cover not counted
-    int dimensionWidth = 0;
-    int dimensionHeight = 0;
-    int photosLoaded = 0;
-    int pictureBoxes = 0;
-    int placedBoxes = 0;
-    int notPlaced() const { return pictureBoxes - placedBoxes; }
-};
 
 // The designer's main window: the form, the galleries, the modes, test mode and the project
 // information panel. It is what the canvas and the galleries reach through the seam.
@@ -240,9 +230,12 @@ private:
     void connectBrowser();
     void stopThumbnailWorker();
     static void leaveEventLoop();
+    // The zoom steps: the slider to value, in compose mode only.
+    void zoomStep(int value);
     // Sets the slider; when its value does not change the view still takes it.
     void setZoomSlider(int value);
     QString configPath() const;
+    QList<const Container *> pictureBoxes() const;
 
     std::unique_ptr<Ui_MainWindowClass> ui;
     QDir m_appDir;
@@ -290,6 +283,8 @@ private:
     QStringList m_layoutCategories;
     PageSequence *m_templateSequence = nullptr;
     QTimer *m_autosaveTimer = nullptr;
+    // The page scenes the window made for the sequences it built.
+    QSet<QGraphicsScene *> m_ownPageScenes;
     // An album is being created or opened.
     bool m_albumBusy = false;
     // The last autosave failed and the user was told.

@@ -2,6 +2,7 @@
 
 #include "config.h"
 #include "deploymentsettings.h"
+#include "designerlog.h"
 #include "dialogs.h"
 #include "logline.h"
 #include "platform.h"
@@ -19,6 +20,7 @@
 #include <QMessageBox>
 #include <QPixmap>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace Gui {
@@ -289,10 +291,14 @@ void NewAlbumDialog::compatibilityWarning()
     // The program ends here; an open album is saved first rather than lost.
     if (saveOpenAlbum)
         saveOpenAlbum();
-    if (exitHook())
+    if (exitHook()) {
         exitHook()(0);
-    else
-        std::exit(0);
+        return;
+    }
+    // Nothing runs after this: what the log holds must be on disk first.
+    DesignerLog::stop();
+    std::fflush(nullptr);
+    std::_Exit(0);
 }
 
 // --- start-up tips ---

@@ -5,6 +5,10 @@
 
 #include <dialogs.h>
 #include <pagesequence.h>
+
+#include <albumdata.h>
+#include <containerdata.h>
+#include <pagedata.h>
 #include <scene.h>
 #include <sceneitem.h>
 #include <timing.h>
@@ -13,9 +17,13 @@
 #include <pelmoraresources.h>
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QFile>
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QLabel>
+#include <QUrlQuery>
+#include <QWebEnginePage>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
@@ -489,6 +497,77 @@ private slots:
         QVERIFY(Gui::MainWindow::widgetAddress(QString(), 1, 7, info).isEmpty());
     }
 
+    // Boda: two pages and a cover; a text box, a clipart box and an empty box besides three photos,
+    // two of which are placed.
+    void refreshShowsTheOpenAlbum()
+    {
+        QTemporaryDir albumDir;
+        QImage photo(40, 30, QImage::Format_RGB32);
+        photo.fill(Qt::darkGreen);
+        QDir(albumDir.path()).mkpath(QStringLiteral("containers"));
+        QDir(albumDir.path()).mkpath(QStringLiteral("cliparts"));
+        for (const char *name : {"containers/x.jpg", "containers/y.jpg", "cliparts/c.png"})
+            QVERIFY(photo.save(albumDir.filePath(QLatin1String(name))));
+
+        const auto box = [](const QString &image, const QString &source) {
+            auto *record = new ContainerData();
+            record->left = 200;
+            record->top = 200;
+            record->width = 120;
+            record->height = 90;
+            record->zIndex = 1;
+            record->image = image;
+            record->imageOriginalName = source;
+            return record;
+        };
+        auto *album = new AlbumData();
+        album->pageWidth = 1320;
+        album->pageHeight = 930;
+        album->dimensionWidth = 297;
+        album->dimensionHeight = 210;
+        album->albumFolder = albumDir.path();
+        album->albumName = QStringLiteral("Boda");
+        auto *first = new PageData();
+        first->appendContainer(box(QStringLiteral("x.jpg"), QStringLiteral("x.jpg")));
+        ContainerData *text = box(QString(), QString());
+        text->isText = true;
+        text->textstring = QStringLiteral("Hola");
+        first->appendContainer(text);
+        ContainerData *clipart = box(QStringLiteral("c.png"), QString());
+        clipart->isClipart = true;
+        first->appendContainer(clipart);
+        auto *second = new PageData();
+        second->referenceNumber = 1;
+        second->appendContainer(box(QStringLiteral(":no-image.png"), QString()));
+        auto *cover = new PageData();
+        cover->referenceNumber = -1;
+        cover->pageMode = 1;
+        cover->appendContainer(box(QStringLiteral("y.jpg"), QStringLiteral("y.jpg")));
+        album->pages << first << second;
+        album->specialPages << cover;
+
+        QGraphicsScene canvas;
+        RecordingWindow window;
+        auto *sequence = new PageSequence(1320, 930);
+        sequence->setScene(&canvas);
+        sequence->loadAlbum(album, &window);
+        window.setPageSequence(sequence);
+
+        auto *web = child<QWebEngineView>(&window, "webView");
+        QSignalSpy started(web, &QWebEngineView::loadStarted);
+        window.slotRefreshInfo();
+        QCOMPARE(child<QLabel>(&window, "txtName")->text(), QStringLiteral("Boda"));
+        QCOMPARE(child<QLabel>(&window, "txtDimension")->text(), QStringLiteral("297x210"));
+        QCOMPARE(child<QLabel>(&window, "txtPhotos_3")->text(), QStringLiteral("0"));
+        QCOMPARE(child<QLabel>(&window, "txtPhotos")->text(), QStringLiteral("1 / 3"));
+        QCOMPARE(window.usedPhotos(), (QStringList{QStringLiteral("x.jpg"), QStringLiteral("y.jpg")}));
+        QVERIFY(started.wait(10000) || started.count() > 0);
+        QCOMPARE(web->page()->requestedUrl().toString(QUrl::FullyEncoded),
+                 QStringLiteral("http://print.test.invalid/public/widget/?id_producto=1&num_pag=4&provider=7"
+                                "&name=Boda&size=297x210&photos_loaded=0&photos_by_placing=1&total_containers=3"));
+        web->stop();
+    }
+
     void refreshWithoutAlbumChangesNothing()
     {
         RecordingWindow window;
@@ -528,6 +607,28 @@ private slots:
         QVERIFY(finished.wait(10000));
         QCOMPARE(finished.last().at(0).toBool(), false);
         QVERIFY(web->url().scheme() != QLatin1String("file"));
+    }
+
+    // Without a configured web host there is no address to open: the user is told, nothing starts.
+    void linksWithoutABrowserAddress()
+    {
+        qputenv("PELMORA_WEB_HOST", "");
+        RecordingWindow window;
+        qputenv("PELMORA_WEB_HOST", "print.test.invalid");
+        QStringList messages;
+        Gui::Dialogs::setMessageHook([&messages](QWidget *, QMessageBox::Icon icon, const QString &title,
+                                                 const QString &text, QMessageBox::StandardButtons) {
+            messages << QString::number(int(icon)) + QLatin1Char('|') + title + QLatin1Char('|') + text;
+            return QMessageBox::Ok;
+        });
+        window.webPelmora();
+        window.slotOpenStyles(QStringLiteral("Boda Clasica"));
+        Gui::Dialogs::setMessageHook({});
+        const QString expected = QString::number(int(QMessageBox::Critical))
+                                 + QStringLiteral("||Unable to display a") + QString(43, QLatin1Char(' '))
+                                 + QStringLiteral("web browser. Ensure that you have a web browser installed.");
+        QCOMPARE(messages, (QStringList{expected, expected}));
+        QVERIFY(readLog().contains(QStringLiteral("] Descarga del estilo: Boda Clasica")));
     }
 
     void windowGoesWithGalleriesHoldingItems()

@@ -72,7 +72,8 @@ private:
             QVERIFY(QDir(m_programs).mkdir(folder));
             QVERIFY(Storage::copyFolder(SampleProgramsFolder + "/" + folder, m_programs + "/" + folder));
         }
-        QVERIFY(QFile::copy(SampleProgramsFolder + "/config.cfg", m_programs + "/config.cfg"));
+        // As shipped: the programs' folder's copy carries what earlier runs struck from it.
+        QVERIFY(QFile::copy(QStringLiteral(PELMORA_SOURCE_ROOT "/data/config.cfg"), m_programs + "/config.cfg"));
     }
 
     QStringList titles() const
@@ -115,6 +116,8 @@ private slots:
     void createsAnAlbumFromASampleStyle();
     void refusedNames_data();
     void refusedNames();
+    void pageCountGivingNoPageIsRefused_data();
+    void pageCountGivingNoPageIsRefused();
     void replaceQuestion();
     void styleChecksKeepTheOpenAlbum_data();
     void styleChecksKeepTheOpenAlbum();
@@ -253,6 +256,29 @@ void TstMainWindowAlbums::refusedNames()
     QVERIFY(QDir(m_root.filePath("profile/Pelmora/fuera")).isEmpty());
     QVERIFY(!w->pageSequence());
     QVERIFY(w->newAlbumDialog()); // the window still holds its wizard
+}
+
+void TstMainWindowAlbums::pageCountGivingNoPageIsRefused_data()
+{
+    QTest::addColumn<QStringList>("counts");
+    QTest::newRow("empty list") << QStringList{};
+    QTest::newRow("one printed page") << QStringList{"1"};
+    QTest::newRow("not a number") << QStringList{"veinte"};
+}
+
+// A page count that gives no album page makes no album and touches no folder.
+void TstMainWindowAlbums::pageCountGivingNoPageIsRefused()
+{
+    QFETCH(QStringList, counts);
+    auto w = window([&](Gui::NewAlbumDialog *wizard) {
+        wizard->form()->txtName->setText("paginas");
+        wizard->form()->cmbPags->clear();
+        wizard->form()->cmbPags->addItems(counts);
+        wizard->form()->btnOk->click();
+    });
+    QCOMPARE(titles(), QStringList{"Número de páginas incorrecto"});
+    QVERIFY(albumFolders().isEmpty());
+    QVERIFY(!w->pageSequence());
 }
 
 // No keeps the old album and the wizard; Yes replaces the old album.

@@ -25,6 +25,9 @@
 namespace {
 
 const QString Programs = QStringLiteral(PELMORA_PROGRAMS_DIR);
+// The sample settings as shipped: the copy in the programs' folder carries what runs of the
+// designer struck from it.
+const QString SampleConfig = QStringLiteral(PELMORA_SOURCE_ROOT "/data/config.cfg");
 
 QDomDocument document(const QString &path)
 {
@@ -95,7 +98,7 @@ void TstSampleCatalogue::productTypes_data()
 void TstSampleCatalogue::productTypes()
 {
     QFETCH(QString, type);
-    const QDomDocument config = document(Programs + "/config.cfg");
+    const QDomDocument config = document(SampleConfig);
     QVERIFY(!config.isNull());
     const QStringList styles = subfolders(Programs + "/products/" + type);
     int installed = 0;
@@ -182,7 +185,7 @@ void TstSampleCatalogue::wizardOnTheSamples()
         QVERIFY(QDir(programs.path()).mkdir(folder));
         QVERIFY(Storage::copyFolder(Programs + "/" + folder, programs.filePath(folder)));
     }
-    QVERIFY(QFile::copy(Programs + "/config.cfg", programs.filePath("config.cfg")));
+    QVERIFY(QFile::copy(SampleConfig, programs.filePath("config.cfg")));
     Gui::NewAlbumDialog dialog(nullptr, programs.path());
     QStringList styles;
     for (int i = 0; i < dialog.form()->cmbTipo->count(); ++i)
