@@ -2,6 +2,9 @@
 
 #include "designerlog.h"
 #include "infopanelpage.h"
+#include "layoutcomposer.h"
+#include "pagenavigator.h"
+#include "photoexplorer.h"
 #include "ui_dialognewalbum.h"
 #include "ui_mainwindow.h"
 
@@ -86,6 +89,9 @@ MainWindow::MainWindow(QWidget *parent)
 {
     ui->setupUi(this);
     m_formReady = true;
+    m_navigator = std::make_unique<PageNavigator>(*this, *ui);
+    m_composer = std::make_unique<LayoutComposer>(*this, *ui);
+    m_explorer = std::make_unique<PhotoExplorer>(*this, *ui);
 
     m_testModeBusy = false;
     m_logoStyle = ui->logo->styleSheet();
@@ -797,37 +803,42 @@ void MainWindow::connectBrowser()
 
 // ===== Filled by the work on the photo explorer and its editing entry points =====
 
-void MainWindow::slotLoadFileSystem(bool) {}
-void MainWindow::slotChangeRootDir() {}
-void MainWindow::selectDirectory(const QModelIndex &) {}
+void MainWindow::slotLoadFileSystem(bool refresh) { m_explorer->loadFileSystem(refresh); }
+void MainWindow::slotChangeRootDir() { m_explorer->changeRootDir(); }
+void MainWindow::selectDirectory(const QModelIndex &index) { m_explorer->selectDirectory(index); }
+// The tree stays as the folder model lists it.
 void MainWindow::treeDirExpanded(const QModelIndex &) {}
-void MainWindow::slotImageLoaded(const QString &, const QImage &, const QString &, const QString &) {}
-void MainWindow::slotEditImage(bool) {}
-void MainWindow::slotEditImageFromMouse() {}
-void MainWindow::slotSelectAll() {}
-void MainWindow::slotEditImageSelected() {}
-void MainWindow::slotRotateLeft() {}
-void MainWindow::slotRotateRight() {}
-void MainWindow::slotCropInternal() {}
-void MainWindow::slotDeleteImage() {}
+void MainWindow::slotImageLoaded(const QString &urlName, const QImage &image, const QString &fileName,
+                                 const QString &directory)
+{
+    m_explorer->imageLoaded(urlName, image, fileName, directory);
+}
+void MainWindow::slotEditImage(bool fromMouseClick) { m_explorer->editImage(fromMouseClick); }
+void MainWindow::slotEditImageFromMouse() { m_explorer->editImage(true); }
+void MainWindow::slotSelectAll() { m_explorer->selectAll(); }
+void MainWindow::slotEditImageSelected() { m_explorer->editImageSelected(); }
+void MainWindow::slotRotateLeft() { m_explorer->rotate(true); }
+void MainWindow::slotRotateRight() { m_explorer->rotate(false); }
+void MainWindow::slotCropInternal() { m_explorer->cropInternal(); }
+void MainWindow::slotDeleteImage() { m_explorer->deleteImage(); }
 
 // ===== Filled by the work on album creation, opening and saving: see below =====
 
 // ===== Filled by the work on page management and the page strips =====
 
-void MainWindow::NextPage() {}
-void MainWindow::PreviousPage() {}
-void MainWindow::slotInsertPage() {}
-void MainWindow::slotRemovePage() {}
-void MainWindow::slotMovePageToLeft() {}
-void MainWindow::slotMovePageToRight() {}
-void MainWindow::slotLayoutDobleClicked(SceneItem *) {}
-void MainWindow::slotLayoutSpecialDobleClicked(SceneItem *) {}
-void MainWindow::slotAlbumDobleClicked(SceneItem *) {}
-void MainWindow::slotRefreshList() {}
-void MainWindow::slotRefreshThumbs() {}
-void MainWindow::refreshUsedPhotos() {}
-void MainWindow::refreshPageSequence(int, int) {}
+void MainWindow::NextPage() { m_navigator->nextPage(); }
+void MainWindow::PreviousPage() { m_navigator->previousPage(); }
+void MainWindow::slotInsertPage() { m_navigator->insertPage(); }
+void MainWindow::slotRemovePage() { m_navigator->removePage(); }
+void MainWindow::slotMovePageToLeft() { m_navigator->movePage(true); }
+void MainWindow::slotMovePageToRight() { m_navigator->movePage(false); }
+void MainWindow::slotLayoutDobleClicked(SceneItem *item) { m_navigator->pageItemDoubleClicked(item); }
+void MainWindow::slotLayoutSpecialDobleClicked(SceneItem *item) { m_navigator->coverItemDoubleClicked(item); }
+void MainWindow::slotAlbumDobleClicked(SceneItem *item) { m_navigator->albumItemDoubleClicked(item); }
+void MainWindow::slotRefreshList() { m_navigator->refreshList(); }
+void MainWindow::slotRefreshThumbs() { m_navigator->refreshThumbs(); }
+void MainWindow::refreshUsedPhotos() { m_navigator->refreshUsedPhotos(); }
+void MainWindow::refreshPageSequence(int from, int to) { m_navigator->refreshPageSequence(from, to); }
 
 void MainWindow::updateCurrentPage(int)
 {
@@ -848,14 +859,14 @@ void MainWindow::updateCurrentPage(int)
 
 // ===== Filled by the work on layouts, backgrounds, themes and autocomposition =====
 
-void MainWindow::slotLayoutFilterChanged() {}
-void MainWindow::slotLoadPageFromDisk(QString, int) {}
-void MainWindow::slotSelectBackground() {}
-void MainWindow::slotSelectBackgroundColor() {}
-void MainWindow::slotAutocomponer() {}
-void MainWindow::slotChooseTheme() {}
-void MainWindow::slotChangeTheme() {}
-void MainWindow::clearPhotoViewHint() {}
+void MainWindow::slotLayoutFilterChanged() { m_composer->filterChanged(); }
+void MainWindow::slotLoadPageFromDisk(QString fileName, int reference) { m_composer->loadPageFromDisk(fileName, reference); }
+void MainWindow::slotSelectBackground() { m_composer->selectBackground(false); }
+void MainWindow::slotSelectBackgroundColor() { m_composer->selectBackground(true); }
+void MainWindow::slotAutocomponer() { m_composer->autocompose(); }
+void MainWindow::slotChooseTheme() { m_composer->chooseTheme(); }
+void MainWindow::slotChangeTheme() { m_composer->changeTheme(); }
+void MainWindow::clearPhotoViewHint() { m_composer->clearPhotoViewHint(); }
 
 // ===== Filled by the work on help pages and tips: see below =====
 

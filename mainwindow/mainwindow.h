@@ -31,9 +31,12 @@ class Ui_MainWindowClass;
 namespace Gui {
 
 class AlbumPreviewDialog;
+class LayoutComposer;
 class LoadMiniatures;
 class MailSender;
 class Menu;
+class PageNavigator;
+class PhotoExplorer;
 class SceneItem;
 class Tremalo;
 
@@ -42,6 +45,10 @@ class Tremalo;
 class MainWindow : public QMainWindow, public MainWindowInterface
 {
     Q_OBJECT
+    // The window's parts that work on its form and members.
+    friend class PageNavigator;
+    friend class LayoutComposer;
+    friend class PhotoExplorer;
 
 public:
     explicit MainWindow(QWidget *parent = nullptr);
@@ -282,6 +289,9 @@ private:
     // The last autosave failed and the user was told.
     bool m_autosaveWarned = false;
     DeploymentSettings m_deployment;
+    std::unique_ptr<PageNavigator> m_navigator;
+    std::unique_ptr<LayoutComposer> m_composer;
+    std::unique_ptr<PhotoExplorer> m_explorer;
 };
 
 } // namespace Gui

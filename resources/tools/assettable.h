@@ -66,6 +66,8 @@ inline constexpr Asset table[] = {
     {"images/editar_fotoSel.png", 65, 30, Tone::Accent, Glyph::Crop, "", P},
     {"images/mis_documentos.png", 83, 30, Tone::Dark, Glyph::Folder, "Mis fotos", P},
     {"images/mis_documentosSel.png", 83, 30, Tone::Accent, Glyph::Folder, "Mis fotos", P},
+    {"images/mi_pc.png", 83, 30, Tone::Dark, Glyph::Disk, "Mi PC", P},
+    {"images/mi_pcSel.png", 83, 30, Tone::Accent, Glyph::Disk, "Mi PC", P},
     {"images/newPage.png", 37, 30, Tone::Dark, Glyph::Page, "", P},
     {"images/newPageSel.png", 37, 30, Tone::Accent, Glyph::Page, "", P},
     {"images/newTemplate.png", 37, 30, Tone::Dark, Glyph::Plus, "", P},

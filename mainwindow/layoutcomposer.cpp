@@ -1,0 +1,289 @@
+#include "layoutcomposer.h"
+
+#include "mainwindow.h"
+#include "newalbumdialog.h"
+#include "pagenavigator.h"
+#include "ui_dialognewalbum.h"
+#include "ui_mainwindow.h"
+
+#include <scene.h>
+#include <sceneitem.h>
+#include <thumbermodel.h>
+
+#include <container.h>
+#include <dialogs.h>
+#include <logline.h>
+#include <page.h>
+#include <pagesequence.h>
+
+#include <albumdata.h>
+#include <albumfile.h>
+#include <filelookup.h>
+
+#include <QFileInfo>
+#include <QScrollBar>
+#include <QSet>
+#include <QSplashScreen>
+
+#include <algorithm>
+#include <memory>
+
+namespace Gui {
+
+namespace {
+
+LayoutComposer::ProgressHook &progressHook()
+{
+    static LayoutComposer::ProgressHook hook;
+    return hook;
+}
+
+const QString Blanks56(56, QLatin1Char(' '));
+
+void showProgress(QSplashScreen *splash, const QString &message)
+{
+    splash->showMessage(message, Qt::AlignLeft | Qt::AlignVCenter, Qt::white);
+    if (progressHook())
+        progressHook()(message);
+}
+
+bool holdsPhoto(const Container *box)
+{
+    const QString image = box->imageFile();
+    const QString photo = box->photoPath();
+    return !image.isEmpty() && image != Container::EmptyImage && !photo.isEmpty() && photo != Container::EmptyImage
+           && !box->isClipart();
+}
+
+// What the wizard keeps fixed while it only chooses a theme for the open album.
+void setThemeWidgetsEnabled(Ui::DialogNewAlbum *form, bool enabled)
+{
+    const QList<QWidget *> widgets{form->frmProducts, form->btnOpen, form->txtName, form->cmbTipo, form->cmbPags};
+    for (QWidget *widget : widgets)
+        widget->setEnabled(enabled);
+}
+
+} // namespace
+
+LayoutComposer::LayoutComposer(MainWindow &window, Ui_MainWindowClass &form)
+    : w(window)
+    , ui(form)
+{
+}
+
+void LayoutComposer::setProgressHook(ProgressHook hook)
+{
+    progressHook() = std::move(hook);
+}
+
+QString LayoutComposer::progressText(const QString &text)
+{
+    return QStringLiteral("\n\n\n") + Blanks56 + text;
+}
+
+void LayoutComposer::filterChanged()
+{
+    QComboBox *combo = ui.cmbNumImgLayout;
+    logLine(QStringLiteral(" Filtro de Plantillas - ") + combo->currentText());
+    w.setCursor(Qt::WaitCursor);
+    PageSequence *sequence = w.m_pageSequence;
+    if (sequence && sequence->album()) {
+        const QString t = combo->itemText(combo->currentIndex());
+        QString folder = sequence->album()->albumFolder + QStringLiteral("/layouts/") + t;
+        if (t != QLatin1String("todas") && t != QLatin1String("Todas"))
+            folder += ui.withText->isChecked() ? QStringLiteral("/texto") : QStringLiteral("/notexto");
+        w.m_layoutsModel->loadLayouts(folder, 100, 80, &w);
+        w.m_layoutsScene->rebuildFromModel(w.m_layoutsModel, 0);
+        ui.gvLayouts->setStyleSheet(
+            w.m_layoutsScene->sceneItems().isEmpty()
+                ? QStringLiteral("QGraphicsView {background-image: url(:/images/infoPlantillas.png);"
+                                 "background-position: center;background-repeat: no-repeat;}")
+                : QString());
+    }
+    w.setCursor(Qt::ArrowCursor);
+    ui.gvLayouts->horizontalScrollBar()->setValue(1);
+}
+
+void LayoutComposer::loadPageFromDisk(const QString &fileName, int reference)
+{
+    logLine(QStringLiteral(" Aplicando la plantilla: ") + fileName);
+    PageSequence *sequence = w.m_pageSequence;
+    if (!sequence)
+        return;
+    Page *target = sequence->pageAt(reference);
+    if (!target && ui.cmbNumImgLayout->currentText() == QLatin1String("portadas") && reference < 0)
+        target = sequence->specialPageAt(reference);
+    if (!target || fileName.isEmpty())
+        return;
+    if (!layOnto(target, fileName))
+        return;
+    w.slotRefreshInfo();
+    w.slotRefreshThumbs();
+    w.slotRefreshList();
+}
+
+bool LayoutComposer::layOnto(Page *target, const QString &fileName)
+{
+    // Read first: a layout that cannot be read leaves the page as it was.
+    std::unique_ptr<AlbumData> record(AlbumFile::read(fileName));
+    if (!record || record->pages.isEmpty()) {
+        logLine(QStringLiteral(" No se ha podido leer la plantilla: ") + fileName);
+        return false;
+    }
+    const QRectF area = target->rect();
+    Page layout(area.x(), area.y(), area.width(), area.height(), nullptr);
+    layout.setBoxFolder(target->pageAlbumFolder(&w));
+    layout.loadPageData(record->pages.first(), &w);
+
+    QList<QPair<QString, QString>> photos;
+    for (Container *box : target->containers()) {
+        if (holdsPhoto(box))
+            photos.append({box->imageFile(), box->photoPath()});
+    }
+    target->deleteContainers();
+
+    const QList<Container *> boxes = layout.containers();
+    for (Container *box : boxes) {
+        target->addContainer(box);
+        if (box->isClipart() || box->isText() || photos.isEmpty())
+            continue;
+        const QPair<QString, QString> photo = photos.takeFirst();
+        box->setImage(photo.first, false, false, false, &w, false, photo.second);
+    }
+
+    target->setBackgroundColor(layout.backgroundColor());
+    target->setBackgroundScale(layout.backgroundScale());
+    if (!target->backgroundName().isEmpty() || target->hasCachedBackground()) {
+        target->clearCachedBackground();
+        target->setBackgroundName(QString());
+    }
+    if (!layout.backgroundName().isEmpty()) {
+        target->setCachedBackground(layout.cachedBackground());
+        target->setBackgroundName(layout.backgroundName());
+    }
+    target->setBackgroundMode(layout.backgroundMode());
+    target->setHighestZ(layout.highestZ());
+    target->setLowestZ(layout.lowestZ());
+    target->update();
+    return true;
+}
+
+void LayoutComposer::selectBackground(bool colour)
+{
+    PageSequence *sequence = w.m_pageSequence;
+    // The cover is no album page: it keeps its background.
+    if (!sequence || sequence->currentIndex() < 0)
+        return;
+    Page *page = sequence->pages().value(sequence->currentIndex(), nullptr);
+    if (!page)
+        return;
+    if (colour)
+        page->SelectBackgroundColor();
+    else
+        page->SelectBackground();
+}
+
+void LayoutComposer::autocompose()
+{
+    logLine(QStringLiteral(" Autocomponiendo"));
+    ui.btnAuto->setCursor(Qt::WaitCursor);
+    auto *splash = new QSplashScreen(QPixmap(QStringLiteral(":/images/splashAutocomponer.png")));
+    splash->show();
+    showProgress(splash, progressText(QStringLiteral("Iniciando Autocompletar...")));
+
+    QList<Container *> empty;
+    if (PageSequence *sequence = w.m_pageSequence) {
+        for (const QList<Page *> *pages : {&sequence->specialPages(), &sequence->pages()}) {
+            for (Page *page : *pages) {
+                for (Container *box : page->containers()) {
+                    if (!box->isText() && box->isEmpty())
+                        empty.append(box);
+                }
+            }
+        }
+    }
+
+    showProgress(splash, progressText(QStringLiteral("Ordenando Imagenes...")));
+    // What is placed right now: a photo taken out of its box since the marks were set is free.
+    QSet<QString> placed;
+    for (const QString &name : std::as_const(w.m_usedPhotos)) {
+        if (!name.isEmpty())
+            placed.insert(name.section(QLatin1Char('/'), -1));
+    }
+    struct Photo
+    {
+        QString path;
+        QDateTime created;
+    };
+    QList<Photo> photos;
+    if (w.m_pageSequence) {
+        for (SceneItem *item : w.m_photosScene->sceneItems()) {
+            const QString path = ThumberModel::localPathFromText(item->reference());
+            if (path.isEmpty() || placed.contains(path.section(QLatin1Char('/'), -1)))
+                continue;
+            photos.append({path, Platform::creationTime(QFileInfo(path))});
+        }
+    }
+    std::stable_sort(photos.begin(), photos.end(),
+                     [](const Photo &a, const Photo &b) { return a.created < b.created; });
+
+    showProgress(splash, progressText(QStringLiteral("Asignando imagenes...")));
+    const int n = int(std::min(empty.size(), photos.size()));
+    for (int k = 0; k < n; ++k) {
+        const QString name = photos.at(k).path.section(QLatin1Char('/'), -1);
+        showProgress(splash, progressText(QStringLiteral("Asignando imagenes...") + QString(6, QLatin1Char(' '))
+                                          + QString::number(100 * k / n) + QStringLiteral("%\n") + Blanks56
+                                          + QStringLiteral("Imagen: ") + name));
+        empty.at(k)->setImage(photos.at(k).path, false, false, false, &w, false, QString());
+    }
+
+    splash->close();
+    delete splash;
+    w.refreshUsedPhotos();
+    w.slotRefreshInfo();
+    w.slotRefreshThumbs();
+    w.slotRefreshList();
+    w.update();
+    ui.btnAuto->unsetCursor();
+    w.showTip(4);
+}
+
+void LayoutComposer::chooseTheme()
+{
+    NewAlbumDialog *wizard = w.m_newAlbumDialog;
+    PageSequence *sequence = w.m_pageSequence;
+    if (!wizard || !sequence || !sequence->album())
+        return;
+    Ui::DialogNewAlbum *form = wizard->form();
+    setThemeWidgetsEnabled(form, false);
+    form->btnCancelar->setEnabled(true);
+    wizard->albumClicked();
+    form->txtName->setText(sequence->album()->albumName);
+    QObject::disconnect(m_themeConnection);
+    m_themeConnection = QObject::connect(form->btnOk, &QPushButton::clicked, &w, &MainWindow::slotChangeTheme);
+    Dialogs::exec(wizard);
+}
+
+void LayoutComposer::changeTheme()
+{
+    if (NewAlbumDialog *wizard = w.m_newAlbumDialog)
+        setThemeWidgetsEnabled(wizard->form(), true);
+    QObject::disconnect(m_themeConnection);
+    m_themeConnection = {};
+    autocompose();
+    PageSequence *sequence = w.m_pageSequence;
+    if (!sequence || !sequence->album())
+        return;
+    w.m_photosModel->clear();
+    w.m_photosModel->loadImageFolder(sequence->album()->albumFolder + QStringLiteral("/galleries"), 100, 80);
+    w.m_photosScene->rebuildFromModel(w.m_photosModel, 0);
+}
+
+void LayoutComposer::clearPhotoViewHint()
+{
+    ui.gvFotos->setStyleSheet(QStringLiteral("QGraphicsView{   background-color: rgb(75, 75, 75);    "
+                                             "background-image: none;    background-repeat: no-repeat;    "
+                                             "background-position: center;    color:\t#FFFFFF;    border: none;}"));
+}
+
+} // namespace Gui
