@@ -53,8 +53,6 @@
 #include <QSplashScreen>
 #include <QTimer>
 
-#include <cstdio>
-#include <cstdlib>
 
 namespace Gui {
 
@@ -425,8 +423,7 @@ void MainWindow::slotQuit()
         exitFunction()(0);
         return;
     }
-    std::fflush(nullptr);
-    std::_Exit(0);
+    Platform::exitNow(0);
 }
 
 // --- view controls ---

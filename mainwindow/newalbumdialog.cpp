@@ -10,6 +10,8 @@
 #include "tipstrip.h"
 #include "ui_dialognewalbum.h"
 
+#include <platform.h>
+
 #include <QCloseEvent>
 #include <QDir>
 #include <QDomDocument>
@@ -20,8 +22,6 @@
 #include <QMessageBox>
 #include <QPixmap>
 
-#include <cstdio>
-#include <cstdlib>
 
 namespace Gui {
 
@@ -297,8 +297,7 @@ void NewAlbumDialog::compatibilityWarning()
     }
     // Nothing runs after this: what the log holds must be on disk first.
     DesignerLog::stop();
-    std::fflush(nullptr);
-    std::_Exit(0);
+    Platform::exitNow(0);
 }
 
 // --- start-up tips ---

@@ -9,6 +9,9 @@
 #include <csignal>
 #endif
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace Platform {
 
 QString userProfileDir()
@@ -50,6 +53,12 @@ void ignoreSigPipe()
 #ifndef Q_OS_WIN
     std::signal(SIGPIPE, SIG_IGN);
 #endif
+}
+
+void exitNow(int exitCode)
+{
+    std::fflush(nullptr);
+    std::_Exit(exitCode);
 }
 
 } // namespace Platform

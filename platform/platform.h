@@ -27,4 +27,8 @@ bool openUrl(const QUrl &url);
 // Dokari and Velanto call this once at start; a no-op on Windows.
 void ignoreSigPipe();
 
+// Ends the process at once with exitCode, after flushing the C streams: no destructors and no
+// unwinding, so nothing a modal loop or a worker holds can run on.
+[[noreturn]] void exitNow(int exitCode);
+
 } // namespace Platform

@@ -1,9 +1,9 @@
 #include "startuphooks.h"
 
+#include <platform.h>
+
 #include <QMessageBox>
 
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 StartupHooks::MessageHook messageHook;
@@ -23,10 +23,8 @@ void StartupHooks::endProcess(int exitCode)
         endHook(exitCode);
         return;
     }
-    std::fflush(stdout);
-    std::fflush(stderr);
     // No destructors: the process objects of the programs started must not end them.
-    std::_Exit(exitCode);
+    Platform::exitNow(exitCode);
 }
 
 void StartupHooks::setMessageHook(MessageHook hook) { messageHook = std::move(hook); }

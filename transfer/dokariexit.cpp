@@ -1,7 +1,6 @@
 #include "dokariexit.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include <platform.h>
 
 namespace {
 DokariExit::EndHook endHook;
@@ -13,11 +12,9 @@ void DokariExit::endProcess(int exitCode)
         endHook(exitCode);
         return;
     }
-    std::fflush(stdout);
-    std::fflush(stderr);
     // At once: the transfer threads and nested loops are not unwound, as a run that ends in
     // the middle of a modal box must not return into it.
-    std::_Exit(exitCode);
+    Platform::exitNow(exitCode);
 }
 
 void DokariExit::setEndHook(EndHook hook)
