@@ -111,14 +111,22 @@ public:
     bool hasBorder() const { return m_hasBorder; }
     QPixmap borderPicture() const { return m_hasBorder ? m_borderPicture : QPixmap(); }
 
-    QPixmap displayPicture() const { return m_displayPicture; }
+    // Both pictures are read again from the box's cached copy when they were released.
+    QPixmap displayPicture() const;
     // The photo editor's result: becomes both the shown and the editor's starting picture.
     void setDisplayPicture(const QPixmap &picture);
     // The photo editor's result when only its straightening turns it: the box keeps the unturned
     // picture and the angle, and shows the picture straightened once.
     void setStraightenedPicture(const QPixmap &unturned, double angle);
-    QPixmap sourcePicture() const { return m_sourcePicture; }
-    void setSourcePicture(const QPixmap &picture) { m_sourcePicture = picture; }
+    QPixmap sourcePicture() const;
+    void setSourcePicture(const QPixmap &picture);
+
+    // A box whose pictures came from its cached copy, unchanged since, can let them go while its
+    // page is not shown: restorePictures (or any drawing or use of them) reads the copy again.
+    // Other boxes keep theirs.
+    void releasePictures();
+    void restorePictures();
+    bool picturesReleased() const { return m_picturesReleased; }
 
     double aspectRatio() const { return m_aspectRatio; }
     void setAspectRatio(double ratio) { m_aspectRatio = ratio; }
@@ -196,6 +204,8 @@ protected:
     void setBorderPicture(const QPixmap &picture, bool owned);
     // The display picture: the source picture straightened once by the record's angle.
     void showStraightened();
+    // The pictures are about to be set anew: they are the box's own from now on, not its copy's.
+    void ownPictures();
 
     ContainerData *m_record = nullptr;
 
@@ -236,6 +246,9 @@ private:
     bool m_countsInUsedPhotos = false;
     bool m_usedPhotoRemoved = false;
     bool m_deleting = false;
+    // The cached copy the pictures were read from; empty when they cannot be read again.
+    QString m_pictureCopy;
+    bool m_picturesReleased = false;
 };
 
 } // namespace Gui

@@ -72,14 +72,60 @@ QByteArray readAll(const QString &path, bool *ok)
 
 // --- contents ---
 
+QPixmap Container::displayPicture() const
+{
+    // reading the copy again does not change what the box is
+    const_cast<Container *>(this)->restorePictures();
+    return m_displayPicture;
+}
+
+QPixmap Container::sourcePicture() const
+{
+    const_cast<Container *>(this)->restorePictures();
+    return m_sourcePicture;
+}
+
+void Container::setSourcePicture(const QPixmap &picture)
+{
+    ownPictures();
+    m_sourcePicture = picture;
+}
+
+void Container::ownPictures()
+{
+    restorePictures();
+    m_pictureCopy.clear();
+}
+
+void Container::releasePictures()
+{
+    if (m_picturesReleased || m_pictureCopy.isEmpty() || m_editing || !isFile(m_pictureCopy))
+        return;
+    m_sourcePicture = QPixmap();
+    m_displayPicture = QPixmap();
+    m_picturesReleased = true;
+}
+
+void Container::restorePictures()
+{
+    if (!m_picturesReleased)
+        return;
+    m_picturesReleased = false;
+    const QImage picture = readPicture(m_pictureCopy);
+    m_sourcePicture = picture.isNull() ? QPixmap() : QPixmap::fromImage(picture);
+    showStraightened();
+}
+
 void Container::setDisplayPicture(const QPixmap &picture)
 {
+    ownPictures();
     m_displayPicture = picture;
     m_sourcePicture = picture;
 }
 
 void Container::setStraightenedPicture(const QPixmap &unturned, double angle)
 {
+    ownPictures();
     m_record->internalRotation = angle;
     m_sourcePicture = unturned;
     showStraightened();
@@ -108,6 +154,7 @@ void Container::emptyBox()
     if (window)
         window->photoReleased(m_photoPath);
     m_photoPath.clear();
+    ownPictures();
     m_displayPicture = emptyPicture();
     m_sourcePicture = m_displayPicture;
     m_imageFile = EmptyImage;
@@ -313,6 +360,7 @@ void Container::commitPlacement(const Placement &p)
     applyRotation();
     updateHandles();
     // The editor turns its full-size picture itself; the box shows its part straightened once.
+    ownPictures();
     m_sourcePicture = p.display;
     if (p.forEditor)
         m_displayPicture = p.display;
@@ -426,6 +474,7 @@ void Container::loadContainerData(ContainerData *data, MainWindowInterface *wind
     const double w = data->width;
     const double h = data->height;
     setRect(QRectF(-w / 2, -h / 2, w, h));
+    ownPictures();
     m_displayPicture = QPixmap();
     m_aspectRatio = h > 0 ? w / h : 1.0;
 
@@ -454,13 +503,17 @@ void Container::loadContainerData(ContainerData *data, MainWindowInterface *wind
             const QString containersCopy = albumPath(F, Containers + QLatin1Char('/') + Snapshoot, m_imageFile);
             const QString clipartsCopy = albumPath(F, Cliparts + QLatin1Char('/') + Snapshoot, m_imageFile);
             QImage picture = readPicture(containersCopy);
+            // only a picture read from a copy is read the same again
+            QString readFrom = picture.isNull() ? QString() : containersCopy;
             if (picture.isNull())
                 picture = scaledCopy(albumPath(F, Containers, m_imageFile), containersCopy,
                                      !own->isClipart);
             if (picture.isNull()) {
                 picture = readPicture(clipartsCopy);
-                if (!picture.isNull())
+                if (!picture.isNull()) {
                     own->isClipart = true;
+                    readFrom = clipartsCopy;
+                }
             }
             if (picture.isNull()) {
                 picture = scaledCopy(albumPath(F, Cliparts, m_imageFile), clipartsCopy, false);
@@ -469,6 +522,7 @@ void Container::loadContainerData(ContainerData *data, MainWindowInterface *wind
             }
             if (!picture.isNull())
                 m_sourcePicture = QPixmap::fromImage(picture);
+            m_pictureCopy = readFrom;
         } else if (!Platform::isPlainPathComponent(m_imageFile)) {
             qWarning("Box picture name skipped: %s", qPrintable(m_imageFile));
         }
@@ -541,6 +595,7 @@ QString Container::placementSource(const QString &albumFolder) const
 
 void Container::clearPicture(MainWindowInterface *window)
 {
+    ownPictures();
     m_displayPicture = emptyPicture();
     m_sourcePicture = m_displayPicture;
     m_imageFile = EmptyImage;

@@ -165,6 +165,20 @@ void Page::deleteContainers()
     qDeleteAll(boxes);
 }
 
+void Page::releasePictures()
+{
+    for (Container *box : std::as_const(m_boxes))
+        box->releasePictures();
+    m_picturesReleased = true;
+}
+
+void Page::restorePictures()
+{
+    for (Container *box : std::as_const(m_boxes))
+        box->restorePictures();
+    m_picturesReleased = false;
+}
+
 void Page::placeInsertedBox(Container *box)
 {
     addContainer(box);

@@ -140,19 +140,27 @@ bool PageSequence::removePage(Gui::Page *page)
 void PageSequence::showCurrentPage()
 {
     m_viewMode = 1;
+    Gui::Page *shown = nullptr;
+    if (m_currentIndex >= 0)
+        shown = m_pages.value(m_currentIndex, nullptr);
+    else
+        shown = specialPageAt(m_currentIndex);
+    // Pages that are not shown keep their records, not their pictures.
     for (Gui::Page *page : m_pages) {
         page->hide();
         page->setPos(0, 0);
+        if (page != shown)
+            page->releasePictures();
     }
     for (Gui::Page *page : m_specialPages) {
         page->hide();
         page->setPos(0, 0);
+        if (page != shown)
+            page->releasePictures();
     }
-    if (m_currentIndex >= 0) {
-        if (m_currentIndex < m_pages.size())
-            m_pages.at(m_currentIndex)->show();
-    } else if (Gui::Page *special = specialPageAt(m_currentIndex)) {
-        special->show();
+    if (shown) {
+        shown->restorePictures();
+        shown->show();
     }
     if (m_scene)
         m_scene->setSceneRect(-20, -20, m_album->pageWidth + 50, m_album->pageHeight + 50);
@@ -176,6 +184,9 @@ void PageSequence::loadAlbum(AlbumData *album, Gui::MainWindowInterface *mainWin
         Gui::Page *page = m_pages.last();
         page->setBoxFolder(m_album->albumFolder);
         page->loadPageData(record, mainWindow);
+        // Only the page shown keeps its pictures: a long album would hold them all otherwise.
+        if (page != m_pages.first())
+            page->releasePictures();
     }
     for (PageData *record : std::as_const(m_album->specialPages)) {
         const int before = int(m_specialPages.size());
@@ -185,6 +196,7 @@ void PageSequence::loadAlbum(AlbumData *album, Gui::MainWindowInterface *mainWin
         Gui::Page *page = m_specialPages.last();
         page->setBoxFolder(m_album->albumFolder);
         page->loadPageData(record, mainWindow);
+        page->releasePictures();
     }
     if (!m_pages.isEmpty())
         m_pages.first()->show();
