@@ -127,6 +127,9 @@ public:
     void releasePictures();
     void restorePictures();
     bool picturesReleased() const { return m_picturesReleased; }
+    // While set, loadContainerData only notes an existing cached copy, released, and reads it
+    // when the pictures are first needed.
+    void setDeferPictures(bool defer) { m_deferPictures = defer; }
 
     double aspectRatio() const { return m_aspectRatio; }
     void setAspectRatio(double ratio) { m_aspectRatio = ratio; }
@@ -206,6 +209,10 @@ protected:
     void showStraightened();
     // The pictures are about to be set anew: they are the box's own from now on, not its copy's.
     void ownPictures();
+    // The record's picture from the album folder F: its cached copy, else a copy made from the
+    // stored picture (as a clipart when only that is found). readFrom gets the copy read, empty
+    // when the picture was made.
+    QImage recordPicture(const QString &F, QString *readFrom);
 
     ContainerData *m_record = nullptr;
 
@@ -249,6 +256,8 @@ private:
     // The cached copy the pictures were read from; empty when they cannot be read again.
     QString m_pictureCopy;
     bool m_picturesReleased = false;
+    bool m_deferPictures = false;
+    QString m_pictureFolder;
 };
 
 } // namespace Gui

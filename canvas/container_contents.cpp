@@ -111,7 +111,10 @@ void Container::restorePictures()
     if (!m_picturesReleased)
         return;
     m_picturesReleased = false;
-    const QImage picture = readPicture(m_pictureCopy);
+    QImage picture = readPicture(m_pictureCopy);
+    // a copy that cannot be read is made again, as on opening
+    if (picture.isNull() && !m_pictureFolder.isEmpty())
+        picture = recordPicture(m_pictureFolder, &m_pictureCopy);
     m_sourcePicture = picture.isNull() ? QPixmap() : QPixmap::fromImage(picture);
     showStraightened();
 }
@@ -457,6 +460,52 @@ QFont Container::recordFont(const ContainerData *data)
                       data->overline);
 }
 
+QImage Container::recordPicture(const QString &F, QString *readFrom)
+{
+    ContainerData *own = m_record;
+    const double w = rect().width();
+    const double h = rect().height();
+    readFrom->clear();
+    const QSize size(truncated(w), truncated(h));
+    auto scaledCopy = [&](const QString &from, const QString &to, bool photo) {
+        QImage picture = readPicture(from);
+        if (picture.isNull())
+            return QImage();
+        if (photo) {
+            // The copy shows what the box showed when the photo was placed: its part.
+            QRect part = own->paintZone.intersected(picture.rect());
+            if (own->paintZone.isNull() || part.isEmpty())
+                part = centralCrop(picture.width(), picture.height(), w, h);
+            picture = picture.copy(part);
+        }
+        picture = picture.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        CachedCopy::write(picture, to, F);
+        return picture;
+    };
+    const QString containersCopy = albumPath(F, Containers + QLatin1Char('/') + Snapshoot, m_imageFile);
+    const QString clipartsCopy = albumPath(F, Cliparts + QLatin1Char('/') + Snapshoot, m_imageFile);
+    QImage picture = readPicture(containersCopy);
+    // only a picture read from a copy is read the same again
+    if (!picture.isNull())
+        *readFrom = containersCopy;
+    if (picture.isNull())
+        picture = scaledCopy(albumPath(F, Containers, m_imageFile), containersCopy,
+                             !own->isClipart);
+    if (picture.isNull()) {
+        picture = readPicture(clipartsCopy);
+        if (!picture.isNull()) {
+            own->isClipart = true;
+            *readFrom = clipartsCopy;
+        }
+    }
+    if (picture.isNull()) {
+        picture = scaledCopy(albumPath(F, Cliparts, m_imageFile), clipartsCopy, false);
+        if (!picture.isNull())
+            own->isClipart = true;
+    }
+    return picture;
+}
+
 void Container::loadContainerData(ContainerData *data, MainWindowInterface *window)
 {
     if (!data)
@@ -484,45 +533,17 @@ void Container::loadContainerData(ContainerData *data, MainWindowInterface *wind
         m_photoPath = data->imageOriginalName;
         // Names from a file are only joined to a folder when they are one plain component.
         if (!F.isEmpty() && Platform::isPlainPathComponent(m_imageFile)) {
-            const QSize size(truncated(w), truncated(h));
-            auto scaledCopy = [&](const QString &from, const QString &to, bool photo) {
-                QImage picture = readPicture(from);
-                if (picture.isNull())
-                    return QImage();
-                if (photo) {
-                    // The copy shows what the box showed when the photo was placed: its part.
-                    QRect part = own->paintZone.intersected(picture.rect());
-                    if (own->paintZone.isNull() || part.isEmpty())
-                        part = centralCrop(picture.width(), picture.height(), w, h);
-                    picture = picture.copy(part);
-                }
-                picture = picture.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-                CachedCopy::write(picture, to, F);
-                return picture;
-            };
             const QString containersCopy = albumPath(F, Containers + QLatin1Char('/') + Snapshoot, m_imageFile);
-            const QString clipartsCopy = albumPath(F, Cliparts + QLatin1Char('/') + Snapshoot, m_imageFile);
-            QImage picture = readPicture(containersCopy);
-            // only a picture read from a copy is read the same again
-            QString readFrom = picture.isNull() ? QString() : containersCopy;
-            if (picture.isNull())
-                picture = scaledCopy(albumPath(F, Containers, m_imageFile), containersCopy,
-                                     !own->isClipart);
-            if (picture.isNull()) {
-                picture = readPicture(clipartsCopy);
-                if (!picture.isNull()) {
-                    own->isClipart = true;
-                    readFrom = clipartsCopy;
-                }
-            }
-            if (picture.isNull()) {
-                picture = scaledCopy(albumPath(F, Cliparts, m_imageFile), clipartsCopy, false);
+            m_pictureFolder = F;
+            if (m_deferPictures && isFile(containersCopy)) {
+                // a page that is not shown reads its copies when it is
+                m_pictureCopy = containersCopy;
+                m_picturesReleased = true;
+            } else {
+                const QImage picture = recordPicture(F, &m_pictureCopy);
                 if (!picture.isNull())
-                    own->isClipart = true;
+                    m_sourcePicture = QPixmap::fromImage(picture);
             }
-            if (!picture.isNull())
-                m_sourcePicture = QPixmap::fromImage(picture);
-            m_pictureCopy = readFrom;
         } else if (!Platform::isPlainPathComponent(m_imageFile)) {
             qWarning("Box picture name skipped: %s", qPrintable(m_imageFile));
         }

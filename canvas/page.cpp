@@ -276,7 +276,9 @@ void Page::loadPageData(PageData *record, MainWindowInterface *mainWindow)
         if (data->isClipart)
             box->record()->isClipart = true;
         box->setAlbumFolder(m_boxFolder);
+        box->setDeferPictures(m_deferPictures);
         box->loadContainerData(data, mainWindow);
+        box->setDeferPictures(false);
         box->setParentItem(this);
         box->setPage(this);
         m_boxes.append(box);

@@ -55,6 +55,8 @@ public:
     void releasePictures();
     void restorePictures();
     bool picturesReleased() const { return m_picturesReleased; }
+    // While set, boxes loaded from records do not read the cached copies they find until shown.
+    void setPicturesDeferred(bool deferred) { m_deferPictures = deferred; }
 
     // --- records ---
     PageData *toPageData();
@@ -175,6 +177,7 @@ private:
     QPointF m_insertPoint = QPointF(50, 100);
     DuplicatePageDialog *m_duplicateDialog = nullptr;
     bool m_picturesReleased = false;
+    bool m_deferPictures = false;
 };
 
 } // namespace Gui

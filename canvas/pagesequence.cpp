@@ -183,9 +183,12 @@ void PageSequence::loadAlbum(AlbumData *album, Gui::MainWindowInterface *mainWin
         --m_album->maxPageReference; // loading is not adding
         Gui::Page *page = m_pages.last();
         page->setBoxFolder(m_album->albumFolder);
+        // Only the page shown reads and keeps its pictures: a long album would hold them all.
+        const bool hidden = page != m_pages.first();
+        page->setPicturesDeferred(hidden);
         page->loadPageData(record, mainWindow);
-        // Only the page shown keeps its pictures: a long album would hold them all otherwise.
-        if (page != m_pages.first())
+        page->setPicturesDeferred(false);
+        if (hidden)
             page->releasePictures();
     }
     for (PageData *record : std::as_const(m_album->specialPages)) {
@@ -195,7 +198,9 @@ void PageSequence::loadAlbum(AlbumData *album, Gui::MainWindowInterface *mainWin
             continue;
         Gui::Page *page = m_specialPages.last();
         page->setBoxFolder(m_album->albumFolder);
+        page->setPicturesDeferred(true);
         page->loadPageData(record, mainWindow);
+        page->setPicturesDeferred(false);
         page->releasePictures();
     }
     if (!m_pages.isEmpty())

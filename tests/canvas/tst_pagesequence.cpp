@@ -147,6 +147,7 @@ private slots:
     void pagesNotShownReleaseTheirPictures();
     void pagesShownAgainLookTheSame();
     void changedPicturesAreKept();
+    void unreadableCopyOfAHiddenPageIsMadeAgain();
 };
 
 void TstPageSequence::startsEmpty()
@@ -528,6 +529,31 @@ void TstPageSequence::changedPicturesAreKept()
     sequence.showCurrentPage();
     QVERIFY(!box->picturesReleased());
     QCOMPARE(box->displayPicture().toImage(), edited.toImage());
+}
+
+// A hidden page reads its copies only when shown; a copy found unreadable then is made again
+// from the stored picture, as opening the album would have done.
+void TstPageSequence::unreadableCopyOfAHiddenPageIsMadeAgain()
+{
+    QTemporaryDir folder;
+    AlbumData *album = albumWithCachedCopies(folder.path());
+    QFile copy(folder.filePath(QStringLiteral("containers/snapshoot/p2_0.png")));
+    QVERIFY(copy.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    copy.write("not a picture");
+    copy.close();
+    QImage stored(320, 240, QImage::Format_RGB32);
+    stored.fill(Qt::darkGreen);
+    QVERIFY(stored.save(folder.filePath(QStringLiteral("containers/p2_0.png"))));
+
+    PageSequence sequence(600, 400);
+    sequence.loadAlbum(album, nullptr);
+    sequence.setCurrentIndex(2);
+    sequence.showCurrentPage();
+    Gui::Container *box = sequence.pages().at(2)->containers().at(0);
+    const QImage shown = box->displayPicture().toImage();
+    QVERIFY(!shown.isNull());
+    QCOMPARE(shown.pixelColor(shown.width() / 2, shown.height() / 2), QColor(Qt::darkGreen));
+    QVERIFY(!QImage(copy.fileName()).isNull());
 }
 
 QTEST_MAIN(TstPageSequence)
