@@ -75,6 +75,12 @@ void BackgroundPictures::keep(const QString &path, const QImage &picture)
     held.insert(info.absoluteFilePath(), {info.lastModified(), info.size(), picture});
 }
 
+void BackgroundPictures::dropUnused()
+{
+    QMutexLocker locker(&lock());
+    prune(entries());
+}
+
 int BackgroundPictures::count()
 {
     QMutexLocker locker(&lock());

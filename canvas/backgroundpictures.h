@@ -16,6 +16,8 @@ public:
     static QImage load(const QString &path);
     // A picture just written as the cache file at path: later loads of that file share it.
     static void keep(const QString &path, const QImage &picture);
+    // Lets go of the pictures no page holds any more (a page that goes calls it).
+    static void dropUnused();
     // Pictures held, pages' or not (for tests and measurements).
     static int count();
 };

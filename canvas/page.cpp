@@ -83,6 +83,10 @@ Page::~Page()
     delete m_mask;
     m_mask = nullptr;
     deleteContainers();
+    // a closed album's backgrounds are not kept for the next one
+    m_cachedBackground = QImage();
+    m_centredBackground = QImage();
+    BackgroundPictures::dropUnused();
     // Child boxes that are not listed go with the item base, after this page's members: they
     // must not call back into it.
     const QList<QGraphicsItem *> children = childItems();

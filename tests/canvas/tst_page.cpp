@@ -1,4 +1,5 @@
 #include "albumdata.h"
+#include "backgroundpictures.h"
 #include "canvastestutil.h"
 #include "container.h"
 #include "containerdata.h"
@@ -828,7 +829,7 @@ void TstPage::pagesWithOneBackgroundShareOnePicture()
     PageSequence sequence(300, 200);
     openAlbum(sequence);
     const QList<Gui::Page *> &pages = sequence.pages();
-    const QImage a = pages.at(0)->cachedBackground();
+    QImage a = pages.at(0)->cachedBackground();
     QVERIFY(!a.isNull());
     for (int i : {1, 3}) {
         QCOMPARE(pages.at(i)->cachedBackground().cacheKey(), a.cacheKey());
@@ -849,6 +850,13 @@ void TstPage::pagesWithOneBackgroundShareOnePicture()
     // a page copied onto another shares it too
     QVERIFY(pages.at(0)->copyPageTo(2));
     QCOMPARE(pages.at(2)->cachedBackground().constBits(), a.constBits());
+
+    // nothing is kept once the pages that used the pictures are gone
+    const int held = Gui::BackgroundPictures::count();
+    QVERIFY(held >= 1);
+    a = QImage();
+    sequence.loadAlbum(new AlbumData(), nullptr);
+    QCOMPARE(Gui::BackgroundPictures::count(), held - 2);
 }
 
 // A cache file replaced on disk (another picture under the same name) is read again.
