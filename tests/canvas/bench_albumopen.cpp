@@ -10,12 +10,12 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QGraphicsScene>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 namespace {
@@ -96,13 +96,10 @@ AlbumData *albumRecord(bool backgrounds)
     return album;
 }
 
-double residentMiB()
+// Heap in use: pictures and items of the open album (resident size hides what the allocator keeps).
+double heapMiB()
 {
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields.at(1).toDouble() * 4096.0 / (1024.0 * 1024.0) : 0;
+    return double(mallinfo2().uordblks) / (1024.0 * 1024.0);
 }
 
 double peakMiB()
@@ -121,7 +118,7 @@ void BM_OpenAlbumOnTheCanvas(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         AlbumData *album = albumRecord(backgrounds);
-        const double before = residentMiB();
+        const double before = heapMiB();
         state.ResumeTiming();
         auto sequence = std::make_unique<PageSequence>(PageWidth, PageHeight);
         sequence->setScene(&scene);
@@ -129,7 +126,7 @@ void BM_OpenAlbumOnTheCanvas(benchmark::State &state)
         sequence->setCurrentIndex(0);
         sequence->showCurrentPage();
         state.PauseTiming();
-        held = residentMiB() - before;
+        held = heapMiB() - before;
         sequence.reset();
         state.ResumeTiming();
     }
