@@ -115,7 +115,9 @@ void Container::restorePictures()
     // a copy that cannot be read is made again, as on opening
     if (picture.isNull() && !m_pictureFolder.isEmpty())
         picture = recordPicture(m_pictureFolder, &m_pictureCopy);
-    m_sourcePicture = picture.isNull() ? QPixmap() : QPixmap::fromImage(picture);
+    // as on opening, a picture found nowhere leaves the box's own
+    if (!picture.isNull())
+        m_sourcePicture = QPixmap::fromImage(picture);
     showStraightened();
 }
 
@@ -523,7 +525,9 @@ void Container::loadContainerData(ContainerData *data, MainWindowInterface *wind
     const double w = data->width;
     const double h = data->height;
     setRect(QRectF(-w / 2, -h / 2, w, h));
-    ownPictures();
+    // what the box showed is replaced: a released picture need not be read first
+    m_picturesReleased = false;
+    m_pictureCopy.clear();
     m_displayPicture = QPixmap();
     m_aspectRatio = h > 0 ? w / h : 1.0;
 
