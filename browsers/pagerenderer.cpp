@@ -48,6 +48,8 @@ QPixmap PageRenderer::render(Page *page, double sx, double sy, bool preview, boo
     if (pw < 1 || ph < 1)
         return QPixmap();
 
+    // Drawing reads a page's released pictures again; a page that is not shown lets them go after.
+    const bool released = page->picturesReleased();
     QPixmap picture(pw, ph);
     // Whatever neither the background nor a box covers stays plain white, not stale memory.
     picture.fill(Qt::white);
@@ -91,6 +93,8 @@ QPixmap PageRenderer::render(Page *page, double sx, double sy, bool preview, boo
     if (!preview && hideEmpty && page->pageMask())
         page->pageMask()->paint(&painter, &option, nullptr);
     painter.end();
+    if (released)
+        page->releasePictures();
     return picture;
 }
 

@@ -240,6 +240,7 @@ void Container::copyCommonInto(Container *copy) const
 
 Container *Container::clone()
 {
+    restorePictures();
     auto *copy = new Container;
     // A stored name is a name in the album folder, never in the working folder; other paths
     // stay unread.
@@ -466,6 +467,7 @@ void Container::drawContents(QPainter *painter, const QStyleOptionGraphicsItem *
                     painter->drawImage(R, picture, QRectF(topLeftPart(picture.width(), picture.height(), a)));
             }
         } else if (!isEmpty()) {
+            restorePictures();
             painter->drawPixmap(R, m_displayPicture,
                                 QRectF(topLeftPart(m_displayPicture.width(), m_displayPicture.height(), a)));
             if (!forOutput && !isClipart()) {

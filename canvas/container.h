@@ -111,14 +111,25 @@ public:
     bool hasBorder() const { return m_hasBorder; }
     QPixmap borderPicture() const { return m_hasBorder ? m_borderPicture : QPixmap(); }
 
-    QPixmap displayPicture() const { return m_displayPicture; }
+    // Both pictures are read again from the box's cached copy when they were released.
+    QPixmap displayPicture() const;
     // The photo editor's result: becomes both the shown and the editor's starting picture.
     void setDisplayPicture(const QPixmap &picture);
     // The photo editor's result when only its straightening turns it: the box keeps the unturned
     // picture and the angle, and shows the picture straightened once.
     void setStraightenedPicture(const QPixmap &unturned, double angle);
-    QPixmap sourcePicture() const { return m_sourcePicture; }
-    void setSourcePicture(const QPixmap &picture) { m_sourcePicture = picture; }
+    QPixmap sourcePicture() const;
+    void setSourcePicture(const QPixmap &picture);
+
+    // A box whose pictures came from its cached copy, unchanged since, can let them go while its
+    // page is not shown: restorePictures (or any drawing or use of them) reads the copy again.
+    // Other boxes keep theirs.
+    void releasePictures();
+    void restorePictures();
+    bool picturesReleased() const { return m_picturesReleased; }
+    // While set, loadContainerData only notes an existing cached copy, released, and reads it
+    // when the pictures are first needed.
+    void setDeferPictures(bool defer) { m_deferPictures = defer; }
 
     double aspectRatio() const { return m_aspectRatio; }
     void setAspectRatio(double ratio) { m_aspectRatio = ratio; }
@@ -196,6 +207,12 @@ protected:
     void setBorderPicture(const QPixmap &picture, bool owned);
     // The display picture: the source picture straightened once by the record's angle.
     void showStraightened();
+    // The pictures are about to be set anew: they are the box's own from now on, not its copy's.
+    void ownPictures();
+    // The record's picture from the album folder F: its cached copy, else a copy made from the
+    // stored picture (as a clipart when only that is found). readFrom gets the copy read, empty
+    // when the picture was made.
+    QImage recordPicture(const QString &F, QString *readFrom);
 
     ContainerData *m_record = nullptr;
 
@@ -236,6 +253,11 @@ private:
     bool m_countsInUsedPhotos = false;
     bool m_usedPhotoRemoved = false;
     bool m_deleting = false;
+    // The cached copy the pictures were read from; empty when they cannot be read again.
+    QString m_pictureCopy;
+    bool m_picturesReleased = false;
+    bool m_deferPictures = false;
+    QString m_pictureFolder;
 };
 
 } // namespace Gui

@@ -72,14 +72,65 @@ QByteArray readAll(const QString &path, bool *ok)
 
 // --- contents ---
 
+QPixmap Container::displayPicture() const
+{
+    // reading the copy again does not change what the box is
+    const_cast<Container *>(this)->restorePictures();
+    return m_displayPicture;
+}
+
+QPixmap Container::sourcePicture() const
+{
+    const_cast<Container *>(this)->restorePictures();
+    return m_sourcePicture;
+}
+
+void Container::setSourcePicture(const QPixmap &picture)
+{
+    ownPictures();
+    m_sourcePicture = picture;
+}
+
+void Container::ownPictures()
+{
+    restorePictures();
+    m_pictureCopy.clear();
+}
+
+void Container::releasePictures()
+{
+    if (m_picturesReleased || m_pictureCopy.isEmpty() || m_editing || !isFile(m_pictureCopy))
+        return;
+    m_sourcePicture = QPixmap();
+    m_displayPicture = QPixmap();
+    m_picturesReleased = true;
+}
+
+void Container::restorePictures()
+{
+    if (!m_picturesReleased)
+        return;
+    m_picturesReleased = false;
+    QImage picture = readPicture(m_pictureCopy);
+    // a copy that cannot be read is made again, as on opening
+    if (picture.isNull() && !m_pictureFolder.isEmpty())
+        picture = recordPicture(m_pictureFolder, &m_pictureCopy);
+    // as on opening, a picture found nowhere leaves the box's own
+    if (!picture.isNull())
+        m_sourcePicture = QPixmap::fromImage(picture);
+    showStraightened();
+}
+
 void Container::setDisplayPicture(const QPixmap &picture)
 {
+    ownPictures();
     m_displayPicture = picture;
     m_sourcePicture = picture;
 }
 
 void Container::setStraightenedPicture(const QPixmap &unturned, double angle)
 {
+    ownPictures();
     m_record->internalRotation = angle;
     m_sourcePicture = unturned;
     showStraightened();
@@ -108,6 +159,7 @@ void Container::emptyBox()
     if (window)
         window->photoReleased(m_photoPath);
     m_photoPath.clear();
+    ownPictures();
     m_displayPicture = emptyPicture();
     m_sourcePicture = m_displayPicture;
     m_imageFile = EmptyImage;
@@ -313,6 +365,7 @@ void Container::commitPlacement(const Placement &p)
     applyRotation();
     updateHandles();
     // The editor turns its full-size picture itself; the box shows its part straightened once.
+    ownPictures();
     m_sourcePicture = p.display;
     if (p.forEditor)
         m_displayPicture = p.display;
@@ -409,6 +462,52 @@ QFont Container::recordFont(const ContainerData *data)
                       data->overline);
 }
 
+QImage Container::recordPicture(const QString &F, QString *readFrom)
+{
+    ContainerData *own = m_record;
+    const double w = rect().width();
+    const double h = rect().height();
+    readFrom->clear();
+    const QSize size(truncated(w), truncated(h));
+    auto scaledCopy = [&](const QString &from, const QString &to, bool photo) {
+        QImage picture = readPicture(from);
+        if (picture.isNull())
+            return QImage();
+        if (photo) {
+            // The copy shows what the box showed when the photo was placed: its part.
+            QRect part = own->paintZone.intersected(picture.rect());
+            if (own->paintZone.isNull() || part.isEmpty())
+                part = centralCrop(picture.width(), picture.height(), w, h);
+            picture = picture.copy(part);
+        }
+        picture = picture.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        CachedCopy::write(picture, to, F);
+        return picture;
+    };
+    const QString containersCopy = albumPath(F, Containers + QLatin1Char('/') + Snapshoot, m_imageFile);
+    const QString clipartsCopy = albumPath(F, Cliparts + QLatin1Char('/') + Snapshoot, m_imageFile);
+    QImage picture = readPicture(containersCopy);
+    // only a picture read from a copy is read the same again
+    if (!picture.isNull())
+        *readFrom = containersCopy;
+    if (picture.isNull())
+        picture = scaledCopy(albumPath(F, Containers, m_imageFile), containersCopy,
+                             !own->isClipart);
+    if (picture.isNull()) {
+        picture = readPicture(clipartsCopy);
+        if (!picture.isNull()) {
+            own->isClipart = true;
+            *readFrom = clipartsCopy;
+        }
+    }
+    if (picture.isNull()) {
+        picture = scaledCopy(albumPath(F, Cliparts, m_imageFile), clipartsCopy, false);
+        if (!picture.isNull())
+            own->isClipart = true;
+    }
+    return picture;
+}
+
 void Container::loadContainerData(ContainerData *data, MainWindowInterface *window)
 {
     if (!data)
@@ -426,6 +525,9 @@ void Container::loadContainerData(ContainerData *data, MainWindowInterface *wind
     const double w = data->width;
     const double h = data->height;
     setRect(QRectF(-w / 2, -h / 2, w, h));
+    // what the box showed is replaced: a released picture need not be read first
+    m_picturesReleased = false;
+    m_pictureCopy.clear();
     m_displayPicture = QPixmap();
     m_aspectRatio = h > 0 ? w / h : 1.0;
 
@@ -435,40 +537,17 @@ void Container::loadContainerData(ContainerData *data, MainWindowInterface *wind
         m_photoPath = data->imageOriginalName;
         // Names from a file are only joined to a folder when they are one plain component.
         if (!F.isEmpty() && Platform::isPlainPathComponent(m_imageFile)) {
-            const QSize size(truncated(w), truncated(h));
-            auto scaledCopy = [&](const QString &from, const QString &to, bool photo) {
-                QImage picture = readPicture(from);
-                if (picture.isNull())
-                    return QImage();
-                if (photo) {
-                    // The copy shows what the box showed when the photo was placed: its part.
-                    QRect part = own->paintZone.intersected(picture.rect());
-                    if (own->paintZone.isNull() || part.isEmpty())
-                        part = centralCrop(picture.width(), picture.height(), w, h);
-                    picture = picture.copy(part);
-                }
-                picture = picture.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-                CachedCopy::write(picture, to, F);
-                return picture;
-            };
             const QString containersCopy = albumPath(F, Containers + QLatin1Char('/') + Snapshoot, m_imageFile);
-            const QString clipartsCopy = albumPath(F, Cliparts + QLatin1Char('/') + Snapshoot, m_imageFile);
-            QImage picture = readPicture(containersCopy);
-            if (picture.isNull())
-                picture = scaledCopy(albumPath(F, Containers, m_imageFile), containersCopy,
-                                     !own->isClipart);
-            if (picture.isNull()) {
-                picture = readPicture(clipartsCopy);
+            m_pictureFolder = F;
+            if (m_deferPictures && isFile(containersCopy)) {
+                // a page that is not shown reads its copies when it is
+                m_pictureCopy = containersCopy;
+                m_picturesReleased = true;
+            } else {
+                const QImage picture = recordPicture(F, &m_pictureCopy);
                 if (!picture.isNull())
-                    own->isClipart = true;
+                    m_sourcePicture = QPixmap::fromImage(picture);
             }
-            if (picture.isNull()) {
-                picture = scaledCopy(albumPath(F, Cliparts, m_imageFile), clipartsCopy, false);
-                if (!picture.isNull())
-                    own->isClipart = true;
-            }
-            if (!picture.isNull())
-                m_sourcePicture = QPixmap::fromImage(picture);
         } else if (!Platform::isPlainPathComponent(m_imageFile)) {
             qWarning("Box picture name skipped: %s", qPrintable(m_imageFile));
         }
@@ -541,6 +620,7 @@ QString Container::placementSource(const QString &albumFolder) const
 
 void Container::clearPicture(MainWindowInterface *window)
 {
+    ownPictures();
     m_displayPicture = emptyPicture();
     m_sourcePicture = m_displayPicture;
     m_imageFile = EmptyImage;

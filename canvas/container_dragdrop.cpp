@@ -166,7 +166,7 @@ void Container::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
     if (!m_editing && !isClipart() && !isText() && !isEmpty() && event->widget()) {
         auto *drag = new QDrag(event->widget());
         drag->setMimeData(createDragData());
-        drag->setPixmap(m_displayPicture.copy());
+        drag->setPixmap(displayPicture().copy());
         drag->setHotSpot(QPoint(10, 10));
         drag->exec(Qt::CopyAction);
     }

@@ -12,6 +12,7 @@
 #include "pagemask.h"
 #include "pagesequence.h"
 #include "albumdata.h"
+#include "backgroundpictures.h"
 #include "platform.h"
 #include "printpictures.h"
 #include "resizer.h"
@@ -82,6 +83,10 @@ Page::~Page()
     delete m_mask;
     m_mask = nullptr;
     deleteContainers();
+    // a closed album's backgrounds are not kept for the next one
+    m_cachedBackground = QImage();
+    m_centredBackground = QImage();
+    BackgroundPictures::dropUnused();
     // Child boxes that are not listed go with the item base, after this page's members: they
     // must not call back into it.
     const QList<QGraphicsItem *> children = childItems();
@@ -162,6 +167,20 @@ void Page::deleteContainers()
             box->setPage(nullptr);
     }
     qDeleteAll(boxes);
+}
+
+void Page::releasePictures()
+{
+    for (Container *box : std::as_const(m_boxes))
+        box->releasePictures();
+    m_picturesReleased = true;
+}
+
+void Page::restorePictures()
+{
+    for (Container *box : std::as_const(m_boxes))
+        box->restorePictures();
+    m_picturesReleased = false;
 }
 
 void Page::placeInsertedBox(Container *box)
@@ -261,7 +280,9 @@ void Page::loadPageData(PageData *record, MainWindowInterface *mainWindow)
         if (data->isClipart)
             box->record()->isClipart = true;
         box->setAlbumFolder(m_boxFolder);
+        box->setDeferPictures(m_deferPictures);
         box->loadContainerData(data, mainWindow);
+        box->setDeferPictures(false);
         box->setParentItem(this);
         box->setPage(this);
         m_boxes.append(box);
@@ -348,7 +369,8 @@ bool Page::copyPageTo(int destination)
         return false;
     target->m_backgroundColor = m_backgroundColor;
     target->m_backgroundName = m_backgroundName;
-    target->m_cachedBackground = m_cachedBackground.isNull() ? QImage() : m_cachedBackground.copy();
+    // shared, as every page drawn from the same file
+    target->m_cachedBackground = m_cachedBackground;
     target->deleteContainers();
     const qreal dx = target->rect().left() - rect().left();
     for (Container *box : std::as_const(m_boxes)) {
@@ -599,7 +621,7 @@ void Page::setBackgroundImage(const QString &path)
     const QString cacheFile = folder + QStringLiteral("/snapshoot/") + fileName;
 
     if (!folder.isEmpty() && QFileInfo::exists(cacheFile)) {
-        m_cachedBackground = QImage(cacheFile);
+        m_cachedBackground = BackgroundPictures::load(cacheFile);
     } else {
         // Read only when there: a reader retries a missing name with every format's suffix.
         const QImage picture = QFileInfo(path).isFile() ? QImage(path) : QImage();
@@ -607,8 +629,9 @@ void Page::setBackgroundImage(const QString &path)
         // never leave cache files in folders that are not the album's
         const QString album = pageAlbumFolder();
         if (!folder.isEmpty() && QFileInfo(folder + QStringLiteral("/snapshoot")).isDir()
-            && Platform::isInsideFolder(album, cacheFile))
-            CachedCopy::write(m_cachedBackground, cacheFile, album);
+            && Platform::isInsideFolder(album, cacheFile)
+            && CachedCopy::write(m_cachedBackground, cacheFile, album))
+            BackgroundPictures::keep(cacheFile, m_cachedBackground);
     }
     m_backgroundName = fileName;
     const int black = m_backgroundColor.toCmyk().black();
@@ -657,13 +680,14 @@ void Page::loadAlbumBackground(const QString &albumFolder, const QString &name)
     const QString snapshoot = backgrounds + QStringLiteral("/snapshoot");
     const QString cacheFile = snapshoot + QLatin1Char('/') + name;
     if (QFileInfo::exists(cacheFile)) {
-        m_cachedBackground = QImage(cacheFile);
+        m_cachedBackground = BackgroundPictures::load(cacheFile);
         return;
     }
     const QString full = Platform::findFileCaseInsensitive(backgrounds, name);
     m_cachedBackground = scaledBackground(full.isEmpty() ? QImage() : QImage(full), int(rect().width()),
                                           int(rect().height()));
-    CachedCopy::write(m_cachedBackground, cacheFile, albumFolder);
+    if (CachedCopy::write(m_cachedBackground, cacheFile, albumFolder))
+        BackgroundPictures::keep(cacheFile, m_cachedBackground);
 }
 
 void Page::SelectBackground()

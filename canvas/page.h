@@ -50,6 +50,13 @@ public:
     void removeContainer(Container *box);
     // Deletes every box and empties the list and the selection; the boxes are unlinked first.
     void deleteContainers();
+    // A page that is not shown lets its boxes' pictures go (those read from cached copies);
+    // drawing a box, or restorePictures, reads them again.
+    void releasePictures();
+    void restorePictures();
+    bool picturesReleased() const { return m_picturesReleased; }
+    // While set, boxes loaded from records do not read the cached copies they find until shown.
+    void setPicturesDeferred(bool deferred) { m_deferPictures = deferred; }
 
     // --- records ---
     PageData *toPageData();
@@ -169,6 +176,8 @@ private:
     Container *m_selectedBox = nullptr;
     QPointF m_insertPoint = QPointF(50, 100);
     DuplicatePageDialog *m_duplicateDialog = nullptr;
+    bool m_picturesReleased = false;
+    bool m_deferPictures = false;
 };
 
 } // namespace Gui

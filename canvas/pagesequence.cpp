@@ -140,19 +140,27 @@ bool PageSequence::removePage(Gui::Page *page)
 void PageSequence::showCurrentPage()
 {
     m_viewMode = 1;
+    Gui::Page *shown = nullptr;
+    if (m_currentIndex >= 0)
+        shown = m_pages.value(m_currentIndex, nullptr);
+    else
+        shown = specialPageAt(m_currentIndex);
+    // Pages that are not shown keep their records, not their pictures.
     for (Gui::Page *page : m_pages) {
         page->hide();
         page->setPos(0, 0);
+        if (page != shown)
+            page->releasePictures();
     }
     for (Gui::Page *page : m_specialPages) {
         page->hide();
         page->setPos(0, 0);
+        if (page != shown)
+            page->releasePictures();
     }
-    if (m_currentIndex >= 0) {
-        if (m_currentIndex < m_pages.size())
-            m_pages.at(m_currentIndex)->show();
-    } else if (Gui::Page *special = specialPageAt(m_currentIndex)) {
-        special->show();
+    if (shown) {
+        shown->restorePictures();
+        shown->show();
     }
     if (m_scene)
         m_scene->setSceneRect(-20, -20, m_album->pageWidth + 50, m_album->pageHeight + 50);
@@ -175,7 +183,13 @@ void PageSequence::loadAlbum(AlbumData *album, Gui::MainWindowInterface *mainWin
         --m_album->maxPageReference; // loading is not adding
         Gui::Page *page = m_pages.last();
         page->setBoxFolder(m_album->albumFolder);
+        // Only the page shown reads and keeps its pictures: a long album would hold them all.
+        const bool hidden = page != m_pages.first();
+        page->setPicturesDeferred(hidden);
         page->loadPageData(record, mainWindow);
+        page->setPicturesDeferred(false);
+        if (hidden)
+            page->releasePictures();
     }
     for (PageData *record : std::as_const(m_album->specialPages)) {
         const int before = int(m_specialPages.size());
@@ -184,7 +198,10 @@ void PageSequence::loadAlbum(AlbumData *album, Gui::MainWindowInterface *mainWin
             continue;
         Gui::Page *page = m_specialPages.last();
         page->setBoxFolder(m_album->albumFolder);
+        page->setPicturesDeferred(true);
         page->loadPageData(record, mainWindow);
+        page->setPicturesDeferred(false);
+        page->releasePictures();
     }
     if (!m_pages.isEmpty())
         m_pages.first()->show();

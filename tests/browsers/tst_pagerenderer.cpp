@@ -9,6 +9,7 @@
 #include <pagedata.h>
 
 #include <QtTest>
+#include <QTemporaryDir>
 
 using Gui::Page;
 using Gui::PageRenderer;
@@ -61,6 +62,7 @@ class TestPageRenderer : public QObject
 
 private slots:
     void initTestCase() { BrowsersTest::initResources(); }
+    void releasedPageDrawsTheSameAndStaysReleased();
 
     void size_data();
     void size();
@@ -264,6 +266,41 @@ void TestPageRenderer::outputHideEmptyPaintsMaskOnBarePage()
     QCOMPARE(plain.pixelColor(10, 400), QColor(Qt::white));
     QVERIFY(masked != plain);
     QCOMPARE(masked.pixelColor(10, 400), QColor(Qt::white)); // only the middle changes
+}
+
+// A page that is not shown (its pictures released) renders for the strip, the slide show or a
+// print as when shown, and lets its pictures go again afterwards.
+void TestPageRenderer::releasedPageDrawsTheSameAndStaysReleased()
+{
+    QTemporaryDir album;
+    QVERIFY(QDir().mkpath(album.filePath(QStringLiteral("containers/snapshoot"))));
+    QImage photo(160, 120, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y) {
+        for (int x = 0; x < photo.width(); ++x)
+            photo.setPixelColor(x, y, QColor(x % 256, (2 * y) % 256, (x + y) % 256));
+    }
+    QVERIFY(photo.save(album.filePath(QStringLiteral("containers/snapshoot/photo.png"))));
+    Page page(0, 0, 600, 400, nullptr);
+    page.setBoxFolder(album.path());
+    PageData record;
+    auto *data = new ContainerData;
+    data->left = 200;
+    data->top = 150;
+    data->width = 160;
+    data->height = 120;
+    data->zIndex = 1;
+    data->image = QStringLiteral("photo.png");
+    record.appendContainer(data);
+    page.loadPageData(&record, nullptr);
+    Gui::Container *box = page.containers().at(0);
+
+    const QImage shown = PageRenderer::render(&page, 0.5, 0.5, true, false, false, false).toImage();
+    page.releasePictures();
+    QVERIFY(box->picturesReleased());
+    const QImage drawn = PageRenderer::render(&page, 0.5, 0.5, true, false, false, false).toImage();
+    QCOMPARE(drawn, shown);
+    QVERIFY(box->picturesReleased());
+    QVERIFY(page.picturesReleased());
 }
 
 QTEST_MAIN(TestPageRenderer)

@@ -1,4 +1,5 @@
 #include "albumdata.h"
+#include "backgroundpictures.h"
 #include "canvastestutil.h"
 #include "container.h"
 #include "containerdata.h"
@@ -21,6 +22,7 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -111,6 +113,9 @@ private slots:
     void backgroundComesFromTheOwnAlbum();
     void backgroundWithoutAlbumFolderCreatesNothing();
     void albumBackgroundCache();
+    void pagesWithOneBackgroundShareOnePicture_data();
+    void pagesWithOneBackgroundShareOnePicture();
+    void changedBackgroundCacheIsReadAgain();
     void backgroundFromOutsideIsCopiedIntoTheAlbum();
     void backgroundWithATakenNameGetsItsOwn();
     void backgroundThatCannotBeCopiedKeepsTheOldOne_data();
@@ -765,6 +770,114 @@ void TstPage::albumBackgroundCache()
     QCOMPARE(found->cachedBackground().size(), QSize(300, 200));
     QCOMPARE(centreColour(found->cachedBackground()), QColor(Qt::blue));
     QVERIFY(QFileInfo::exists(albumDir.filePath(QStringLiteral("backgrounds/snapshoot/missing.png"))));
+}
+
+// A background picture with something to compare in every pixel.
+static bool writeGradient(const QString &path, int w, int h)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QImage picture(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x)
+            picture.setPixelColor(x, y, QColor(x * 255 / w, y * 255 / h, (x + y) % 256));
+    }
+    return picture.save(path);
+}
+
+static QImage drawnPage(Gui::Page *page)
+{
+    QImage canvas(int(page->rect().width()), int(page->rect().height()), QImage::Format_ARGB32);
+    canvas.fill(Qt::transparent);
+    QPainter painter(&canvas);
+    page->paintPage(&painter, nullptr, nullptr, false, true, 0);
+    return canvas;
+}
+
+void TstPage::pagesWithOneBackgroundShareOnePicture_data()
+{
+    QTest::addColumn<bool>("cacheFilesPresent");
+    QTest::newRow("cache files made on opening") << false;
+    QTest::newRow("cache files already there") << true;
+}
+
+// An album whose pages use a few background files decodes each once: the pages hold one shared
+// picture per file, and draw what a page of their own would draw.
+void TstPage::pagesWithOneBackgroundShareOnePicture()
+{
+    QFETCH(bool, cacheFilesPresent);
+    QTemporaryDir albumDir;
+    QVERIFY(writeGradient(albumDir.filePath(QStringLiteral("backgrounds/a.png")), 64, 48));
+    QVERIFY(writeGradient(albumDir.filePath(QStringLiteral("backgrounds/b.png")), 48, 64));
+    const auto openAlbum = [&](PageSequence &sequence) {
+        auto *album = new AlbumData();
+        album->albumFolder = albumDir.path();
+        album->pageWidth = 300;
+        album->pageHeight = 200;
+        for (const char *name : {"a.png", "a.png", "b.png", "a.png"}) {
+            PageData *record = recordWithBackground(QString::fromLatin1(name));
+            record->backgroundMode = 0;
+            album->pages.append(record);
+        }
+        sequence.loadAlbum(album, nullptr);
+    };
+    if (cacheFilesPresent) {
+        PageSequence first(300, 200);
+        openAlbum(first);
+    }
+    QCOMPARE(QFileInfo::exists(albumDir.filePath(QStringLiteral("backgrounds/snapshoot/a.png"))), cacheFilesPresent);
+
+    PageSequence sequence(300, 200);
+    openAlbum(sequence);
+    const QList<Gui::Page *> &pages = sequence.pages();
+    QImage a = pages.at(0)->cachedBackground();
+    QVERIFY(!a.isNull());
+    for (int i : {1, 3}) {
+        QCOMPARE(pages.at(i)->cachedBackground().cacheKey(), a.cacheKey());
+        QCOMPARE(pages.at(i)->cachedBackground().constBits(), a.constBits());
+    }
+    QVERIFY(pages.at(2)->cachedBackground().constBits() != a.constBits());
+
+    // what is shown is what a page that decoded its own copy shows
+    for (int i : {1, 2}) {
+        Gui::Page own(0, 0, 300, 200);
+        own.setBackgroundMode(0);
+        own.setBackgroundName(pages.at(i)->backgroundName());
+        own.setCachedBackground(Gui::Page::scaledBackground(
+            QImage(albumDir.filePath(QStringLiteral("backgrounds/") + pages.at(i)->backgroundName())), 300, 200));
+        QCOMPARE(drawnPage(pages.at(i)), drawnPage(&own));
+    }
+
+    // a page copied onto another shares it too
+    QVERIFY(pages.at(0)->copyPageTo(2));
+    QCOMPARE(pages.at(2)->cachedBackground().constBits(), a.constBits());
+
+    // nothing is kept once the pages that used the pictures are gone
+    const int held = Gui::BackgroundPictures::count();
+    QVERIFY(held >= 1);
+    a = QImage();
+    sequence.loadAlbum(new AlbumData(), nullptr);
+    QCOMPARE(Gui::BackgroundPictures::count(), held - 2);
+}
+
+// A cache file replaced on disk (another picture under the same name) is read again.
+void TstPage::changedBackgroundCacheIsReadAgain()
+{
+    QTemporaryDir albumDir;
+    const QString cacheFile = albumDir.filePath(QStringLiteral("backgrounds/snapshoot/bg.png"));
+    QVERIFY(writePicture(cacheFile, Qt::red, 30, 20));
+    const auto load = [&] {
+        auto page = std::make_unique<Gui::Page>(0, 0, 300, 200);
+        page->setBoxFolder(albumDir.path());
+        std::unique_ptr<PageData> record(recordWithBackground(QStringLiteral("bg.png")));
+        page->loadPageData(record.get(), nullptr);
+        return page;
+    };
+    const auto before = load();
+    QCOMPARE(centreColour(before->cachedBackground()), QColor(Qt::red));
+    QVERIFY(writePicture(cacheFile, Qt::blue, 32, 20));
+    const auto after = load();
+    QCOMPARE(centreColour(after->cachedBackground()), QColor(Qt::blue));
+    QCOMPARE(centreColour(before->cachedBackground()), QColor(Qt::red));
 }
 
 // Fault: a background from outside was known by its bare name only, so a reopened or printed

@@ -9,9 +9,13 @@
 #include "pelmoraresources.h"
 
 #include <QFile>
+#include <QDir>
 #include <QGraphicsScene>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 namespace {
 
@@ -62,6 +66,62 @@ QList<QColor> colours(const QList<Gui::Page *> &pages)
     return result;
 }
 
+// An album of three pages of two boxes each, whose pictures are in their cached copies (a
+// different gradient each, one of them straightened).
+AlbumData *albumWithCachedCopies(const QString &folder)
+{
+    QDir().mkpath(folder + QStringLiteral("/containers/snapshoot"));
+    auto *album = new AlbumData();
+    album->pageWidth = 600;
+    album->pageHeight = 400;
+    album->albumFolder = folder;
+    for (int i = 0; i < 3; ++i) {
+        PageData *page = pageRecord(i, QColor(Qt::white));
+        for (int j = 0; j < 2; ++j) {
+            const QString name = QStringLiteral("p%1_%2.png").arg(i).arg(j);
+            QImage picture(160, 120, QImage::Format_RGB32);
+            for (int y = 0; y < picture.height(); ++y) {
+                for (int x = 0; x < picture.width(); ++x)
+                    picture.setPixelColor(x, y, QColor((x + 40 * i) % 256, (y + 60 * j) % 256, (x * y) % 256));
+            }
+            picture.save(folder + QStringLiteral("/containers/snapshoot/") + name);
+            ContainerData *box = boxRecord(150 + 250 * j, 200);
+            box->image = name;
+            box->imageOriginalName = QStringLiteral("/photos/") + name;
+            box->internalRotation = (i == 1 && j == 1) ? 7.0 : 0.0;
+            page->appendContainer(box);
+        }
+        album->pages.append(page);
+    }
+    return album;
+}
+
+// The page and its boxes as the renderer draws them.
+QImage drawn(Gui::Page *page)
+{
+    QImage canvas(page->rect().size().toSize(), QImage::Format_ARGB32);
+    canvas.fill(Qt::white);
+    QPainter painter(&canvas);
+    page->paintPage(&painter, nullptr, nullptr, false, true, 0);
+    for (Gui::Container *box : page->containers()) {
+        painter.save();
+        painter.translate(box->pos());
+        painter.setTransform(box->transform(), true);
+        box->drawContents(&painter, nullptr, nullptr, true, true, false, 0, QColor());
+        painter.restore();
+    }
+    return canvas;
+}
+
+bool holdsPictures(Gui::Page *page)
+{
+    for (Gui::Container *box : page->containers()) {
+        if (box->picturesReleased())
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 class TstPageSequence : public QObject
@@ -85,6 +145,10 @@ private slots:
     void syncTwiceWritesTheSameFile();
     void appendsCopies();
     void passesItsRecordOn();
+    void pagesNotShownReleaseTheirPictures();
+    void pagesShownAgainLookTheSame();
+    void changedPicturesAreKept();
+    void unreadableCopyOfAHiddenPageIsMadeAgain();
 };
 
 void TstPageSequence::startsEmpty()
@@ -418,6 +482,106 @@ void TstPageSequence::appendsCopies()
     QCOMPARE(copy->backgroundColor(), QColor(Qt::green));
     QVERIFY(copy->backgroundName().isEmpty());
     QVERIFY(!copy->isVisible());
+}
+
+// Only the page shown holds its boxes' decoded pictures; the others keep their records and read
+// their cached copies again when shown.
+void TstPageSequence::pagesNotShownReleaseTheirPictures()
+{
+    QTemporaryDir folder;
+    PageSequence sequence(600, 400);
+    sequence.loadAlbum(albumWithCachedCopies(folder.path()), nullptr);
+    const QList<Gui::Page *> &pages = sequence.pages();
+    QVERIFY(holdsPictures(pages.at(0)));
+    QVERIFY(!holdsPictures(pages.at(1)));
+    QVERIFY(!holdsPictures(pages.at(2)));
+
+    sequence.setCurrentIndex(1);
+    sequence.showCurrentPage();
+    QVERIFY(!holdsPictures(pages.at(0)));
+    QVERIFY(holdsPictures(pages.at(1)));
+    QVERIFY(!holdsPictures(pages.at(2)));
+    QVERIFY(pages.at(1)->isVisible());
+
+    // the records stay whole: the page written back names the same pictures
+    std::unique_ptr<PageData> record(pages.at(0)->toPageData());
+    QCOMPARE(record->containers.size(), 2);
+    QCOMPARE(record->containers.at(1)->image, QStringLiteral("p0_1.png"));
+    QCOMPARE(record->containers.at(1)->imageOriginalName, QStringLiteral("/photos/p0_1.png"));
+
+    // a released picture asked for is read again
+    Gui::Container *box = pages.at(2)->containers().at(0);
+    QCOMPARE(box->sourcePicture().toImage().convertToFormat(QImage::Format_RGB32),
+             QImage(folder.filePath(QStringLiteral("containers/snapshoot/p2_0.png"))).convertToFormat(QImage::Format_RGB32));
+    QVERIFY(!box->picturesReleased());
+}
+
+void TstPageSequence::pagesShownAgainLookTheSame()
+{
+    QTemporaryDir folder;
+    PageSequence sequence(600, 400);
+    sequence.loadAlbum(albumWithCachedCopies(folder.path()), nullptr);
+    const QList<Gui::Page *> &pages = sequence.pages();
+    QList<QImage> first;
+    for (int i : {1, 2, 0}) {
+        sequence.setCurrentIndex(i);
+        sequence.showCurrentPage();
+        first.append(drawn(pages.at(i)));
+    }
+    for (int round = 0; round < 2; ++round) {
+        int n = 0;
+        for (int i : {1, 2, 0}) {
+            sequence.setCurrentIndex(i);
+            sequence.showCurrentPage();
+            QCOMPARE(drawn(pages.at(i)), first.at(n++));
+        }
+    }
+    // a page drawn while not shown (a strip, a print) draws the same
+    sequence.setCurrentIndex(0);
+    sequence.showCurrentPage();
+    QCOMPARE(drawn(pages.at(1)), first.at(0));
+}
+
+// A picture the box got after opening (the photo editor's, a new placement) exists nowhere else:
+// it stays while another page is shown.
+void TstPageSequence::changedPicturesAreKept()
+{
+    QTemporaryDir folder;
+    PageSequence sequence(600, 400);
+    sequence.loadAlbum(albumWithCachedCopies(folder.path()), nullptr);
+    Gui::Container *box = sequence.pages().at(0)->containers().at(0);
+    QPixmap edited(80, 60);
+    edited.fill(Qt::magenta);
+    box->setDisplayPicture(edited);
+    sequence.setCurrentIndex(1);
+    sequence.showCurrentPage();
+    QVERIFY(!box->picturesReleased());
+    QCOMPARE(box->displayPicture().toImage(), edited.toImage());
+}
+
+// A hidden page reads its copies only when shown; a copy found unreadable then is made again
+// from the stored picture, as opening the album would have done.
+void TstPageSequence::unreadableCopyOfAHiddenPageIsMadeAgain()
+{
+    QTemporaryDir folder;
+    AlbumData *album = albumWithCachedCopies(folder.path());
+    QFile copy(folder.filePath(QStringLiteral("containers/snapshoot/p2_0.png")));
+    QVERIFY(copy.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    copy.write("not a picture");
+    copy.close();
+    QImage stored(320, 240, QImage::Format_RGB32);
+    stored.fill(Qt::darkGreen);
+    QVERIFY(stored.save(folder.filePath(QStringLiteral("containers/p2_0.png"))));
+
+    PageSequence sequence(600, 400);
+    sequence.loadAlbum(album, nullptr);
+    sequence.setCurrentIndex(2);
+    sequence.showCurrentPage();
+    Gui::Container *box = sequence.pages().at(2)->containers().at(0);
+    const QImage shown = box->displayPicture().toImage();
+    QVERIFY(!shown.isNull());
+    QCOMPARE(shown.pixelColor(shown.width() / 2, shown.height() / 2), QColor(Qt::darkGreen));
+    QVERIFY(!QImage(copy.fileName()).isNull());
 }
 
 QTEST_MAIN(TstPageSequence)
