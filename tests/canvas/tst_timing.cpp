@@ -13,6 +13,7 @@ private slots:
         const Gui::Timing record;
         QCOMPARE(record.autosaveMs, 60000);
         QCOMPARE(record.slideShowPageMs, 5000);
+        QCOMPARE(record.mailEncoderMs, 30000);
         QCOMPARE(Gui::timing().autosaveMs, 60000);
     }
 };
