@@ -70,7 +70,8 @@ void TstVelantoProgram::updateRoadFromOfferToRestart()
     QProcess driver;
     driver.setProcessEnvironment(env);
     driver.setProcessChannelMode(QProcess::MergedChannels);
-    driver.start("xvfb-run", {"-a", "dbus-run-session", "--", "/bin/sh", "-c",
+    // A display search of its own, apart from the other whole-program tests' first numbers.
+    driver.start("xvfb-run", {"-a", "-n", "140", "dbus-run-session", "--", "/bin/sh", "-c",
                               "/usr/libexec/at-spi-bus-launcher --launch-immediately & exec /usr/bin/python3 \"$0\" \"$1\"",
                               QStringLiteral(VELANTO_DRIVER), folder});
     QVERIFY(driver.waitForStarted(10000));
