@@ -18,6 +18,15 @@
 #include <QTreeView>
 
 // The explorer's folder tree and worker, editing its pictures, and turning a box's picture.
+// The first picture box of a page (neither text nor clipart), or null.
+static Gui::Container *firstPhotoBox(Gui::Page *page)
+{
+    for (Gui::Container *c : page->containers())
+        if (!c->isText() && !c->isClipart())
+            return c;
+    return nullptr;
+}
+
 class TstPhotoExplorer : public QObject
 {
     Q_OBJECT
@@ -237,10 +246,7 @@ void TstPhotoExplorer::failedTurnIsReported()
     const QString album = s->album()->albumFolder;
     QVERIFY(writeImage(album + "/galleries/kept.png", 90, 50, 6));
     w->NextPage();
-    Gui::Container *box = nullptr;
-    for (Gui::Container *c : w->currentPage()->containers())
-        if (!box && !c->isText() && !c->isClipart())
-            box = c;
+    Gui::Container *box = firstPhotoBox(w->currentPage());
     QVERIFY(box);
     QVERIFY(box->setImage(album + "/galleries/kept.png"));
     // The stored photo is a link that leads out of the album: the turn may not write through it.
@@ -302,10 +308,7 @@ void TstPhotoExplorer::editingKeepsTheStraighteningInTheRecord()
     const QString album = w->pageSequence()->album()->albumFolder;
     QVERIFY(writeImage(album + "/galleries/level.png", 90, 50, 7));
     w->NextPage();
-    Gui::Container *box = nullptr;
-    for (Gui::Container *c : w->currentPage()->containers())
-        if (!box && !c->isText() && !c->isClipart())
-            box = c;
+    Gui::Container *box = firstPhotoBox(w->currentPage());
     QVERIFY(box);
     QVERIFY(box->setImage(album + "/galleries/level.png"));
     const QString stored = album + "/containers/" + box->imageFile();
