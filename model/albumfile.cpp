@@ -13,138 +13,302 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QXmlStreamReader>
-#include <QXmlStreamWriter>
 
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace {
 
 // ---- writing ----
 
-QString number(double value)
-{
-    return QString::number(value, 'g', 6);
-}
-
-QString colour(const QColor &c)
-{
-    return c.isValid() ? c.name(QColor::HexRgb) : QStringLiteral("#000000");
-}
-
 // XML 1.0 cannot carry C0 controls other than tab, line feed and carriage return, U+FFFE, U+FFFF
-// or an unpaired surrogate; the writer would drop the value or, for a surrogate, break the rest of
-// the document. A text pasted into a box can hold such characters: they are left out.
-QString xmlSafe(const QString &text)
+// or an unpaired surrogate; a text pasted into a box can hold such characters: they are left out.
+bool xmlAllowed(char16_t c)
 {
-    // One UTF-16 unit outside a surrogate pair; pairs are taken whole below.
-    auto allowed = [](char16_t c) {
-        return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD);
-    };
-    QString safe;
-    bool changed = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            if (changed)
-                safe += QStringView(text).mid(i, 2);
-            ++i;
-            continue;
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD);
+}
+
+// The album's bytes, written straight into one buffer: numbers are formatted on the stack and
+// texts escaped and encoded as they are copied, with no string per value. The bytes are those
+// QXmlStreamWriter gives with auto-formatting and an indent of four (older albums were written
+// by it, and the tests pin that form).
+class AlbumBytes
+{
+public:
+    explicit AlbumBytes(qsizetype expectedSize) { m_bytes.reserve(size_t(expectedSize)); }
+
+    QByteArray take() const { return QByteArray(m_bytes.data(), qsizetype(m_bytes.size())); }
+
+    void raw(const char *text) { m_bytes.append(text); }
+
+    // A new line, the indent for depth and "<name"; the tag stays open for attributes.
+    void start(const char *name, int depth)
+    {
+        newLine(depth);
+        m_bytes.push_back('<');
+        m_bytes.append(name);
+    }
+    void closeStart() { m_bytes.push_back('>'); }
+    void closeEmpty() { m_bytes.append("/>"); }
+    void end(const char *name, int depth)
+    {
+        newLine(depth);
+        endTag(name);
+    }
+
+    // "<name>text</name>" on a line of its own.
+    void textElement(const char *name, int depth, QStringView text)
+    {
+        start(name, depth);
+        closeStart();
+        escaped(text, false);
+        endTag(name);
+    }
+
+    void attribute(const char *name, QStringView text)
+    {
+        attributeName(name);
+        escaped(text, true);
+        m_bytes.push_back('"');
+    }
+    void attribute(const char *name, const char *text)
+    {
+        attributeName(name);
+        m_bytes.append(text);
+        m_bytes.push_back('"');
+    }
+    void attribute(const char *name, bool flag) { attribute(name, flag ? "true" : "false"); }
+    void integer(const char *name, int value)
+    {
+        char buffer[16];
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+        attributeName(name);
+        m_bytes.append(buffer, result.ptr - buffer);
+        m_bytes.push_back('"');
+    }
+    // Six significant digits, as QString::number(value, 'g', 6) gives them.
+    void number(const char *name, double value)
+    {
+        attributeName(name);
+        appendNumber(value);
+        m_bytes.push_back('"');
+    }
+    // "#rrggbb" in lower case; an invalid colour is written black.
+    void colour(const char *name, const QColor &c)
+    {
+        static const char digits[] = "0123456789abcdef";
+        const QRgb rgb = c.isValid() ? c.rgb() : qRgb(0, 0, 0);
+        const int parts[3] = {qRed(rgb), qGreen(rgb), qBlue(rgb)};
+        char text[8] = {'#'};
+        for (int i = 0; i < 3; ++i) {
+            text[1 + 2 * i] = digits[parts[i] >> 4];
+            text[2 + 2 * i] = digits[parts[i] & 0xf];
         }
-        if (allowed(c.unicode())) {
-            if (changed)
-                safe += c;
-            continue;
+        attribute(name, text);
+    }
+
+private:
+    void newLine(int depth)
+    {
+        m_bytes.push_back('\n');
+        for (int i = 0; i < depth; ++i)
+            m_bytes.append("    ", 4);
+    }
+    void endTag(const char *name)
+    {
+        m_bytes.append("</", 2);
+        m_bytes.append(name);
+        m_bytes.push_back('>');
+    }
+    void attributeName(const char *name)
+    {
+        m_bytes.push_back(' ');
+        m_bytes.append(name);
+        m_bytes.append("=\"", 2);
+    }
+
+    void appendNumber(double value)
+    {
+        char buffer[64];
+        // Qt writes -0 as 0, and rounds an exact tie away from zero where std::to_chars rounds
+        // it to even: a value whose shortest form has seven digits ending in 5 may be such a
+        // tie, so Qt itself formats it. Non-finite values never occur in a record; Qt's words.
+        if (value == 0) {
+            m_bytes.push_back('0');
+            return;
         }
-        if (!changed) {
-            safe = text.left(i);
-            changed = true;
+        if (std::isfinite(value)) {
+            const auto shortest = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+            int digits = 0;
+            char last = 0;
+            for (const char *p = buffer; p < shortest.ptr && *p != 'e'; ++p) {
+                if (*p >= '0' && *p <= '9') {
+                    ++digits;
+                    last = *p;
+                }
+            }
+            if (digits != 7 || last != '5') {
+                const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
+                m_bytes.append(buffer, result.ptr - buffer);
+                return;
+            }
+        }
+        m_bytes.append(QString::number(value, 'g', 6).toStdString());
+    }
+
+    // As QXmlStreamWriter escapes: markup characters and the double quote always; tab, line
+    // feed and carriage return only inside attribute values. Characters XML cannot carry are
+    // left out; the rest is UTF-8.
+    void escaped(QStringView text, bool inAttribute)
+    {
+        const qsizetype n = text.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t c = text[i].unicode();
+            if (c < 0x80) {
+                switch (c) {
+                case '<': m_bytes.append("&lt;", 4); break;
+                case '>': m_bytes.append("&gt;", 4); break;
+                case '&': m_bytes.append("&amp;", 5); break;
+                case '"': m_bytes.append("&quot;", 6); break;
+                case '\t': whitespace("&#9;", '\t', inAttribute); break;
+                case '\n': whitespace("&#10;", '\n', inAttribute); break;
+                case '\r': whitespace("&#13;", '\r', inAttribute); break;
+                default:
+                    if (c >= 0x20)
+                        m_bytes.push_back(char(c));
+                    break;
+                }
+                continue;
+            }
+            char32_t code = c;
+            if (QChar::isHighSurrogate(c)) {
+                if (i + 1 >= n || !QChar::isLowSurrogate(text[i + 1].unicode()))
+                    continue;
+                code = QChar::surrogateToUcs4(c, text[++i].unicode());
+            } else if (!xmlAllowed(c)) {
+                continue;
+            }
+            appendUtf8(code);
         }
     }
-    return changed ? safe : text;
-}
 
-QString boolText(bool b)
-{
-    return b ? QStringLiteral("true") : QStringLiteral("false");
-}
+    void whitespace(const char *reference, char c, bool inAttribute)
+    {
+        if (inAttribute)
+            m_bytes.append(reference);
+        else
+            m_bytes.push_back(c);
+    }
 
-void writeText(QXmlStreamWriter &xml, const ContainerData *box, bool specialPage)
+    void appendUtf8(char32_t code)
+    {
+        if (code < 0x800) {
+            m_bytes.push_back(char(0xC0 | (code >> 6)));
+        } else if (code < 0x10000) {
+            m_bytes.push_back(char(0xE0 | (code >> 12)));
+            m_bytes.push_back(char(0x80 | ((code >> 6) & 0x3F)));
+        } else {
+            m_bytes.push_back(char(0xF0 | (code >> 18)));
+            m_bytes.push_back(char(0x80 | ((code >> 12) & 0x3F)));
+            m_bytes.push_back(char(0x80 | ((code >> 6) & 0x3F)));
+        }
+        m_bytes.push_back(char(0x80 | (code & 0x3F)));
+    }
+
+    // std::string appends a character inline, where QByteArray goes through insert().
+    std::string m_bytes;
+};
+
+void writeText(AlbumBytes &xml, const ContainerData *box, bool specialPage)
 {
-    xml.writeEmptyElement(QStringLiteral("text"));
-    xml.writeAttribute(QStringLiteral("textstring"), xmlSafe(box->textstring));
-    xml.writeAttribute(QStringLiteral("bold"), boolText(box->bold));
-    xml.writeAttribute(QStringLiteral("underline"), boolText(box->underline));
-    xml.writeAttribute(QStringLiteral("italic"), boolText(box->italic));
-    xml.writeAttribute(QStringLiteral("fixedwidth"), boolText(box->fixedwidth));
-    xml.writeAttribute(QStringLiteral("overline"), boolText(box->overline));
+    xml.start("text", 3);
+    xml.attribute("textstring", box->textstring);
+    xml.attribute("bold", box->bold);
+    xml.attribute("underline", box->underline);
+    xml.attribute("italic", box->italic);
+    xml.attribute("fixedwidth", box->fixedwidth);
+    xml.attribute("overline", box->overline);
     // Covers have always carried the colour before the flag; readers of either order exist.
     if (specialPage) {
-        xml.writeAttribute(QStringLiteral("forecolor"), colour(box->forecolor));
-        xml.writeAttribute(QStringLiteral("used"), boolText(box->used));
+        xml.colour("forecolor", box->forecolor);
+        xml.attribute("used", box->used);
     } else {
-        xml.writeAttribute(QStringLiteral("used"), boolText(box->used));
-        xml.writeAttribute(QStringLiteral("forecolor"), colour(box->forecolor));
+        xml.attribute("used", box->used);
+        xml.colour("forecolor", box->forecolor);
     }
     if (box->backgroundcolor.isValid())
-        xml.writeAttribute(QStringLiteral("backgroundcolor"), colour(box->backgroundcolor));
-    xml.writeAttribute(QStringLiteral("size"), number(box->size));
-    xml.writeAttribute(QStringLiteral("font"), xmlSafe(box->font.family()));
+        xml.colour("backgroundcolor", box->backgroundcolor);
+    xml.number("size", box->size);
+    xml.attribute("font", box->font.family());
+    xml.closeEmpty();
 }
 
-void writeContainer(QXmlStreamWriter &xml, const ContainerData *box, bool specialPage)
+void writeContainer(AlbumBytes &xml, const ContainerData *box, bool specialPage)
 {
-    xml.writeStartElement(QStringLiteral("container"));
-    xml.writeAttribute(QStringLiteral("rotation"), number(box->rotation));
-    xml.writeAttribute(QStringLiteral("internalRotation"), number(box->internalRotation));
-    xml.writeAttribute(QStringLiteral("top"), number(box->top));
-    xml.writeAttribute(QStringLiteral("left"), number(box->left));
-    xml.writeAttribute(QStringLiteral("width"), number(box->width));
-    xml.writeAttribute(QStringLiteral("height"), number(box->height));
-    xml.writeAttribute(QStringLiteral("zIndex"), number(box->zIndex));
+    xml.start("container", 2);
+    xml.number("rotation", box->rotation);
+    xml.number("internalRotation", box->internalRotation);
+    xml.number("top", box->top);
+    xml.number("left", box->left);
+    xml.number("width", box->width);
+    xml.number("height", box->height);
+    xml.number("zIndex", box->zIndex);
+    xml.closeStart();
 
-    xml.writeEmptyElement(QStringLiteral("cropZone"));
-    xml.writeAttribute(QStringLiteral("left"), number(box->cropZone.x()));
-    xml.writeAttribute(QStringLiteral("top"), number(box->cropZone.y()));
-    xml.writeAttribute(QStringLiteral("width"), number(box->cropZone.width()));
-    xml.writeAttribute(QStringLiteral("height"), number(box->cropZone.height()));
+    xml.start("cropZone", 3);
+    xml.number("left", box->cropZone.x());
+    xml.number("top", box->cropZone.y());
+    xml.number("width", box->cropZone.width());
+    xml.number("height", box->cropZone.height());
+    xml.closeEmpty();
 
     // Written for covers too, so a cover keeps its chosen photo part and its clipart flag.
-    xml.writeEmptyElement(QStringLiteral("paintZone"));
-    xml.writeAttribute(QStringLiteral("left"), QString::number(box->paintZone.x()));
-    xml.writeAttribute(QStringLiteral("top"), QString::number(box->paintZone.y()));
-    xml.writeAttribute(QStringLiteral("width"), QString::number(box->paintZone.width()));
-    xml.writeAttribute(QStringLiteral("height"), QString::number(box->paintZone.height()));
+    xml.start("paintZone", 3);
+    xml.integer("left", box->paintZone.x());
+    xml.integer("top", box->paintZone.y());
+    xml.integer("width", box->paintZone.width());
+    xml.integer("height", box->paintZone.height());
+    xml.closeEmpty();
 
     if (!box->image.isEmpty()) {
-        xml.writeTextElement(QStringLiteral("image"), xmlSafe(box->image));
-        xml.writeTextElement(QStringLiteral("imageOriginalName"), xmlSafe(box->imageOriginalName));
+        xml.textElement("image", 3, box->image);
+        xml.textElement("imageOriginalName", 3, box->imageOriginalName);
     }
-    if (box->isClipart)
-        xml.writeEmptyElement(QStringLiteral("clipart"));
+    if (box->isClipart) {
+        xml.start("clipart", 3);
+        xml.closeEmpty();
+    }
     if (box->isText)
         writeText(xml, box, specialPage);
     if (!box->border.isEmpty())
-        xml.writeTextElement(QStringLiteral("border"), xmlSafe(box->border));
-    xml.writeEndElement();
+        xml.textElement("border", 3, box->border);
+    xml.end("container", 2);
 }
 
-void writePage(QXmlStreamWriter &xml, const PageData *page, bool specialPage)
+void writePage(AlbumBytes &xml, const PageData *page, bool specialPage)
 {
-    xml.writeStartElement(specialPage ? QStringLiteral("specialPage") : QStringLiteral("page"));
+    const char *element = specialPage ? "specialPage" : "page";
+    xml.start(element, 1);
     if (!page->backgroundImageFileName.isEmpty()) {
-        xml.writeAttribute(QStringLiteral("backgroundImageFileName"), xmlSafe(page->backgroundImageFileName));
-        xml.writeAttribute(QStringLiteral("backgroundMode"), number(page->backgroundMode));
+        xml.attribute("backgroundImageFileName", page->backgroundImageFileName);
+        xml.number("backgroundMode", page->backgroundMode);
     }
-    xml.writeAttribute(QStringLiteral("backgroundColor"), colour(page->backgroundColor));
-    xml.writeAttribute(QStringLiteral("backgroundScaleFactor"), number(page->backgroundScaleFactor));
-    xml.writeAttribute(QStringLiteral("minZIndex"), number(page->minZIndex));
-    xml.writeAttribute(QStringLiteral("maxZIndex"), number(page->maxZIndex));
-    xml.writeAttribute(QStringLiteral("referenceNumber"), number(page->referenceNumber));
-    xml.writeAttribute(QStringLiteral("pageMode"), number(page->pageMode));
+    xml.colour("backgroundColor", page->backgroundColor);
+    xml.number("backgroundScaleFactor", page->backgroundScaleFactor);
+    xml.number("minZIndex", page->minZIndex);
+    xml.number("maxZIndex", page->maxZIndex);
+    xml.number("referenceNumber", page->referenceNumber);
+    xml.number("pageMode", page->pageMode);
+    if (page->containers.isEmpty()) {
+        xml.closeEmpty();
+        return;
+    }
+    xml.closeStart();
     for (const ContainerData *box : page->containers)
         writeContainer(xml, box, specialPage);
-    xml.writeEndElement();
+    xml.end(element, 1);
 }
 
 void copyBackground(const AlbumData *album, const QString &name)
@@ -171,24 +335,28 @@ void copyBackground(const AlbumData *album, const QString &name)
 
 QByteArray serialise(const AlbumData *album)
 {
-    QByteArray bytes;
-    QXmlStreamWriter xml(&bytes);
-    xml.setAutoFormatting(true);
-    xml.setAutoFormattingIndent(4);
-    xml.writeStartDocument();
+    // About 400 bytes a box and 300 a page: one allocation for most albums.
+    qsizetype boxes = 0;
+    for (const PageData *page : album->pages)
+        boxes += page->containers.size();
+    for (const PageData *page : album->specialPages)
+        boxes += page->containers.size();
+    AlbumBytes xml(4096 + 300 * (album->pages.size() + album->specialPages.size()) + 450 * boxes);
 
-    xml.writeStartElement(QStringLiteral("album"));
-    xml.writeAttribute(QStringLiteral("albumName"), xmlSafe(album->albumName));
-    xml.writeAttribute(QStringLiteral("pageWidth"), QString::number(album->pageWidth));
-    xml.writeAttribute(QStringLiteral("pageHeight"), QString::number(album->pageHeight));
-    xml.writeAttribute(QStringLiteral("coverWidth"), QString::number(album->coverWidth));
-    xml.writeAttribute(QStringLiteral("coverHeight"), QString::number(album->coverHeight));
-    xml.writeAttribute(QStringLiteral("maxPageReference"), QString::number(album->maxPageReference));
-    xml.writeAttribute(QStringLiteral("minPages"), QString::number(album->minPages));
-    xml.writeAttribute(QStringLiteral("maxPages"), QString::number(album->maxPages));
-    xml.writeAttribute(QStringLiteral("dimensionWidth"), QString::number(album->dimensionWidth));
-    xml.writeAttribute(QStringLiteral("dimensionHeight"), QString::number(album->dimensionHeight));
-    xml.writeAttribute(QStringLiteral("coverDesign"), album->coverDesign ? QStringLiteral("1") : QStringLiteral("0"));
+    xml.raw("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+    xml.start("album", 0);
+    xml.attribute("albumName", album->albumName);
+    xml.integer("pageWidth", album->pageWidth);
+    xml.integer("pageHeight", album->pageHeight);
+    xml.integer("coverWidth", album->coverWidth);
+    xml.integer("coverHeight", album->coverHeight);
+    xml.integer("maxPageReference", album->maxPageReference);
+    xml.integer("minPages", album->minPages);
+    xml.integer("maxPages", album->maxPages);
+    xml.integer("dimensionWidth", album->dimensionWidth);
+    xml.integer("dimensionHeight", album->dimensionHeight);
+    xml.attribute("coverDesign", album->coverDesign ? "1" : "0");
+    xml.closeStart();
 
     for (const PageData *page : album->pages)
         writePage(xml, page, false);
@@ -196,54 +364,97 @@ QByteArray serialise(const AlbumData *album)
         writePage(xml, page, true);
 
     if (!album->templatePages.isEmpty()) {
-        xml.writeStartElement(QStringLiteral("templatepageslist"));
+        xml.start("templatepageslist", 1);
+        xml.closeStart();
         for (const TemplatePageData *tp : album->templatePages) {
-            xml.writeEmptyElement(QStringLiteral("templatepage"));
-            xml.writeAttribute(QStringLiteral("layoutid"), QString::number(tp->layoutid));
+            xml.start("templatepage", 2);
+            xml.integer("layoutid", tp->layoutid);
             if (tp->backgroundcolor.isValid())
-                xml.writeAttribute(QStringLiteral("backgroundcolor"), colour(tp->backgroundcolor));
+                xml.colour("backgroundcolor", tp->backgroundcolor);
             if (!tp->backgroundfileName.isEmpty()) {
-                xml.writeAttribute(QStringLiteral("backgroundfileName"), xmlSafe(tp->backgroundfileName));
-                xml.writeAttribute(QStringLiteral("backgroundMode"), number(tp->backgroundMode));
+                xml.attribute("backgroundfileName", tp->backgroundfileName);
+                xml.number("backgroundMode", tp->backgroundMode);
             }
+            xml.closeEmpty();
         }
-        xml.writeEndElement();
+        xml.end("templatepageslist", 1);
     }
 
-    xml.writeStartElement(QStringLiteral("backgrounds"));
-    for (const QString &name : album->backgrounds) {
-        copyBackground(album, name);
-        xml.writeEmptyElement(QStringLiteral("background"));
-        xml.writeAttribute(QStringLiteral("backgroundFile"), xmlSafe(name));
+    xml.start("backgrounds", 1);
+    if (album->backgrounds.isEmpty()) {
+        xml.closeEmpty();
+    } else {
+        xml.closeStart();
+        for (const QString &name : album->backgrounds) {
+            copyBackground(album, name);
+            xml.start("background", 2);
+            xml.attribute("backgroundFile", name);
+            xml.closeEmpty();
+        }
+        xml.end("backgrounds", 1);
     }
-    xml.writeEndElement();
 
-    xml.writeEndElement();
-    xml.writeEndDocument();
-    // A document the writer could not make whole must not replace the old album.
-    if (xml.hasError())
-        return QByteArray();
-    return bytes;
+    xml.end("album", 0);
+    xml.raw("\n");
+    return xml.take();
 }
 
 // ---- reading ----
 
-// The attribute's text as a view into the reader's token: numbers are read from it without a
-// string per value.
-bool present(const QXmlStreamAttributes &attrs, const char *name, QStringView *value)
+// Each attribute with a value, by its qualified name, as a view into the reader's token: numbers
+// are read from it without a string per value. An empty value counts as absent.
+template <typename Take>
+void eachAttribute(const QXmlStreamAttributes &attrs, Take take)
 {
-    *value = attrs.value(QLatin1String(name));
-    return !value->isEmpty();
+    for (const QXmlStreamAttribute &attribute : attrs) {
+        const QStringView value = attribute.value();
+        if (!value.isEmpty())
+            take(attribute.qualifiedName(), value);
+    }
+}
+
+// The number's text copied into buffer when it is a plain ASCII number (digits, sign, point and
+// exponent) short enough; the common case is then parsed with std::from_chars, and anything else
+// (spaces, a "+", words, overflow...) by Qt, which stays the reference for what a text means.
+bool plainNumber(QStringView text, char (&buffer)[64], const char **end)
+{
+    const qsizetype n = text.size();
+    if (n == 0 || n >= qsizetype(sizeof buffer))
+        return false;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (!((c >= '0' && c <= '9') || c == '-' || c == '.' || c == 'e' || c == 'E'))
+            return false;
+        buffer[i] = char(c);
+    }
+    *end = buffer + n;
+    return true;
+}
+
+template <typename Number>
+bool fastNumber(QStringView text, Number *value)
+{
+    char buffer[64];
+    const char *end = nullptr;
+    if (!plainNumber(text, buffer, &end))
+        return false;
+    const auto result = std::from_chars(buffer, end, *value);
+    return result.ec == std::errc() && result.ptr == end;
 }
 
 int toInt(QStringView text)
 {
+    int value = 0;
+    if (fastNumber(text, &value))
+        return value;
     return text.toInt(); // 0 when not a number
 }
 
 double toDouble(QStringView text)
 {
-    const double v = text.toDouble();
+    double v = 0.0;
+    if (!fastNumber(text, &v))
+        v = text.toDouble();
     return std::isfinite(v) ? v : 0.0;
 }
 
@@ -259,101 +470,167 @@ int truncateToInt(double v)
     return static_cast<int>(v);
 }
 
+// As Qt reads a float: the double, then narrowed; out of float's range Qt decides.
 float toFloat(QStringView text)
 {
-    const float v = text.toFloat();
+    double d = 0.0;
+    float v = 0.0f;
+    const bool inRange = fastNumber(text, &d)
+        && (d == 0.0 || (std::fabs(d) >= std::numeric_limits<float>::min() && std::fabs(d) <= std::numeric_limits<float>::max()));
+    if (inRange)
+        v = float(d);
+    else
+        v = text.toFloat();
     return std::isfinite(v) ? v : 0.0f;
 }
 
-void readAlbumAttributes(const QXmlStreamAttributes &a, AlbumData *album)
+// 0 to 2; anything else keeps the default.
+void readBackgroundMode(QStringView text, int *mode)
 {
-    QStringView v;
-    if (present(a, "albumName", &v))
-        album->albumName = v.toString();
-    if (present(a, "pageWidth", &v))
-        album->pageWidth = toInt(v);
-    if (present(a, "pageHeight", &v))
-        album->pageHeight = toInt(v);
-    if (present(a, "coverWidth", &v))
-        album->coverWidth = toInt(v);
-    if (present(a, "coverHeight", &v))
-        album->coverHeight = toInt(v);
-    if (present(a, "maxPageReference", &v))
-        album->maxPageReference = toInt(v);
-    if (present(a, "minPages", &v))
-        album->minPages = toInt(v);
-    if (present(a, "maxPages", &v))
-        album->maxPages = toInt(v);
-    if (present(a, "dimensionWidth", &v))
-        album->dimensionWidth = toInt(v);
-    if (present(a, "dimensionHeight", &v))
-        album->dimensionHeight = toInt(v);
-    if (present(a, "coverDesign", &v))
-        album->coverDesign = toInt(v) != 0;
+    const int value = toInt(text);
+    if (value >= 0 && value <= 2)
+        *mode = value;
 }
 
-void readPageAttributes(const QXmlStreamAttributes &a, PageData *page, bool specialPage)
+void readAlbumAttributes(const QXmlStreamAttributes &attrs, AlbumData *album)
 {
-    QStringView v;
-    if (present(a, "backgroundImageFileName", &v))
-        page->backgroundImageFileName = v.toString();
-    if (present(a, "backgroundColor", &v))
-        page->backgroundColor = QColor::fromString(v);
-    if (present(a, "backgroundScaleFactor", &v))
-        page->backgroundScaleFactor = toDouble(v);
-    if (present(a, "maxZIndex", &v))
-        page->maxZIndex = toDouble(v);
-    if (present(a, "minZIndex", &v))
-        page->minZIndex = toDouble(v);
-    if (present(a, "backgroundMode", &v)) {
-        const int mode = toInt(v);
-        if (mode >= 0 && mode <= 2)
-            page->backgroundMode = mode;
-    }
-    if (present(a, "referenceNumber", &v))
-        page->referenceNumber = truncateToInt(toDouble(v));
-    if (specialPage) {
-        // A cover written without the attribute is still a cover.
-        page->pageMode = 1;
-        if (present(a, "pageMode", &v))
+    eachAttribute(attrs, [album](QStringView name, QStringView v) {
+        if (name == u"albumName")
+            album->albumName = v.toString();
+        else if (name == u"pageWidth")
+            album->pageWidth = toInt(v);
+        else if (name == u"pageHeight")
+            album->pageHeight = toInt(v);
+        else if (name == u"coverWidth")
+            album->coverWidth = toInt(v);
+        else if (name == u"coverHeight")
+            album->coverHeight = toInt(v);
+        else if (name == u"maxPageReference")
+            album->maxPageReference = toInt(v);
+        else if (name == u"minPages")
+            album->minPages = toInt(v);
+        else if (name == u"maxPages")
+            album->maxPages = toInt(v);
+        else if (name == u"dimensionWidth")
+            album->dimensionWidth = toInt(v);
+        else if (name == u"dimensionHeight")
+            album->dimensionHeight = toInt(v);
+        else if (name == u"coverDesign")
+            album->coverDesign = toInt(v) != 0;
+    });
+}
+
+void readPageAttributes(const QXmlStreamAttributes &attrs, PageData *page, bool specialPage)
+{
+    // A cover written without the attribute is still a cover; an ordinary page is never one.
+    page->pageMode = specialPage ? 1 : 0;
+    eachAttribute(attrs, [page, specialPage](QStringView name, QStringView v) {
+        if (name == u"backgroundImageFileName")
+            page->backgroundImageFileName = v.toString();
+        else if (name == u"backgroundColor")
+            page->backgroundColor = QColor::fromString(v);
+        else if (name == u"backgroundScaleFactor")
+            page->backgroundScaleFactor = toDouble(v);
+        else if (name == u"maxZIndex")
+            page->maxZIndex = toDouble(v);
+        else if (name == u"minZIndex")
+            page->minZIndex = toDouble(v);
+        else if (name == u"backgroundMode")
+            readBackgroundMode(v, &page->backgroundMode);
+        else if (name == u"referenceNumber")
+            page->referenceNumber = truncateToInt(toDouble(v));
+        else if (name == u"pageMode" && specialPage)
             page->pageMode = toInt(v) == 1 ? 1 : 0;
-    } else {
-        page->pageMode = 0;
-    }
+    });
 }
 
-void readContainerAttributes(const QXmlStreamAttributes &a, ContainerData *box)
+void readContainerAttributes(const QXmlStreamAttributes &attrs, ContainerData *box)
 {
-    QStringView v;
-    if (present(a, "rotation", &v))
-        box->rotation = toDouble(v);
-    if (present(a, "top", &v))
-        box->top = toDouble(v);
-    if (present(a, "left", &v))
-        box->left = toDouble(v);
-    if (present(a, "width", &v))
-        box->width = toDouble(v);
-    if (present(a, "height", &v))
-        box->height = toDouble(v);
-    if (present(a, "zIndex", &v))
-        box->zIndex = toDouble(v);
-    box->internalRotation = present(a, "internalRotation", &v) ? toDouble(v) : 0.0;
+    box->internalRotation = 0.0;
+    eachAttribute(attrs, [box](QStringView name, QStringView v) {
+        if (name == u"rotation")
+            box->rotation = toDouble(v);
+        else if (name == u"top")
+            box->top = toDouble(v);
+        else if (name == u"left")
+            box->left = toDouble(v);
+        else if (name == u"width")
+            box->width = toDouble(v);
+        else if (name == u"height")
+            box->height = toDouble(v);
+        else if (name == u"zIndex")
+            box->zIndex = toDouble(v);
+        else if (name == u"internalRotation")
+            box->internalRotation = toDouble(v);
+    });
 }
 
-void readText(const QXmlStreamAttributes &a, ContainerData *box)
+void readCropZone(const QXmlStreamAttributes &attrs, ContainerData *box)
 {
-    auto flag = [&a](const char *name) { return a.value(QLatin1String(name)) == QLatin1String("true"); };
-    box->textstring = a.value(QLatin1String("textstring")).toString();
-    box->bold = flag("bold");
-    box->underline = flag("underline");
-    box->italic = flag("italic");
-    box->fixedwidth = flag("fixedwidth");
-    box->overline = flag("overline");
-    box->used = flag("used");
-    box->forecolor = QColor::fromString(a.value(QLatin1String("forecolor")));
-    box->backgroundcolor = QColor::fromString(a.value(QLatin1String("backgroundcolor")));
-    box->size = a.value(QLatin1String("size")).toInt();
-    QFont font(a.value(QLatin1String("font")).toString());
+    float left = 0, top = 0, width = 0, height = 0;
+    eachAttribute(attrs, [&](QStringView name, QStringView v) {
+        if (name == u"left")
+            left = toFloat(v);
+        else if (name == u"top")
+            top = toFloat(v);
+        else if (name == u"width")
+            width = toFloat(v);
+        else if (name == u"height")
+            height = toFloat(v);
+    });
+    box->cropZone = QRectF(left, top, width, height);
+}
+
+void readPaintZone(const QXmlStreamAttributes &attrs, ContainerData *box)
+{
+    int left = 0, top = 0, width = 0, height = 0;
+    eachAttribute(attrs, [&](QStringView name, QStringView v) {
+        if (name == u"left")
+            left = toInt(v);
+        else if (name == u"top")
+            top = toInt(v);
+        else if (name == u"width")
+            width = toInt(v);
+        else if (name == u"height")
+            height = toInt(v);
+    });
+    box->paintZone = QRect(left, top, width, height);
+}
+
+void readText(const QXmlStreamAttributes &attrs, ContainerData *box)
+{
+    box->textstring.clear();
+    box->bold = box->underline = box->italic = box->fixedwidth = box->overline = box->used = false;
+    box->forecolor = QColor();
+    box->backgroundcolor = QColor();
+    box->size = 0;
+    QString family;
+    eachAttribute(attrs, [box, &family](QStringView name, QStringView v) {
+        const bool on = v == u"true";
+        if (name == u"textstring")
+            box->textstring = v.toString();
+        else if (name == u"bold")
+            box->bold = on;
+        else if (name == u"underline")
+            box->underline = on;
+        else if (name == u"italic")
+            box->italic = on;
+        else if (name == u"fixedwidth")
+            box->fixedwidth = on;
+        else if (name == u"overline")
+            box->overline = on;
+        else if (name == u"used")
+            box->used = on;
+        else if (name == u"forecolor")
+            box->forecolor = QColor::fromString(v);
+        else if (name == u"backgroundcolor")
+            box->backgroundcolor = QColor::fromString(v);
+        else if (name == u"size")
+            box->size = v.toInt();
+        else if (name == u"font")
+            family = v.toString();
+    });
+    QFont font(family);
     font.setPointSize(box->size > 0 ? box->size : 12);
     font.setWeight(QFont::Normal);
     font.setItalic(box->italic);
@@ -361,20 +638,18 @@ void readText(const QXmlStreamAttributes &a, ContainerData *box)
     box->isText = true;
 }
 
-void readTemplatePage(const QXmlStreamAttributes &a, TemplatePageData *tp)
+void readTemplatePage(const QXmlStreamAttributes &attrs, TemplatePageData *tp)
 {
-    QStringView v;
-    if (present(a, "layoutid", &v))
-        tp->layoutid = toInt(v);
-    if (present(a, "backgroundcolor", &v))
-        tp->backgroundcolor = QColor::fromString(v);
-    if (present(a, "backgroundMode", &v)) {
-        const int mode = toInt(v);
-        if (mode >= 0 && mode <= 2)
-            tp->backgroundMode = mode;
-    }
-    if (present(a, "backgroundfileName", &v))
-        tp->backgroundfileName = v.toString();
+    eachAttribute(attrs, [tp](QStringView name, QStringView v) {
+        if (name == u"layoutid")
+            tp->layoutid = toInt(v);
+        else if (name == u"backgroundcolor")
+            tp->backgroundcolor = QColor::fromString(v);
+        else if (name == u"backgroundMode")
+            readBackgroundMode(v, &tp->backgroundMode);
+        else if (name == u"backgroundfileName")
+            tp->backgroundfileName = v.toString();
+    });
 }
 
 } // namespace
@@ -430,54 +705,55 @@ AlbumData *read(const QString &path, bool *truncated)
         case QXmlStreamReader::StartElement: {
             ++depth;
             const QStringView name = xml.name();
-            const QXmlStreamAttributes attrs = xml.attributes();
-            if (box)
+            if (box) {
                 characters.clear();
-            if (name == QLatin1String("album")) {
+                // the parts of a box come most often
+                if (name == u"cropZone") {
+                    readCropZone(xml.attributes(), box);
+                    break;
+                }
+                if (name == u"paintZone") {
+                    readPaintZone(xml.attributes(), box);
+                    break;
+                }
+                if (name == u"image" || name == u"imageOriginalName" || name == u"border")
+                    break;
+            }
+            if (name == u"album") {
                 if (!album) {
                     album = new AlbumData;
                     albumDepth = depth;
-                    readAlbumAttributes(attrs, album);
+                    readAlbumAttributes(xml.attributes(), album);
                 }
             } else if (!album) {
                 // nothing before the album counts
-            } else if (name == QLatin1String("page") || name == QLatin1String("specialPage")) {
+            } else if (name == u"page" || name == u"specialPage") {
                 if (!page) {
                     page = new PageData;
-                    pageIsSpecial = name == QLatin1String("specialPage");
+                    pageIsSpecial = name == u"specialPage";
                     pageDepth = depth;
-                    readPageAttributes(attrs, page, pageIsSpecial);
+                    readPageAttributes(xml.attributes(), page, pageIsSpecial);
                     if (pageIsSpecial)
                         album->specialPages.append(page);
                 }
-            } else if (name == QLatin1String("container")) {
+            } else if (name == u"container") {
                 if (page && !box) {
                     box = new ContainerData;
                     boxDepth = depth;
                     characters.clear();
-                    readContainerAttributes(attrs, box);
+                    readContainerAttributes(xml.attributes(), box);
                 }
-            } else if (name == QLatin1String("templatepage")) {
+            } else if (name == u"templatepage") {
                 auto *tp = new TemplatePageData;
-                readTemplatePage(attrs, tp);
+                readTemplatePage(xml.attributes(), tp);
                 album->templatePages.append(tp);
-            } else if (name == QLatin1String("background")) {
-                album->backgrounds.append(attrs.value(QLatin1String("backgroundFile")).toString());
+            } else if (name == u"background") {
+                album->backgrounds.append(xml.attributes().value(QLatin1String("backgroundFile")).toString());
             } else if (!box) {
                 // the remaining elements belong inside a box
-            } else if (name == QLatin1String("cropZone")) {
-                box->cropZone = QRectF(toFloat(attrs.value(QLatin1String("left")).toString()),
-                                       toFloat(attrs.value(QLatin1String("top")).toString()),
-                                       toFloat(attrs.value(QLatin1String("width")).toString()),
-                                       toFloat(attrs.value(QLatin1String("height")).toString()));
-            } else if (name == QLatin1String("paintZone")) {
-                box->paintZone = QRect(attrs.value(QLatin1String("left")).toInt(),
-                                       attrs.value(QLatin1String("top")).toInt(),
-                                       attrs.value(QLatin1String("width")).toInt(),
-                                       attrs.value(QLatin1String("height")).toInt());
-            } else if (name == QLatin1String("text")) {
-                readText(attrs, box);
-            } else if (name == QLatin1String("clipart")) {
+            } else if (name == u"text") {
+                readText(xml.attributes(), box);
+            } else if (name == u"clipart") {
                 box->isClipart = true;
             }
             break;
@@ -492,11 +768,11 @@ AlbumData *read(const QString &path, bool *truncated)
                 page->appendContainer(box);
                 box = nullptr;
                 characters.clear();
-            } else if (box && name == QLatin1String("image")) {
+            } else if (box && name == u"image") {
                 box->image = characters;
-            } else if (box && name == QLatin1String("imageOriginalName")) {
+            } else if (box && name == u"imageOriginalName") {
                 box->imageOriginalName = characters;
-            } else if (box && name == QLatin1String("border")) {
+            } else if (box && name == u"border") {
                 box->border = characters;
             } else if (page && !box && depth == pageDepth) {
                 if (!pageIsSpecial)

@@ -12,10 +12,10 @@
 
 namespace {
 
-// An album as a full photo book gives it: 200 spreads of 12 boxes, a few of them text.
-std::unique_ptr<AlbumData> bookAlbum()
+// An album as a photo book gives it: spreads of 12 boxes, a few of them text.
+std::unique_ptr<AlbumData> bookAlbum(int pages)
 {
-    auto album = std::make_unique<AlbumData>(200, 1734, 1204);
+    auto album = std::make_unique<AlbumData>(pages, 1734, 1204);
     album->albumName = QStringLiteral("Vacaciones");
     int n = 0;
     for (PageData *page : album->pages) {
@@ -54,7 +54,7 @@ void BM_WriteAlbum(benchmark::State &state)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("album.pmx"));
-    const auto album = bookAlbum();
+    const auto album = bookAlbum(int(state.range(0)));
     for (auto _ : state) {
         if (!AlbumFile::write(path, album.get())) {
             state.SkipWithError("write failed");
@@ -63,20 +63,21 @@ void BM_WriteAlbum(benchmark::State &state)
     }
     state.SetBytesProcessed(state.iterations() * QFileInfo(path).size());
 }
-BENCHMARK(BM_WriteAlbum)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteAlbum)->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMillisecond);
 
 void BM_ReadAlbum(benchmark::State &state)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("album.pmx"));
-    const auto album = bookAlbum();
+    const int pages = int(state.range(0));
+    const auto album = bookAlbum(pages);
     if (!AlbumFile::write(path, album.get())) {
         state.SkipWithError("write failed");
         return;
     }
     for (auto _ : state) {
         std::unique_ptr<AlbumData> read(AlbumFile::read(path));
-        if (!read || read->pages.size() != 200) {
+        if (!read || read->pages.size() != pages) {
             state.SkipWithError("read failed");
             break;
         }
@@ -84,7 +85,7 @@ void BM_ReadAlbum(benchmark::State &state)
     }
     state.SetBytesProcessed(state.iterations() * QFileInfo(path).size());
 }
-BENCHMARK(BM_ReadAlbum)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadAlbum)->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -335,6 +335,10 @@ private slots:
     void numberForms();
     void colourForms_data();
     void colourForms();
+    void textsEscapedAsBefore_data();
+    void textsEscapedAsBefore();
+    void numbersReadAsQtReadsThem_data();
+    void numbersReadAsQtReadsThem();
     void readerRules_data();
     void readerRules();
     void brokenDocuments_data();
@@ -481,6 +485,14 @@ void TstAlbumFile::numberForms_data()
     QTest::newRow("six significant digits") << 123.456789 << "123.457" << 123.457;
     QTest::newRow("million takes exponent form") << 1234567.0 << "1.23457e+06" << 1234570.0;
     QTest::newRow("tiny") << 0.0000123456789 << "1.23457e-05" << 1.23457e-05;
+    // Qt rounds an exact decimal tie away from zero, where the shortest-form formatters round
+    // to even: albums written before keep their digits.
+    QTest::newRow("exact tie rounds away from zero") << 123456.5 << "123457" << 123457.0;
+    QTest::newRow("negative exact tie") << -12499.25 << "-12499.3" << -12499.3;
+    QTest::newRow("just below a tie rounds down") << 0.1234565 << "0.123456" << 0.123456;
+    QTest::newRow("negative zero written as 0") << -0.0 << "0" << 0.0;
+    QTest::newRow("huge") << 1e300 << "1e+300" << 1e300;
+    QTest::newRow("third") << 1.0 / 3.0 << "0.333333" << 0.333333;
 }
 
 // Through box attributes, page attributes and the int reference number alike.
@@ -559,6 +571,86 @@ void TstAlbumFile::colourForms()
     QCOMPARE(back->specialPages[0]->containers[0]->forecolor, readBack);
     QCOMPARE(back->specialPages[0]->containers[0]->backgroundcolor, colour.isValid() ? readBack : QColor());
     QCOMPARE(back->templatePages[0]->backgroundcolor, colour.isValid() ? readBack : QColor());
+}
+
+void TstAlbumFile::textsEscapedAsBefore_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("inAttribute");
+    QTest::addColumn<QByteArray>("inElement");
+
+    // The forms QXmlStreamWriter gave; albums written since must not differ.
+    QTest::newRow("double quote") << QStringLiteral("a\"b") << QByteArray("a&quot;b") << QByteArray("a&quot;b");
+    QTest::newRow("apostrophe kept") << QStringLiteral("it's") << QByteArray("it's") << QByteArray("it's");
+    QTest::newRow("markup") << QStringLiteral("a&b<c>d") << QByteArray("a&amp;b&lt;c&gt;d")
+                            << QByteArray("a&amp;b&lt;c&gt;d");
+    QTest::newRow("end of a CDATA section") << QStringLiteral("]]>") << QByteArray("]]&gt;") << QByteArray("]]&gt;");
+    QTest::newRow("white space kept in attributes by references")
+        << QStringLiteral("a\tb\nc\rd") << QByteArray("a&#9;b&#10;c&#13;d") << QByteArray("a\tb\nc\rd");
+    QTest::newRow("two, three and four bytes of UTF-8")
+        << QString::fromUtf8("\xc3\xb1\xe2\x82\xac\xf0\x9f\x98\x80")
+        << QByteArray("\xc3\xb1\xe2\x82\xac\xf0\x9f\x98\x80") << QByteArray("\xc3\xb1\xe2\x82\xac\xf0\x9f\x98\x80");
+    QTest::newRow("C1 control and the last BMP character kept")
+        << (QStringLiteral("a") + QChar(0x85) + QChar(0xFFFD)) << QByteArray("a\xc2\x85\xef\xbf\xbd")
+        << QByteArray("a\xc2\x85\xef\xbf\xbd");
+    QTest::newRow("empty") << QString() << QByteArray() << QByteArray();
+}
+
+void TstAlbumFile::textsEscapedAsBefore()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, inAttribute);
+    QFETCH(QByteArray, inElement);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("album.pmx"));
+    auto album = fixtureAlbum();
+    album->albumName = text;
+    album->pages[0]->containers[0]->imageOriginalName = text;
+    QVERIFY(AlbumFile::write(path, album.get()));
+
+    const QByteArray bytes = readAll(path);
+    QVERIFY2(bytes.contains("<album albumName=\"" + inAttribute + "\" "), bytes.left(200).constData());
+    QVERIFY(bytes.contains("<imageOriginalName>" + inElement + "</imageOriginalName>"));
+    // The rest of the album is untouched by the text.
+    QByteArray expected(fixtureText);
+    expected.replace("albumName=\"Viaje\"", "albumName=\"" + inAttribute + "\"");
+    expected.replace("/home/ana/fotos/playa &amp; sol.jpg", inElement);
+    QCOMPARE(bytes, expected);
+}
+
+void TstAlbumFile::numbersReadAsQtReadsThem_data()
+{
+    QTest::addColumn<QString>("text");
+
+    const char *texts[] = {"12", "-7", "007", "+5", " 3 ", "12.5", ".5", "5.", "-.5", "1e3", "2.5E-2", "1e+06",
+                           "-0", "1,5", "0x10", "12abc", "inf", "nan", "1e400", "1e-400", "1e39", "1e-40",
+                           "0.1000000000000000055511151231257827", "99999999999", "-", "--1", "1e", "e5", "1.2.3",
+                           "3000000000", "-2147483648"};
+    for (const char *text : texts)
+        QTest::newRow(text) << QString::fromLatin1(text);
+}
+
+// Whatever a number's text, the album reads it as Qt's own conversions do (a value that is not
+// finite reads as 0).
+void TstAlbumFile::numbersReadAsQtReadsThem()
+{
+    QFETCH(QString, text);
+    const QByteArray t = text.toLatin1();
+    const std::unique_ptr<AlbumData> album = readDocument(
+        "<album pageWidth=\"" + t + "\"><page backgroundScaleFactor=\"" + t + "\"><container left=\"" + t
+        + "\"><cropZone left=\"" + t + "\"/><paintZone left=\"" + t + "\"/></container></page></album>");
+    QVERIFY(album);
+    const ContainerData *box = album->pages.value(0)->containers.value(0);
+    QVERIFY(box);
+
+    auto finite = [](double v) { return std::isfinite(v) ? v : 0.0; };
+    const float qtFloat = text.toFloat();
+    QCOMPARE(album->pageWidth, text.toInt());
+    QCOMPARE(album->pages[0]->backgroundScaleFactor, finite(text.toDouble()));
+    QCOMPARE(box->left, finite(text.toDouble()));
+    QCOMPARE(box->cropZone.x(), double(std::isfinite(qtFloat) ? qtFloat : 0.0f));
+    QCOMPARE(box->paintZone.x(), text.toInt());
 }
 
 void TstAlbumFile::readerRules_data()
