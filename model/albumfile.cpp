@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QXmlStreamReader>
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -565,36 +566,22 @@ void readContainerAttributes(const QXmlStreamAttributes &attrs, ContainerData *b
     });
 }
 
-void readCropZone(const QXmlStreamAttributes &attrs, ContainerData *box)
+// Left, top, width and height of a zone; missing and bad ones are 0.
+template <typename Number>
+std::array<Number, 4> readZone(const QXmlStreamAttributes &attrs, Number (*convert)(QStringView))
 {
-    float left = 0, top = 0, width = 0, height = 0;
-    eachAttribute(attrs, [&](QStringView name, QStringView v) {
+    std::array<Number, 4> sides{};
+    eachAttribute(attrs, [&sides, convert](QStringView name, QStringView v) {
         if (name == u"left")
-            left = toFloat(v);
+            sides[0] = convert(v);
         else if (name == u"top")
-            top = toFloat(v);
+            sides[1] = convert(v);
         else if (name == u"width")
-            width = toFloat(v);
+            sides[2] = convert(v);
         else if (name == u"height")
-            height = toFloat(v);
+            sides[3] = convert(v);
     });
-    box->cropZone = QRectF(left, top, width, height);
-}
-
-void readPaintZone(const QXmlStreamAttributes &attrs, ContainerData *box)
-{
-    int left = 0, top = 0, width = 0, height = 0;
-    eachAttribute(attrs, [&](QStringView name, QStringView v) {
-        if (name == u"left")
-            left = toInt(v);
-        else if (name == u"top")
-            top = toInt(v);
-        else if (name == u"width")
-            width = toInt(v);
-        else if (name == u"height")
-            height = toInt(v);
-    });
-    box->paintZone = QRect(left, top, width, height);
+    return sides;
 }
 
 void readText(const QXmlStreamAttributes &attrs, ContainerData *box)
@@ -709,11 +696,13 @@ AlbumData *read(const QString &path, bool *truncated)
                 characters.clear();
                 // the parts of a box come most often
                 if (name == u"cropZone") {
-                    readCropZone(xml.attributes(), box);
+                    const auto z = readZone(xml.attributes(), toFloat);
+                    box->cropZone = QRectF(z[0], z[1], z[2], z[3]);
                     break;
                 }
                 if (name == u"paintZone") {
-                    readPaintZone(xml.attributes(), box);
+                    const auto z = readZone(xml.attributes(), toInt);
+                    box->paintZone = QRect(z[0], z[1], z[2], z[3]);
                     break;
                 }
                 if (name == u"image" || name == u"imageOriginalName" || name == u"border")

@@ -5,6 +5,7 @@
 
 #include <QGuiApplication>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 #include <benchmark/benchmark.h>
 
@@ -86,6 +87,33 @@ void BM_ReadAlbum(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * QFileInfo(path).size());
 }
 BENCHMARK(BM_ReadAlbum)->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMillisecond);
+
+// Qt's XML reader alone over the same file, building nothing: the floor under BM_ReadAlbum.
+void BM_TokenizeAlbum(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("album.pmx"));
+    const auto album = bookAlbum(int(state.range(0)));
+    if (!AlbumFile::write(path, album.get())) {
+        state.SkipWithError("write failed");
+        return;
+    }
+    for (auto _ : state) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            state.SkipWithError("open failed");
+            break;
+        }
+        QXmlStreamReader xml(&file);
+        qint64 tokens = 0;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            ++tokens;
+        }
+        benchmark::DoNotOptimize(tokens);
+    }
+}
+BENCHMARK(BM_TokenizeAlbum)->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
