@@ -584,6 +584,16 @@ std::array<Number, 4> readZone(const QXmlStreamAttributes &attrs, Number (*conve
     return sides;
 }
 
+// QRect keeps its right and bottom edges as ints: a zone whose edges lie beyond int's range
+// cannot be one, and is read as none (the box then chooses its part itself).
+QRect intRect(int left, int top, int width, int height)
+{
+    auto fits = [](qint64 v) { return v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max(); };
+    if (!fits(qint64(left) + width - 1) || !fits(qint64(top) + height - 1))
+        return QRect(0, 0, 0, 0);
+    return QRect(left, top, width, height);
+}
+
 void readText(const QXmlStreamAttributes &attrs, ContainerData *box)
 {
     box->textstring.clear();
@@ -702,7 +712,7 @@ AlbumData *read(const QString &path, bool *truncated)
                 }
                 if (name == u"paintZone") {
                     const auto z = readZone(xml.attributes(), toInt);
-                    box->paintZone = QRect(z[0], z[1], z[2], z[3]);
+                    box->paintZone = intRect(z[0], z[1], z[2], z[3]);
                     break;
                 }
                 if (name == u"image" || name == u"imageOriginalName" || name == u"border")

@@ -10,6 +10,8 @@
 #include "filebytes.h"
 #include "filesizelimit.h"
 
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -650,7 +652,8 @@ void TstAlbumFile::numbersReadAsQtReadsThem()
     QCOMPARE(album->pages[0]->backgroundScaleFactor, finite(text.toDouble()));
     QCOMPARE(box->left, finite(text.toDouble()));
     QCOMPARE(box->cropZone.x(), double(std::isfinite(qtFloat) ? qtFloat : 0.0f));
-    QCOMPARE(box->paintZone.x(), text.toInt());
+    // with a width of 0 the lowest int leaves no room for the right edge: no zone
+    QCOMPARE(box->paintZone.x(), text.toInt() == std::numeric_limits<int>::min() ? 0 : text.toInt());
 }
 
 void TstAlbumFile::readerRules_data()
@@ -707,6 +710,9 @@ void TstAlbumFile::readerRules_data()
         "<album><page><container><image>a&amp;<![CDATA[<b>]]>c</image><imageOriginalName/>"
         "<border>  x  </border></container></page></album>",
         "box.image", "a&<b>c||  x  ");
+    row("paintZone edges beyond int's range give no zone",
+        "<album><page><container><paintZone left=\"2000000000\" top=\"1\" width=\"2000000000\" height=\"7\"/>"
+        "</container></page></album>", "box.paintZone", "0,0,0,0");
     row("template page attributes",
         "<album><templatepageslist><templatepage layoutid=\"2\" backgroundcolor=\"#010203\" "
         "backgroundfileName=\"f.png\" backgroundMode=\"9\"/><templatepage/></templatepageslist></album>",
