@@ -44,10 +44,10 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QFileSystemModel>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QGraphicsScene>
+#include <QHBoxLayout>
 #include <QIcon>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPixmap>
@@ -1003,6 +1003,17 @@ void MainWindow::discardSequence(PageSequence *&sequence)
     }
 }
 
+QGraphicsScene *MainWindow::newPageScene(double pageWidth, double pageHeight)
+{
+    auto *scene = new QGraphicsScene;
+    // Every page and box of the album stands at the same place and one page shows: an index
+    // of them all only costs time and memory (seconds for a long album) and finds nothing faster.
+    scene->setItemIndexMethod(QGraphicsScene::NoIndex);
+    m_ownPageScenes.insert(scene);
+    scene->setSceneRect(-20, -20, pageWidth + 50, pageHeight + 50);
+    return scene;
+}
+
 void MainWindow::followCopies(PageSequence *sequence)
 {
     CopyMaker *copies = sequence->copyMaker();
@@ -1209,9 +1220,7 @@ void MainWindow::slotSelectTemplateAccepted()
     m_usedPhotos.clear();
 
     AlbumData *R = record.release();
-    auto *scene = new QGraphicsScene;
-    m_ownPageScenes.insert(scene);
-    scene->setSceneRect(-20, -20, R->pageWidth + 50, R->pageHeight + 50);
+    QGraphicsScene *scene = newPageScene(R->pageWidth, R->pageHeight);
     m_templateSequence = new PageSequence(R->pageWidth, R->pageHeight);
     m_templateSequence->setScene(scene);
     ui->graphicsView->setScene(scene);
@@ -1376,9 +1385,7 @@ bool MainWindow::openAlbum(QString path)
     discardSequence(m_pageSequence);
     auto *sequence = new PageSequence(A->pageWidth, A->pageHeight);
     splashMessage(m_splash, tr("Preparando el album..."));
-    auto *scene = new QGraphicsScene;
-    m_ownPageScenes.insert(scene);
-    scene->setSceneRect(-20, -20, A->pageWidth + 50, A->pageHeight + 50);
+    QGraphicsScene *scene = newPageScene(A->pageWidth, A->pageHeight);
     ui->graphicsView->setScene(scene);
     sequence->setScene(scene);
     sequence->setFilePath(path);
@@ -1398,9 +1405,9 @@ bool MainWindow::openAlbum(QString path)
                                          : QString());
 
     splashMessage(m_splash, tr("Generando la secuencia de paginas..."));
-    // pages whose copies are still being made are drawn again when they are
-    const CopyMaker::ShowPending pending;
+    // pages whose copies are still being made are drawn again when they are (pageCopiesMade)
     auto addStrip = [](ThumberModel *model, Page *page, const QString &url, const QString &caption) {
+        const CopyMaker::ShowPending pending;
         const QPixmap thumbnail = ThumberModel::renderPage(page, 0.1, 0.1, true, false, false);
         model->appendRow(thumbnail.copy(), caption, QUrl(url));
     };

@@ -238,6 +238,8 @@ private:
     void setZoomSlider(int value);
     QString configPath() const;
     QList<const Container *> pictureBoxes() const;
+    // A scene for the pages of an album, the window's own.
+    QGraphicsScene *newPageScene(double pageWidth, double pageHeight);
     // The open album's missing cached copies: their progress in the status bar, and a page's
     // strip row drawn again once its copies are made.
     void followCopies(PageSequence *sequence);

@@ -239,7 +239,10 @@ double peakSinceResetMiB()
 void BM_ColdOpenOnTheCanvas(benchmark::State &state)
 {
     coldAlbumFolder();
+    // the page scene as the main window makes it
     QGraphicsScene scene;
+    scene.setItemIndexMethod(QGraphicsScene::NoIndex);
+    double opened = 0;
     double firstPage = 0;
     double lastCopy = 0;
     double peak = 0;
@@ -257,6 +260,7 @@ void BM_ColdOpenOnTheCanvas(benchmark::State &state)
         sequence->loadAlbum(album, nullptr);
         sequence->setCurrentIndex(0);
         sequence->showCurrentPage();
+        opened = double(clock.nsecsElapsed()) / 1e6;
 #ifdef PELMORA_COPIES_IN_THE_BACKGROUND
         while (sequence->pages().first()->hasPendingCopies())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -273,6 +277,7 @@ void BM_ColdOpenOnTheCanvas(benchmark::State &state)
         sequence.reset();
         state.ResumeTiming();
     }
+    state.counters["opened_ms"] = opened;
     state.counters["first_page_ms"] = firstPage;
     state.counters["last_copy_ms"] = lastCopy;
     state.counters["peak_MiB"] = peak;
