@@ -1046,9 +1046,9 @@ void MainWindow::showCopiesProgress(int made, int total)
         layout->addWidget(m_copiesProgress);
         statusBar()->addPermanentWidget(m_copiesStatus);
     }
+    m_copiesStatus->show();
     m_copiesProgress->setRange(0, total);
     m_copiesProgress->setValue(made);
-    m_copiesStatus->show();
 }
 
 void MainWindow::pageCopiesMade(Page *page)

@@ -531,35 +531,45 @@ void TstMainWindowAlbums::albumWithoutCopiesShowsTheirProgress()
     m_openFile = folder + "/album.pmx";
     w = window([](Gui::NewAlbumDialog *wizard) { wizard->form()->btnOpen->click(); });
     QVERIFY(w->pageSequence());
+    // the bar is made on opening, before any copy can be made
     auto *bar = w->findChild<QProgressBar *>("copiesProgress");
     QVERIFY(bar);
     QWidget *status = bar->parentWidget();
-    QVERIFY(status->isVisibleTo(w.get()));
     QCOMPARE(bar->maximum(), photos);
-    QVERIFY(bar->value() < photos);
     bool labelled = false;
     for (const QLabel *label : status->findChildren<QLabel *>())
         labelled = labelled || label->text() == QStringLiteral("Preparando las fotos del álbum");
     QVERIFY(labelled);
-    QSignalSpy values(bar, &QProgressBar::valueChanged);
+    QTRY_VERIFY_WITH_TIMEOUT(!status->isVisibleTo(w.get()), 30000);
+
+    // Opened again without its copies: every step the bar shows, shown, up to the total.
+    QDir(folder + "/containers/snapshoot").removeRecursively();
+    QList<QPair<int, bool>> shown;
+    connect(bar, &QProgressBar::valueChanged, this,
+            [&](int value) { shown.append({value, status->isVisibleTo(w.get())}); });
+    m_answers = {QMessageBox::No};
+    w->LoadAlbum();
+    QTRY_VERIFY_WITH_TIMEOUT(!status->isVisibleTo(w.get()), 30000);
+    QVERIFY(!shown.isEmpty());
+    QCOMPARE(shown.first().first, 0);
+    QCOMPARE(shown.last().first, photos);
+    for (int i = 0; i < shown.size(); ++i) {
+        QVERIFY(shown.at(i).second);
+        if (i > 0)
+            QVERIFY(shown.at(i).first > shown.at(i - 1).first);
+    }
+    bar->disconnect(this);
+    for (int i = 0; i < photos; ++i)
+        QVERIFY(QFileInfo::exists(folder + QStringLiteral("/containers/snapshoot/frio%1.jpg").arg(i)));
+
+    // the strip shows every page with its photos once they are there
     auto *strip = qobject_cast<Gui::Scene *>(w->findChild<QGraphicsView *>("gvTemplateSequence")->scene());
     QVERIFY(strip && !strip->sceneItems().isEmpty());
-
-    QTRY_VERIFY_WITH_TIMEOUT(!status->isVisibleTo(w.get()), 30000);
-    // the strip shows every page with its photos once they are there
     for (int i = 0; i < w->pageSequence()->pages().size(); ++i) {
         const QPixmap page = Gui::ThumberModel::renderPage(w->pageSequence()->pages().at(i), 0.1, 0.1);
         QCOMPARE(strip->sceneItems().at(i)->pixmap().toImage(),
                  page.scaled(100, 80, Qt::KeepAspectRatio, Qt::FastTransformation).toImage());
     }
-    QCOMPARE(bar->value(), photos);
-    int last = -1;
-    for (const QList<QVariant> &value : std::as_const(values)) {
-        QVERIFY(value.at(0).toInt() > last);
-        last = value.at(0).toInt();
-    }
-    for (int i = 0; i < photos; ++i)
-        QVERIFY(QFileInfo::exists(folder + QStringLiteral("/containers/snapshoot/frio%1.jpg").arg(i)));
 }
 
 QTEST_MAIN(TstMainWindowAlbums)
