@@ -131,6 +131,14 @@ void ThumberModel::appendRow(const QPixmap &pixmap, const QString &name, const Q
     appendRows({Row{pixmap, name, url}});
 }
 
+void ThumberModel::setPixmap(int row, const QPixmap &pixmap)
+{
+    if (row < 0 || row >= m_pixmaps.size())
+        return;
+    m_pixmaps[row] = pixmap;
+    emit dataChanged(index(row), index(row), {Qt::DecorationRole});
+}
+
 void ThumberModel::appendRows(const QList<Row> &rows)
 {
     if (rows.isEmpty())

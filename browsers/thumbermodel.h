@@ -55,6 +55,8 @@ public:
     const QList<QUrl> &urls() const { return m_urls; }
     const QStringList &names() const { return m_names; }
     void appendRow(const QPixmap &pixmap, const QString &name, const QUrl &url);
+    // A row's picture drawn again (a page strip row once its page's pictures are there).
+    void setPixmap(int row, const QPixmap &pixmap);
     // The first row with that name, -1 for none; found through a map kept beside the rows.
     int rowOfName(const QString &name) const;
 

@@ -1,90 +1,37 @@
 #include "backgroundpictures.h"
 
-#include <QDateTime>
-#include <QFileInfo>
-#include <QHash>
-#include <QMutex>
-#include <QMutexLocker>
+#include "sharedpictures.h"
 
 namespace Gui {
 
 namespace {
 
-struct Entry
+SharedPictures<QImage> &held()
 {
-    QDateTime modified;
-    qint64 size = 0;
-    QImage picture;
-};
-
-QMutex &lock()
-{
-    static QMutex mutex;
-    return mutex;
-}
-
-QHash<QString, Entry> &entries()
-{
-    static QHash<QString, Entry> held;
-    return held;
-}
-
-// Pictures that only this cache still holds are released.
-void prune(QHash<QString, Entry> &held)
-{
-    for (auto it = held.begin(); it != held.end();) {
-        if (it->picture.isDetached())
-            it = held.erase(it);
-        else
-            ++it;
-    }
+    static SharedPictures<QImage> pictures;
+    return pictures;
 }
 
 } // namespace
 
 QImage BackgroundPictures::load(const QString &path)
 {
-    const QFileInfo info(path);
-    if (!info.isFile())
-        return QImage();
-    const QString key = info.absoluteFilePath();
-    const QDateTime modified = info.lastModified();
-    const qint64 size = info.size();
-    QMutexLocker locker(&lock());
-    QHash<QString, Entry> &held = entries();
-    prune(held);
-    const auto found = held.constFind(key);
-    if (found != held.cend() && found->modified == modified && found->size == size)
-        return found->picture;
-    const QImage picture(key);
-    if (picture.isNull())
-        held.remove(key);
-    else
-        held.insert(key, {modified, size, picture});
-    return picture;
+    return held().load(path, [](const QString &file) { return QImage(file); });
 }
 
 void BackgroundPictures::keep(const QString &path, const QImage &picture)
 {
-    const QFileInfo info(path);
-    if (picture.isNull() || !info.isFile())
-        return;
-    QMutexLocker locker(&lock());
-    QHash<QString, Entry> &held = entries();
-    prune(held);
-    held.insert(info.absoluteFilePath(), {info.lastModified(), info.size(), picture});
+    held().keep(path, picture);
 }
 
 void BackgroundPictures::dropUnused()
 {
-    QMutexLocker locker(&lock());
-    prune(entries());
+    held().dropUnused();
 }
 
 int BackgroundPictures::count()
 {
-    QMutexLocker locker(&lock());
-    return int(entries().size());
+    return held().count();
 }
 
 } // namespace Gui

@@ -1,9 +1,16 @@
 #include "cachedcopy.h"
 
+#include "printpictures.h"
+
 #include <filewriter.h>
 
+#include <QBuffer>
+#include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QString>
+
+#include <algorithm>
 
 namespace Gui {
 
@@ -14,4 +21,86 @@ bool CachedCopy::write(const QImage &picture, const QString &path, const QString
     return FileWriter::writeImage(picture, {path, folder, true});
 }
 
+QImage CachedCopy::scaled(const QString &original, const QSize &size, const PartOf &partOf)
+{
+    if (!QFileInfo(original).isFile())
+        return QImage();
+    return scaledWith([&original](QImageReader &reader) { reader.setFileName(original); }, size, partOf, nullptr);
+}
+
+QImage CachedCopy::scaled(const QByteArray &bytes, const QByteArray &format, const QSize &size,
+                          const PartOf &partOf, QRect *part)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    return scaledWith(
+        [&](QImageReader &reader) {
+            buffer.close();
+            buffer.open(QIODevice::ReadOnly);
+            reader.setDevice(&buffer);
+            reader.setFormat(format);
+            reader.setDecideFormatFromContent(true);
+        },
+        size, partOf, part);
+}
+
+QImage CachedCopy::scaledWith(const std::function<void(QImageReader &)> &open, const QSize &size,
+                              const PartOf &partOf, QRect *shownPart)
+{
+    if (size.isEmpty())
+        return QImage();
+    QSize natural;
+    {
+        QImageReader probe;
+        open(probe);
+        natural = probe.canRead() ? probe.size() : QSize();
+    }
+    QImageReader reader;
+    open(reader);
+    if (!natural.isValid() || natural.isEmpty()) {
+        // formats whose header tells no size are decoded whole, as they always were
+        QImage picture = reader.read();
+        if (picture.isNull())
+            return QImage();
+        const QRect part = partOf ? partOf(picture.size()) : picture.rect();
+        if (shownPart)
+            *shownPart = part;
+        if (partOf)
+            picture = picture.copy(part);
+        return picture.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    }
+    const QRect whole(QPoint(0, 0), natural);
+    const QRect part = partOf ? partOf(natural) : whole;
+    if (part.isEmpty())
+        return QImage();
+    if (shownPart)
+        *shownPart = part;
+    // the size QImage::scaled gives the part
+    const QSize target = part.size().scaled(size, Qt::KeepAspectRatioByExpanding).expandedTo(QSize(1, 1));
+    return PrintPictures::decode(reader, part == whole ? QRect() : part, target);
+}
+
+QImage CachedCopy::reduced(const QString &original)
+{
+    if (!QFileInfo(original).isFile())
+        return QImage();
+    const QSize natural = PrintPictures::naturalSize(original);
+    if (!natural.isValid() || natural.isEmpty()) {
+        // formats whose header tells no size are decoded whole, as they always were
+        const QImage picture(original);
+        const int height = (picture.height() / 10) * 3;
+        if (height <= 0)
+            return QImage();
+        return picture.scaledToHeight(height, Qt::SmoothTransformation);
+    }
+    const int height = (natural.height() / 10) * 3;
+    if (height <= 0)
+        return QImage();
+    // the width QImage::scaledToHeight gives
+    const double factor = double(height) / double(natural.height());
+    const int width = std::max(1, qRound(factor * natural.width()));
+    return PrintPictures::decode({original, QRect(), QSize(width, height)});
+}
+
 } // namespace Gui
+

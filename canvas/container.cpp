@@ -1,6 +1,7 @@
 #include "container.h"
 
 #include "container_p.h"
+#include "copymaker.h"
 #include "dialogs.h"
 #include "mainwindowinterface.h"
 #include "page.h"
@@ -133,6 +134,9 @@ Container::Container(Container *source)
 
 Container::~Container()
 {
+    // the copy being made for the box is no longer wanted, and must not reach it
+    if (m_copyPending && m_copyMaker)
+        m_copyMaker->forget(this);
     // A box deleted directly must not stay in its page's list or selection. The page unlinks
     // its boxes before deleting them itself, so this never reaches a page being destroyed.
     if (Page *page = m_page) {
@@ -467,7 +471,11 @@ void Container::drawContents(QPainter *painter, const QStyleOptionGraphicsItem *
                     painter->drawImage(R, picture, QRectF(topLeftPart(picture.width(), picture.height(), a)));
             }
         } else if (!isEmpty()) {
-            restorePictures();
+            // the screen shows a pending box as it stands until its copy arrives, made first
+            if (forOutput || !m_copyPending)
+                restorePictures();
+            else if (m_copyMaker)
+                m_copyMaker->moveToFront({this});
             painter->drawPixmap(R, m_displayPicture,
                                 QRectF(topLeftPart(m_displayPicture.width(), m_displayPicture.height(), a)));
             if (!forOutput && !isClipart()) {

@@ -8,8 +8,11 @@
 #include <QObject>
 #include <QPixmap>
 #include <QPoint>
+#include <QPointer>
 #include <QRectF>
 #include <QString>
+
+#include <functional>
 
 #include "placementresult.h"
 
@@ -21,8 +24,10 @@ class QMimeData;
 
 namespace Gui {
 
+class CopyMaker;
 class MainWindowInterface;
 class Page;
+struct MadeCopy;
 struct PrintPicture;
 class Resizer;
 class Rotator;
@@ -130,6 +135,10 @@ public:
     // While set, loadContainerData only notes an existing cached copy, released, and reads it
     // when the pictures are first needed.
     void setDeferPictures(bool defer) { m_deferPictures = defer; }
+    // While set, loadContainerData leaves a missing cached copy to the maker: the box shows what
+    // an empty box shows until the copy arrives, and whatever needs its picture sooner takes it.
+    void setCopyMaker(CopyMaker *maker);
+    bool isCopyPending() const { return m_copyPending; }
 
     double aspectRatio() const { return m_aspectRatio; }
     void setAspectRatio(double ratio) { m_aspectRatio = ratio; }
@@ -217,7 +226,12 @@ protected:
     ContainerData *m_record = nullptr;
 
 private:
+    friend class CopyMaker;
     struct Placement;
+    // The maker's result; needed is set when it was made for a use now, not for the queue.
+    void copyArrived(const MadeCopy &made, bool needed);
+    // What the record's copy is made from (see recordPicture), for any thread.
+    std::function<MadeCopy()> recordCopyWork(const QString &F) const;
     // What both constructors start with: a locked, selectable box without a picture, with a new record.
     void initItem();
     void createHandles();
@@ -258,6 +272,8 @@ private:
     bool m_picturesReleased = false;
     bool m_deferPictures = false;
     QString m_pictureFolder;
+    QPointer<CopyMaker> m_copyMaker;
+    bool m_copyPending = false;
 };
 
 } // namespace Gui

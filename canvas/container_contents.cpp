@@ -1,6 +1,8 @@
 #include "container.h"
 
+#include "borderpictures.h"
 #include "cachedcopy.h"
+#include "copymaker.h"
 #include "container_p.h"
 #include "mainwindowinterface.h"
 #include "page.h"
@@ -38,15 +40,20 @@ QImage reducedToThreeTenths(const QImage &picture)
     return picture.scaledToHeight(height, Qt::SmoothTransformation);
 }
 
-// The reduced copy cached, read when it loads, else made from source and cached (inside folder).
-QImage reducedCopy(const QString &cached, const QString &source, const QString &folder)
+// The reduced border copy cached, read when it loads, else made from source and cached (inside
+// folder); boxes with the same border share one picture.
+QPixmap reducedBorder(const QString &cached, const QString &source, const QString &folder)
 {
-    QImage picture;
+    QPixmap picture;
     if (isFile(cached))
-        picture.load(cached);
+        picture = BorderPictures::load(cached);
     if (picture.isNull() && !source.isEmpty()) {
-        picture = reducedToThreeTenths(readPicture(source));
-        CachedCopy::write(picture, cached, folder);
+        const QImage made = CachedCopy::reduced(source);
+        if (made.isNull())
+            return QPixmap();
+        picture = QPixmap::fromImage(made);
+        if (CachedCopy::write(made, cached, folder))
+            BorderPictures::keep(cached, picture);
     }
     return picture;
 }
@@ -93,6 +100,12 @@ void Container::setSourcePicture(const QPixmap &picture)
 
 void Container::ownPictures()
 {
+    // pictures about to be replaced need no copy made for them
+    if (m_copyPending) {
+        m_copyPending = false;
+        if (m_copyMaker)
+            m_copyMaker->forget(this);
+    }
     restorePictures();
     m_pictureCopy.clear();
 }
@@ -108,6 +121,14 @@ void Container::releasePictures()
 
 void Container::restorePictures()
 {
+    if (m_copyPending) {
+        // the page strips show a pending box as it stands; anything else needs the picture
+        if (CopyMaker::showingPending())
+            return;
+        if (m_copyMaker)
+            m_copyMaker->takeNow(this);
+        m_copyPending = false;
+    }
     if (!m_picturesReleased)
         return;
     m_picturesReleased = false;
@@ -244,7 +265,8 @@ PlacementResult Container::preparePlacement(Placement &p) const
         reader.setDecideFormatFromContent(true);
         return reader.read();
     };
-    const QImage picture = p.clipart ? QImage() : decoded();
+    // only the editor takes the whole picture; a box's copy is decoded at its own size
+    const QImage picture = p.forEditor ? decoded() : QImage();
 
     const double bw = rect().width();
     const double bh = rect().height();
@@ -298,19 +320,25 @@ PlacementResult Container::preparePlacement(Placement &p) const
             qWarning("Picture not found: %s", qPrintable(p.fileName));
             return PlacementResult::failed(PlacementResult::NotFound, p.fileName);
         }
-        if (picture.isNull() || !(bw >= 1.0) || !(bh >= 1.0)) {
+        if (!readable || !(bw >= 1.0) || !(bh >= 1.0)) {
             return PlacementResult::failed(PlacementResult::Unreadable, from);
         }
+        const QRect kept = p.keepPaintZone ? m_record->paintZone : QRect();
+        const auto partOf = [kept, bw, bh](const QSize &natural) {
+            QRect part = kept.intersected(QRect(QPoint(0, 0), natural));
+            // A kept part that does not lie on this picture shows the centred part instead.
+            if (part.isEmpty())
+                part = centralCrop(natural.width(), natural.height(), bw, bh);
+            return part;
+        };
         QRect part;
-        if (p.keepPaintZone)
-            part = m_record->paintZone.intersected(picture.rect());
-        // A kept part that does not lie on this picture shows the centred part instead.
-        if (part.isEmpty())
-            part = centralCrop(picture.width(), picture.height(), bw, bh);
+        display = CachedCopy::scaled(fileBytes, QFileInfo(from).suffix().toLatin1(),
+                                     QSize(qMax(1, qRound(bw)), qMax(1, qRound(bh))), partOf, &part);
+        if (display.isNull()) {
+            return PlacementResult::failed(PlacementResult::Unreadable, from);
+        }
         p.part = part;
         p.quality = qualityFor(part.width(), bw);
-        display = picture.copy(part).scaled(qMax(1, qRound(bw)), qMax(1, qRound(bh)),
-                                            Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
         p.boxRect = rect();
     }
     p.aspectRatio = p.boxRect.height() > 0 ? p.boxRect.width() / p.boxRect.height() : 1.0;
@@ -414,16 +442,16 @@ void Container::setBorder(QString fileName)
     }
     const QString cachedSub = Borders + QLatin1Char('/') + Snapshoot;
 
-    QImage picture;
+    QPixmap picture;
     if (!m_albumFolder.isEmpty()) {
         const QString cached = albumPath(m_albumFolder, cachedSub, borderFile);
         if (isFile(cached))
-            picture.load(cached);
+            picture = BorderPictures::load(cached);
     }
     if (picture.isNull()) {
         const QString A = windowAlbumFolder(mainWindow());
         if (!A.isEmpty())
-            picture = reducedCopy(albumPath(A, cachedSub, borderFile), albumPath(A, Borders, borderFile), A);
+            picture = reducedBorder(albumPath(A, cachedSub, borderFile), albumPath(A, Borders, borderFile), A);
     }
     if (picture.isNull()) {
         // No usable border: the box stays as it was.
@@ -431,7 +459,7 @@ void Container::setBorder(QString fileName)
         return;
     }
     m_borderFile = borderFile;
-    m_borderPicture = QPixmap::fromImage(picture);
+    m_borderPicture = picture;
     const QRectF old = rect();
     setRect(QRectF(old.left(), old.top(), qMax(6, picture.width() - 90), qMax(6, picture.height() - 90)));
     m_resizers[0]->simulateResize();
@@ -462,50 +490,92 @@ QFont Container::recordFont(const ContainerData *data)
                       data->overline);
 }
 
-QImage Container::recordPicture(const QString &F, QString *readFrom)
+std::function<MadeCopy()> Container::recordCopyWork(const QString &F) const
 {
-    ContainerData *own = m_record;
+    // copies of what the box knows now: the work runs on another thread
+    const QString imageFile = m_imageFile;
+    const QRect zone = m_record->paintZone;
+    const bool clipart = m_record->isClipart;
     const double w = rect().width();
     const double h = rect().height();
-    readFrom->clear();
-    const QSize size(truncated(w), truncated(h));
-    auto scaledCopy = [&](const QString &from, const QString &to, bool photo) {
-        QImage picture = readPicture(from);
-        if (picture.isNull())
-            return QImage();
-        if (photo) {
-            // The copy shows what the box showed when the photo was placed: its part.
-            QRect part = own->paintZone.intersected(picture.rect());
-            if (own->paintZone.isNull() || part.isEmpty())
-                part = centralCrop(picture.width(), picture.height(), w, h);
-            picture = picture.copy(part);
+    return [F, imageFile, zone, clipart, w, h] {
+        MadeCopy made;
+        const QSize size(truncated(w), truncated(h));
+        auto scaledCopy = [&](const QString &from, const QString &to, bool photo) {
+            CachedCopy::PartOf partOf;
+            if (photo) {
+                // The copy shows what the box showed when the photo was placed: its part.
+                partOf = [&](const QSize &natural) {
+                    QRect part = zone.intersected(QRect(QPoint(0, 0), natural));
+                    if (zone.isNull() || part.isEmpty())
+                        part = centralCrop(natural.width(), natural.height(), w, h);
+                    return part;
+                };
+            }
+            const QImage picture = CachedCopy::scaled(from, size, partOf);
+            if (!picture.isNull() && CachedCopy::write(picture, to, F))
+                made.written = to;
+            return picture;
+        };
+        const QString containersCopy = albumPath(F, Containers + QLatin1Char('/') + Snapshoot, imageFile);
+        const QString clipartsCopy = albumPath(F, Cliparts + QLatin1Char('/') + Snapshoot, imageFile);
+        made.picture = readPicture(containersCopy);
+        // only a picture read from a copy is read the same again
+        if (!made.picture.isNull())
+            made.readFrom = containersCopy;
+        if (made.picture.isNull())
+            made.picture = scaledCopy(albumPath(F, Containers, imageFile), containersCopy, !clipart);
+        if (made.picture.isNull()) {
+            made.picture = readPicture(clipartsCopy);
+            if (!made.picture.isNull()) {
+                made.clipart = true;
+                made.readFrom = clipartsCopy;
+            }
         }
-        picture = picture.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-        CachedCopy::write(picture, to, F);
-        return picture;
+        if (made.picture.isNull()) {
+            made.picture = scaledCopy(albumPath(F, Cliparts, imageFile), clipartsCopy, false);
+            made.clipart = !made.picture.isNull();
+        }
+        return made;
     };
-    const QString containersCopy = albumPath(F, Containers + QLatin1Char('/') + Snapshoot, m_imageFile);
-    const QString clipartsCopy = albumPath(F, Cliparts + QLatin1Char('/') + Snapshoot, m_imageFile);
-    QImage picture = readPicture(containersCopy);
-    // only a picture read from a copy is read the same again
-    if (!picture.isNull())
-        *readFrom = containersCopy;
-    if (picture.isNull())
-        picture = scaledCopy(albumPath(F, Containers, m_imageFile), containersCopy,
-                             !own->isClipart);
-    if (picture.isNull()) {
-        picture = readPicture(clipartsCopy);
-        if (!picture.isNull()) {
-            own->isClipart = true;
-            *readFrom = clipartsCopy;
-        }
+}
+
+QImage Container::recordPicture(const QString &F, QString *readFrom)
+{
+    const MadeCopy made = recordCopyWork(F)();
+    if (made.clipart)
+        m_record->isClipart = true;
+    *readFrom = made.readFrom;
+    return made.picture;
+}
+
+void Container::setCopyMaker(CopyMaker *maker)
+{
+    m_copyMaker = maker;
+}
+
+void Container::copyArrived(const MadeCopy &made, bool needed)
+{
+    m_copyPending = false;
+    if (made.clipart)
+        m_record->isClipart = true;
+    m_pictureCopy = made.readFrom;
+    // as on opening, a picture found nowhere leaves the box's own
+    if (made.picture.isNull())
+        return;
+    // a page not shown keeps the copy on disk only, as if it had been there on opening
+    const QString copy = made.readFrom.isEmpty() ? made.written : made.readFrom;
+    if (!needed && m_page && m_page->picturesReleased() && !m_page->isVisible() && !copy.isEmpty()
+        && !m_editing) {
+        m_pictureCopy = copy;
+        m_sourcePicture = QPixmap();
+        m_displayPicture = QPixmap();
+        m_picturesReleased = true;
+        return;
     }
-    if (picture.isNull()) {
-        picture = scaledCopy(albumPath(F, Cliparts, m_imageFile), clipartsCopy, false);
-        if (!picture.isNull())
-            own->isClipart = true;
-    }
-    return picture;
+    m_sourcePicture = QPixmap::fromImage(made.picture);
+    showStraightened();
+    update();
 }
 
 void Container::loadContainerData(ContainerData *data, MainWindowInterface *window)
@@ -525,7 +595,12 @@ void Container::loadContainerData(ContainerData *data, MainWindowInterface *wind
     const double w = data->width;
     const double h = data->height;
     setRect(QRectF(-w / 2, -h / 2, w, h));
-    // what the box showed is replaced: a released picture need not be read first
+    // what the box showed is replaced: a released or pending picture need not be made first
+    if (m_copyPending) {
+        m_copyPending = false;
+        if (m_copyMaker)
+            m_copyMaker->forget(this);
+    }
     m_picturesReleased = false;
     m_pictureCopy.clear();
     m_displayPicture = QPixmap();
@@ -539,10 +614,21 @@ void Container::loadContainerData(ContainerData *data, MainWindowInterface *wind
         if (!F.isEmpty() && Platform::isPlainPathComponent(m_imageFile)) {
             const QString containersCopy = albumPath(F, Containers + QLatin1Char('/') + Snapshoot, m_imageFile);
             m_pictureFolder = F;
-            if (m_deferPictures && isFile(containersCopy)) {
+            const bool copyThere = isFile(containersCopy);
+            const bool photoThere = !copyThere && isFile(albumPath(F, Containers, m_imageFile));
+            const bool clipartOnly = !copyThere && !photoThere
+                                     && !isFile(albumPath(F, Cliparts + QLatin1Char('/') + Snapshoot, m_imageFile))
+                                     && isFile(albumPath(F, Cliparts, m_imageFile));
+            if (m_deferPictures && copyThere) {
                 // a page that is not shown reads its copies when it is
                 m_pictureCopy = containersCopy;
                 m_picturesReleased = true;
+            } else if (m_copyMaker && (photoThere || clipartOnly)) {
+                // the record says what it is at once; the copy follows
+                if (clipartOnly)
+                    own->isClipart = true;
+                m_copyPending = true;
+                m_copyMaker->add(this, recordCopyWork(F));
             } else {
                 const QImage picture = recordPicture(F, &m_pictureCopy);
                 if (!picture.isNull())
@@ -572,9 +658,8 @@ void Container::loadContainerData(ContainerData *data, MainWindowInterface *wind
             if (A.isEmpty())
                 A = F;
             if (!F.isEmpty())
-                m_borderPicture = QPixmap::fromImage(
-                    reducedCopy(albumPath(F, Borders + QLatin1Char('/') + Snapshoot, m_borderFile),
-                                albumPath(A, Borders, m_borderFile), F));
+                m_borderPicture = reducedBorder(albumPath(F, Borders + QLatin1Char('/') + Snapshoot, m_borderFile),
+                                                albumPath(A, Borders, m_borderFile), F);
         } else {
             qWarning("Box border name skipped: %s", qPrintable(m_borderFile));
         }

@@ -13,6 +13,7 @@
 #include "pagesequence.h"
 #include "albumdata.h"
 #include "backgroundpictures.h"
+#include "borderpictures.h"
 #include "platform.h"
 #include "printpictures.h"
 #include "resizer.h"
@@ -20,6 +21,8 @@
 #include "textcontainer.h"
 
 #include <filewriter.h>
+
+#include <algorithm>
 
 #include <QApplication>
 #include <QComboBox>
@@ -87,6 +90,7 @@ Page::~Page()
     m_cachedBackground = QImage();
     m_centredBackground = QImage();
     BackgroundPictures::dropUnused();
+    BorderPictures::dropUnused();
     // Child boxes that are not listed go with the item base, after this page's members: they
     // must not call back into it.
     const QList<QGraphicsItem *> children = childItems();
@@ -178,9 +182,17 @@ void Page::releasePictures()
 
 void Page::restorePictures()
 {
-    for (Container *box : std::as_const(m_boxes))
-        box->restorePictures();
+    // a pending box shows its picture when its copy arrives
+    for (Container *box : std::as_const(m_boxes)) {
+        if (!box->isCopyPending())
+            box->restorePictures();
+    }
     m_picturesReleased = false;
+}
+
+bool Page::hasPendingCopies() const
+{
+    return std::any_of(m_boxes.cbegin(), m_boxes.cend(), [](const Container *box) { return box->isCopyPending(); });
 }
 
 void Page::placeInsertedBox(Container *box)
@@ -281,6 +293,7 @@ void Page::loadPageData(PageData *record, MainWindowInterface *mainWindow)
             box->record()->isClipart = true;
         box->setAlbumFolder(m_boxFolder);
         box->setDeferPictures(m_deferPictures);
+        box->setCopyMaker(m_copyMaker);
         box->loadContainerData(data, mainWindow);
         box->setDeferPictures(false);
         box->setParentItem(this);

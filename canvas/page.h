@@ -16,6 +16,7 @@ class QGraphicsSceneDragDropEvent;
 namespace Gui {
 
 class Container;
+class CopyMaker;
 class DuplicatePageDialog;
 class MainWindowInterface;
 class PageMask;
@@ -57,6 +58,10 @@ public:
     bool picturesReleased() const { return m_picturesReleased; }
     // While set, boxes loaded from records do not read the cached copies they find until shown.
     void setPicturesDeferred(bool deferred) { m_deferPictures = deferred; }
+    // While set, boxes loaded from records leave their missing cached copies to the maker.
+    void setCopyMaker(CopyMaker *maker) { m_copyMaker = maker; }
+    // Whether a box still waits for its cached copy.
+    bool hasPendingCopies() const;
 
     // --- records ---
     PageData *toPageData();
@@ -178,6 +183,7 @@ private:
     DuplicatePageDialog *m_duplicateDialog = nullptr;
     bool m_picturesReleased = false;
     bool m_deferPictures = false;
+    CopyMaker *m_copyMaker = nullptr;
 };
 
 } // namespace Gui

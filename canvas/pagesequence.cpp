@@ -2,6 +2,7 @@
 
 #include "albumdata.h"
 #include "container.h"
+#include "copymaker.h"
 #include "page.h"
 #include "pagedata.h"
 
@@ -9,12 +10,15 @@
 
 PageSequence::PageSequence(double pageWidth, double pageHeight)
     : m_album(new AlbumData(0, pageWidth, pageHeight))
+    , m_copies(std::make_unique<Gui::CopyMaker>())
 {
     m_album->maxPageReference = 0;
 }
 
 PageSequence::~PageSequence()
 {
+    // what runs ends before the boxes it makes copies for go
+    m_copies->cancel();
     deletePages();
     delete m_album;
 }
@@ -159,6 +163,7 @@ void PageSequence::showCurrentPage()
             page->releasePictures();
     }
     if (shown) {
+        m_copies->moveToFront(shown->containers());
         shown->restorePictures();
         shown->show();
     }
@@ -175,6 +180,7 @@ void PageSequence::loadAlbum(AlbumData *album, Gui::MainWindowInterface *mainWin
         delete m_album;
         m_album = album;
     }
+    m_copies->cancel();
     deletePages();
     m_pageCount = 0;
 
@@ -186,7 +192,9 @@ void PageSequence::loadAlbum(AlbumData *album, Gui::MainWindowInterface *mainWin
         // Only the page shown reads and keeps its pictures: a long album would hold them all.
         const bool hidden = page != m_pages.first();
         page->setPicturesDeferred(hidden);
+        page->setCopyMaker(m_copies.get());
         page->loadPageData(record, mainWindow);
+        page->setCopyMaker(nullptr);
         page->setPicturesDeferred(false);
         if (hidden)
             page->releasePictures();
@@ -199,7 +207,9 @@ void PageSequence::loadAlbum(AlbumData *album, Gui::MainWindowInterface *mainWin
         Gui::Page *page = m_specialPages.last();
         page->setBoxFolder(m_album->albumFolder);
         page->setPicturesDeferred(true);
+        page->setCopyMaker(m_copies.get());
         page->loadPageData(record, mainWindow);
+        page->setCopyMaker(nullptr);
         page->setPicturesDeferred(false);
         page->releasePictures();
     }

@@ -5,10 +5,13 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+
 class QGraphicsScene;
 struct AlbumData;
 
 namespace Gui {
+class CopyMaker;
 class MainWindowInterface;
 class Page;
 } // namespace Gui
@@ -39,7 +42,8 @@ public:
     // Takes the page out of the list, deletes it and renumbers; false when it is not listed.
     bool removePage(Gui::Page *page);
     void showCurrentPage();
-    // Takes over album (null is refused) and builds the items from its records.
+    // Takes over album (null is refused) and builds the items from its records. Missing cached
+    // copies are made afterwards on decoding threads (copyMaker), the page shown first.
     void loadAlbum(AlbumData *album, Gui::MainWindowInterface *mainWindow = nullptr);
     // Rebuilds the album's page records from the items; the record stays the sequence's.
     AlbumData *syncToAlbum();
@@ -61,6 +65,8 @@ public:
     int currentIndex() const { return m_currentIndex; }
     void setCurrentIndex(int index) { m_currentIndex = index; }
     int viewMode() const { return m_viewMode; }
+    // Makes the copies loadAlbum found missing, and reports its progress.
+    Gui::CopyMaker *copyMaker() const { return m_copies.get(); }
 
 private:
     void deletePages();
@@ -73,4 +79,5 @@ private:
     int m_pageCount = 0;
     int m_currentIndex = 0;
     int m_viewMode = 1;
+    std::unique_ptr<Gui::CopyMaker> m_copies;
 };

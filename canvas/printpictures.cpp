@@ -22,10 +22,15 @@ QImage PrintPictures::decode(const PrintPicture &request)
     if (request.isNull())
         return QImage();
     QImageReader reader(request.path);
-    if (!request.clip.isNull())
-        reader.setClipRect(request.clip);
-    if (!request.size.isEmpty())
-        reader.setScaledSize(request.size);
+    return decode(reader, request.clip, request.size);
+}
+
+QImage PrintPictures::decode(QImageReader &reader, const QRect &clip, const QSize &size)
+{
+    if (!clip.isNull())
+        reader.setClipRect(clip);
+    if (!size.isEmpty())
+        reader.setScaledSize(size);
     return reader.read();
 }
 

@@ -7,6 +7,8 @@
 
 #include <cstddef>
 
+class QImageReader;
+
 namespace Gui {
 
 // One picture drawn into print output: the part clip of the file (the whole picture when
@@ -44,6 +46,9 @@ public:
 
     // Reads the request's picture from its file. Safe on any thread.
     static QImage decode(const PrintPicture &request);
+    // The same from a reader set up on a file or a device: the part clip (all when null) at size
+    // (the part's own when empty).
+    static QImage decode(QImageReader &reader, const QRect &clip, const QSize &size);
     // The installed source's picture, else the picture decoded now.
     static QImage picture(const PrintPicture &request);
     // The file's picture size from its header; invalid when unknown.

@@ -22,6 +22,7 @@
 
 #include <cachedcopy.h>
 #include <container.h>
+#include <copymaker.h>
 #include <dialogs.h>
 #include <logline.h>
 #include <menu.h>
@@ -44,13 +45,17 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGraphicsScene>
+#include <QHBoxLayout>
 #include <QIcon>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSplashScreen>
+#include <QStatusBar>
 #include <QTimer>
 
 
@@ -980,6 +985,8 @@ void MainWindow::discardSequence(PageSequence *&sequence)
 {
     if (!sequence)
         return;
+    if (sequence == m_pageSequence)
+        showCopiesProgress(0, 0);
     QGraphicsScene *scene = sequence->scene();
     if (m_currentPage && m_currentPage->owner() == sequence)
         m_currentPage = nullptr;
@@ -993,6 +1000,78 @@ void MainWindow::discardSequence(PageSequence *&sequence)
         if (ui->graphicsView->scene() == scene)
             ui->graphicsView->setScene(nullptr);
         delete scene;
+    }
+}
+
+QGraphicsScene *MainWindow::newPageScene(double pageWidth, double pageHeight)
+{
+    auto *scene = new QGraphicsScene;
+    // Every page and box of the album stands at the same place and one page shows: an index
+    // of them all only costs time and memory (seconds for a long album) and finds nothing faster.
+    scene->setItemIndexMethod(QGraphicsScene::NoIndex);
+    m_ownPageScenes.insert(scene);
+    scene->setSceneRect(-20, -20, pageWidth + 50, pageHeight + 50);
+    return scene;
+}
+
+void MainWindow::followCopies(PageSequence *sequence)
+{
+    CopyMaker *copies = sequence->copyMaker();
+    connect(copies, &CopyMaker::progress, this, &MainWindow::showCopiesProgress);
+    connect(copies, &CopyMaker::pageReady, this, &MainWindow::pageCopiesMade);
+    showCopiesProgress(copies->made(), copies->total());
+}
+
+void MainWindow::showCopiesProgress(int made, int total)
+{
+    if (made >= total) {
+        if (m_copiesStatus) {
+            m_copiesProgress->setValue(m_copiesProgress->maximum());
+            m_copiesStatus->hide();
+        }
+        return;
+    }
+    if (!m_copiesStatus) {
+        m_copiesStatus = new QWidget(this);
+        m_copiesStatus->setObjectName(QStringLiteral("copiesStatus"));
+        auto *layout = new QHBoxLayout(m_copiesStatus);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *label = new QLabel(tr("Preparando las fotos del álbum"), m_copiesStatus);
+        m_copiesProgress = new QProgressBar(m_copiesStatus);
+        m_copiesProgress->setObjectName(QStringLiteral("copiesProgress"));
+        m_copiesProgress->setAccessibleName(label->text());
+        m_copiesProgress->setFormat(QStringLiteral("%v / %m"));
+        m_copiesProgress->setMaximumWidth(240);
+        layout->addWidget(label);
+        layout->addWidget(m_copiesProgress);
+        statusBar()->addPermanentWidget(m_copiesStatus);
+    }
+    m_copiesStatus->show();
+    m_copiesProgress->setRange(0, total);
+    m_copiesProgress->setValue(made);
+}
+
+void MainWindow::pageCopiesMade(Page *page)
+{
+    if (!m_pageSequence || !page)
+        return;
+    ThumberModel *model = m_pagesModel;
+    Scene *strip = m_pagesScene;
+    int row = int(m_pageSequence->pages().indexOf(page));
+    if (row < 0) {
+        model = m_coversModel;
+        strip = m_coversScene;
+        row = int(m_pageSequence->specialPages().indexOf(page));
+    }
+    if (row < 0 || row >= model->rowCount())
+        return;
+    const QPixmap thumbnail = ThumberModel::renderPage(page, 0.1, 0.1, true, false, false);
+    model->setPixmap(row, thumbnail);
+    if (SceneItem *item = strip->sceneItems().value(row, nullptr)) {
+        const QSize cell = item->rect().size().toSize();
+        item->setPixmap(thumbnail.width() > cell.width() || thumbnail.height() > cell.height()
+                            ? thumbnail.scaled(cell, Qt::KeepAspectRatio, Qt::FastTransformation)
+                            : thumbnail);
     }
 }
 
@@ -1141,9 +1220,7 @@ void MainWindow::slotSelectTemplateAccepted()
     m_usedPhotos.clear();
 
     AlbumData *R = record.release();
-    auto *scene = new QGraphicsScene;
-    m_ownPageScenes.insert(scene);
-    scene->setSceneRect(-20, -20, R->pageWidth + 50, R->pageHeight + 50);
+    QGraphicsScene *scene = newPageScene(R->pageWidth, R->pageHeight);
     m_templateSequence = new PageSequence(R->pageWidth, R->pageHeight);
     m_templateSequence->setScene(scene);
     ui->graphicsView->setScene(scene);
@@ -1308,14 +1385,13 @@ bool MainWindow::openAlbum(QString path)
     discardSequence(m_pageSequence);
     auto *sequence = new PageSequence(A->pageWidth, A->pageHeight);
     splashMessage(m_splash, tr("Preparando el album..."));
-    auto *scene = new QGraphicsScene;
-    m_ownPageScenes.insert(scene);
-    scene->setSceneRect(-20, -20, A->pageWidth + 50, A->pageHeight + 50);
+    QGraphicsScene *scene = newPageScene(A->pageWidth, A->pageHeight);
     ui->graphicsView->setScene(scene);
     sequence->setScene(scene);
     sequence->setFilePath(path);
     m_pageSequence = sequence;
     sequence->loadAlbum(A, this);
+    followCopies(sequence);
     sequence->setCurrentIndex(-1);
     m_currentIndex = -1;
     sequence->showCurrentPage();
@@ -1329,7 +1405,9 @@ bool MainWindow::openAlbum(QString path)
                                          : QString());
 
     splashMessage(m_splash, tr("Generando la secuencia de paginas..."));
+    // pages whose copies are still being made are drawn again when they are (pageCopiesMade)
     auto addStrip = [](ThumberModel *model, Page *page, const QString &url, const QString &caption) {
+        const CopyMaker::ShowPending pending;
         const QPixmap thumbnail = ThumberModel::renderPage(page, 0.1, 0.1, true, false, false);
         model->appendRow(thumbnail.copy(), caption, QUrl(url));
     };

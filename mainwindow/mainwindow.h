@@ -23,6 +23,7 @@
 
 class PageSequence;
 class QFileSystemModel;
+class QProgressBar;
 class QGraphicsScene;
 class QSplashScreen;
 class QTimer;
@@ -237,6 +238,13 @@ private:
     void setZoomSlider(int value);
     QString configPath() const;
     QList<const Container *> pictureBoxes() const;
+    // A scene for the pages of an album, the window's own.
+    QGraphicsScene *newPageScene(double pageWidth, double pageHeight);
+    // The open album's missing cached copies: their progress in the status bar, and a page's
+    // strip row drawn again once its copies are made.
+    void followCopies(PageSequence *sequence);
+    void showCopiesProgress(int made, int total);
+    void pageCopiesMade(Page *page);
 
     std::unique_ptr<Ui_MainWindowClass> ui;
     QDir m_appDir;
@@ -292,6 +300,8 @@ private:
     std::unique_ptr<PageNavigator> m_navigator;
     std::unique_ptr<LayoutComposer> m_composer;
     std::unique_ptr<PhotoExplorer> m_explorer;
+    QWidget *m_copiesStatus = nullptr;
+    QProgressBar *m_copiesProgress = nullptr;
 };
 
 } // namespace Gui

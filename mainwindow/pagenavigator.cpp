@@ -9,6 +9,7 @@
 #include <thumbermodel.h>
 
 #include <container.h>
+#include <copymaker.h>
 #include <logline.h>
 #include <page.h>
 #include <pagesequence.h>
@@ -30,6 +31,8 @@ const QString CoverReference = QStringLiteral("specialReference:");
 
 QPixmap stripThumbnail(Page *page)
 {
+    // a page whose copies are being made is drawn again when they are
+    const CopyMaker::ShowPending pending;
     return ThumberModel::renderPage(page, 0.1, 0.1, true, false, false);
 }
 

@@ -1,6 +1,9 @@
 // Opening a long album on the canvas: 200 pages of 12 boxes whose cached copies exist, with and
 // without a background on every page (drawn from 7 files). Measures the opening (records to the
 // first page shown) and the memory the open album holds afterwards.
+// Cold: the same album whose cached copies are all missing (copied from another machine), its
+// 2400 stored photos linking to 240 distinct 12-megapixel originals. Measures the time to the
+// first page shown with its pictures, the time to the last copy made and the peak memory.
 #include <albumdata.h>
 #include <containerdata.h>
 #include <pagedata.h>
@@ -10,6 +13,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QThreadPool>
 #include <QGraphicsScene>
 #include <QImage>
 #include <QPainter>
@@ -17,6 +24,12 @@
 
 #include <malloc.h>
 #include <sys/resource.h>
+
+#if __has_include(<copymaker.h>)
+#include <copymaker.h>
+#include <page.h>
+#define PELMORA_COPIES_IN_THE_BACKGROUND 1
+#endif
 
 namespace {
 
@@ -141,6 +154,140 @@ BENCHMARK(BM_OpenAlbumOnTheCanvas)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+constexpr int OriginalWidth = 4000;
+constexpr int OriginalHeight = 3000;
+
+// A 12-megapixel photo with detail all over (a smooth one would decode faster than photos do).
+QImage original(int seed)
+{
+    QImage picture = generated(OriginalWidth, OriginalHeight, seed);
+    QPainter painter(&picture);
+    QRandomGenerator random(quint32(seed) + 1);
+    for (int i = 0; i < 3000; ++i) {
+        painter.setPen(QPen(QColor::fromRgb(random.generate()), 1 + random.bounded(6)));
+        const QPointF from(random.bounded(OriginalWidth), random.bounded(OriginalHeight));
+        painter.drawLine(from, from + QPointF(random.bounded(400) - 200, random.bounded(400) - 200));
+    }
+    return picture;
+}
+
+// The cold album's folder: originals made once per run (a few at a time, to keep the memory
+// they take out of the figures), and one stored photo per box linking to one of them.
+const QString &coldAlbumFolder()
+{
+    static QTemporaryDir folder;
+    static bool made = false;
+    if (!made) {
+        made = true;
+        QDir().mkpath(folder.filePath(QStringLiteral("originals")));
+        QDir().mkpath(folder.filePath(QStringLiteral("containers")));
+        QThreadPool pool;
+        pool.setMaxThreadCount(3);
+        for (int i = 0; i < DistinctPhotos; ++i) {
+            pool.start([i] {
+                original(i).save(folder.filePath(QStringLiteral("originals/original%1.jpg").arg(i)), nullptr, 90);
+            });
+        }
+        pool.waitForDone();
+        for (int n = 0; n < Pages * BoxesPerPage; ++n)
+            QFile::link(folder.filePath(QStringLiteral("originals/original%1.jpg").arg(n % DistinctPhotos)),
+                        folder.filePath(QStringLiteral("containers/stored%1.jpg").arg(n)));
+    }
+    static const QString path = folder.path();
+    return path;
+}
+
+AlbumData *coldAlbumRecord()
+{
+    AlbumData *album = albumRecord(false);
+    album->albumFolder = coldAlbumFolder();
+    int n = 0;
+    for (PageData *page : std::as_const(album->pages)) {
+        for (ContainerData *box : std::as_const(page->containers)) {
+            box->image = QStringLiteral("stored%1.jpg").arg(n++);
+            box->imageOriginalName = QStringLiteral("/photos/") + box->image;
+            // every other box shows a part of its photo, the others its central crop
+            if (n % 2)
+                box->paintZone = QRect(600, 400, 2400, 1680);
+        }
+    }
+    return album;
+}
+
+// The peak resident size since the last reset (Linux keeps it per process).
+void resetPeak()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
+double peakSinceResetMiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+void BM_ColdOpenOnTheCanvas(benchmark::State &state)
+{
+    coldAlbumFolder();
+    // the page scene as the main window makes it
+    QGraphicsScene scene;
+    scene.setItemIndexMethod(QGraphicsScene::NoIndex);
+    double opened = 0;
+    double firstPage = 0;
+    double lastCopy = 0;
+    double peak = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QDir(coldAlbumFolder() + QStringLiteral("/containers/snapshoot")).removeRecursively();
+        AlbumData *album = coldAlbumRecord();
+        malloc_trim(0);
+        resetPeak();
+        state.ResumeTiming();
+        QElapsedTimer clock;
+        clock.start();
+        auto sequence = std::make_unique<PageSequence>(PageWidth, PageHeight);
+        sequence->setScene(&scene);
+        sequence->loadAlbum(album, nullptr);
+        sequence->setCurrentIndex(0);
+        sequence->showCurrentPage();
+        opened = double(clock.nsecsElapsed()) / 1e6;
+#ifdef PELMORA_COPIES_IN_THE_BACKGROUND
+        while (sequence->pages().first()->hasPendingCopies())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        firstPage = double(clock.nsecsElapsed()) / 1e6;
+        Gui::CopyMaker *copies = sequence->copyMaker();
+        while (copies->made() < copies->total())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+#else
+        firstPage = double(clock.nsecsElapsed()) / 1e6;
+#endif
+        lastCopy = double(clock.nsecsElapsed()) / 1e6;
+        state.PauseTiming();
+        peak = peakSinceResetMiB();
+        sequence.reset();
+        state.ResumeTiming();
+    }
+    state.counters["opened_ms"] = opened;
+    state.counters["first_page_ms"] = firstPage;
+    state.counters["last_copy_ms"] = lastCopy;
+    state.counters["peak_MiB"] = peak;
+}
+
+BENCHMARK(BM_ColdOpenOnTheCanvas)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->UseRealTime()
     ->ReportAggregatesOnly(true);
 
 } // namespace

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "container.h"
+#include "page.h"
+
 #include <QColor>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QPainter>
 #include <QString>
 
 // Small generated pictures for the canvas tests.
@@ -18,4 +22,21 @@ inline bool writePicture(const QString &path, const QColor &colour, int w = 40, 
 inline QColor centreColour(const QImage &picture)
 {
     return picture.pixelColor(picture.width() / 2, picture.height() / 2);
+}
+
+// The page and its boxes drawn as the screen (forOutput false) or the renderer shows them.
+inline QImage drawnPage(Gui::Page *page, bool forOutput)
+{
+    QImage canvas(page->rect().size().toSize(), QImage::Format_ARGB32);
+    canvas.fill(Qt::white);
+    QPainter painter(&canvas);
+    page->paintPage(&painter, nullptr, nullptr, false, true, 0);
+    for (Gui::Container *box : page->containers()) {
+        painter.save();
+        painter.translate(box->pos());
+        painter.setTransform(box->transform(), true);
+        box->drawContents(&painter, nullptr, nullptr, forOutput, true, false, 0, QColor());
+        painter.restore();
+    }
+    return canvas;
 }

@@ -1,4 +1,5 @@
 #include "albumdata.h"
+#include "canvastestutil.h"
 #include "albumfile.h"
 #include "container.h"
 #include "containerdata.h"
@@ -99,18 +100,7 @@ AlbumData *albumWithCachedCopies(const QString &folder)
 // The page and its boxes as the renderer draws them.
 QImage drawn(Gui::Page *page)
 {
-    QImage canvas(page->rect().size().toSize(), QImage::Format_ARGB32);
-    canvas.fill(Qt::white);
-    QPainter painter(&canvas);
-    page->paintPage(&painter, nullptr, nullptr, false, true, 0);
-    for (Gui::Container *box : page->containers()) {
-        painter.save();
-        painter.translate(box->pos());
-        painter.setTransform(box->transform(), true);
-        box->drawContents(&painter, nullptr, nullptr, true, true, false, 0, QColor());
-        painter.restore();
-    }
-    return canvas;
+    return drawnPage(page, true);
 }
 
 bool holdsPictures(Gui::Page *page)

@@ -1,5 +1,7 @@
 #include "albumdata.h"
 #include "albumfile.h"
+#include "containerdata.h"
+#include "copymaker.h"
 #include "dialogs.h"
 #include "helpdialog.h"
 #include "mainwindow.h"
@@ -8,6 +10,9 @@
 #include "pagedata.h"
 #include "pagesequence.h"
 #include "platform.h"
+#include "scene.h"
+#include "sceneitem.h"
+#include "thumbermodel.h"
 #include "storage.h"
 #include "timing.h"
 #include "ui_dialognewalbum.h"
@@ -15,6 +20,10 @@
 #include <pelmoraresources.h>
 
 #include <QComboBox>
+#include <QGraphicsView>
+#include <QLabel>
+#include <QPainter>
+#include <QProgressBar>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -127,6 +136,7 @@ private slots:
     void autosave();
     void saveAsWithoutFilePath();
     void compatibilityWarningSavesTheOpenAlbum();
+    void albumWithoutCopiesShowsTheirProgress();
 };
 
 void TstMainWindowAlbums::initTestCase()
@@ -485,6 +495,81 @@ void TstMainWindowAlbums::compatibilityWarningSavesTheOpenAlbum()
     QCOMPARE(titles(), (QStringList{"Advertencia de compatibilidad", "Guardar cambios"}));
     QCOMPARE(m_exits, QList<int>{0});
     QCOMPARE(readAlbum(m_albums + "/seis/album.pmx")->pages.size(), 11);
+}
+
+// An album copied without its cached copies opens at once; the status bar follows the copies
+// being made and goes once they are.
+void TstMainWindowAlbums::albumWithoutCopiesShowsTheirProgress()
+{
+    auto w = window(create("frio"));
+    w.reset();
+    const QString folder = m_albums + "/frio";
+    std::unique_ptr<AlbumData> album = readAlbum(folder + "/album.pmx");
+    QVERIFY(album);
+    QVERIFY(QDir().mkpath(folder + "/containers"));
+    int photos = 0;
+    for (QList<PageData *> *pages : {&album->pages, &album->specialPages}) {
+        for (PageData *page : *pages) {
+            auto *box = new ContainerData();
+            box->left = 300;
+            box->top = 300;
+            box->width = 240;
+            box->height = 180;
+            box->zIndex = 50;
+            box->image = QStringLiteral("frio%1.jpg").arg(photos);
+            box->imageOriginalName = box->image;
+            QImage photo(800, 600, QImage::Format_RGB32);
+            photo.fill(QColor::fromHsv((photos * 29) % 360, 180, 200));
+            QVERIFY(photo.save(folder + "/containers/" + box->image));
+            page->appendContainer(box);
+            ++photos;
+        }
+    }
+    QVERIFY(AlbumFile::write(folder + "/album.pmx", album.get()));
+    QDir(folder + "/containers/snapshoot").removeRecursively();
+
+    m_openFile = folder + "/album.pmx";
+    w = window([](Gui::NewAlbumDialog *wizard) { wizard->form()->btnOpen->click(); });
+    QVERIFY(w->pageSequence());
+    // the bar is made on opening, before any copy can be made
+    auto *bar = w->findChild<QProgressBar *>("copiesProgress");
+    QVERIFY(bar);
+    QWidget *status = bar->parentWidget();
+    QCOMPARE(bar->maximum(), photos);
+    bool labelled = false;
+    for (const QLabel *label : status->findChildren<QLabel *>())
+        labelled = labelled || label->text() == QStringLiteral("Preparando las fotos del álbum");
+    QVERIFY(labelled);
+    QTRY_VERIFY_WITH_TIMEOUT(!status->isVisibleTo(w.get()), 30000);
+
+    // Opened again without its copies: every step the bar shows, shown, up to the total.
+    QDir(folder + "/containers/snapshoot").removeRecursively();
+    QList<QPair<int, bool>> shown;
+    connect(bar, &QProgressBar::valueChanged, this,
+            [&](int value) { shown.append({value, status->isVisibleTo(w.get())}); });
+    m_answers = {QMessageBox::No};
+    w->LoadAlbum();
+    QTRY_VERIFY_WITH_TIMEOUT(!status->isVisibleTo(w.get()), 30000);
+    QVERIFY(!shown.isEmpty());
+    QCOMPARE(shown.first().first, 0);
+    QCOMPARE(shown.last().first, photos);
+    for (int i = 0; i < shown.size(); ++i) {
+        QVERIFY(shown.at(i).second);
+        if (i > 0)
+            QVERIFY(shown.at(i).first > shown.at(i - 1).first);
+    }
+    bar->disconnect(this);
+    for (int i = 0; i < photos; ++i)
+        QVERIFY(QFileInfo::exists(folder + QStringLiteral("/containers/snapshoot/frio%1.jpg").arg(i)));
+
+    // the strip shows every page with its photos once they are there
+    auto *strip = qobject_cast<Gui::Scene *>(w->findChild<QGraphicsView *>("gvTemplateSequence")->scene());
+    QVERIFY(strip && !strip->sceneItems().isEmpty());
+    for (int i = 0; i < w->pageSequence()->pages().size(); ++i) {
+        const QPixmap page = Gui::ThumberModel::renderPage(w->pageSequence()->pages().at(i), 0.1, 0.1);
+        QCOMPARE(strip->sceneItems().at(i)->pixmap().toImage(),
+                 page.scaled(100, 80, Qt::KeepAspectRatio, Qt::FastTransformation).toImage());
+    }
 }
 
 QTEST_MAIN(TstMainWindowAlbums)
