@@ -3,65 +3,72 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QHash>
+#include <QImage>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QPixmap>
 #include <QString>
 
-#include <functional>
+#include <type_traits>
 
 namespace Gui {
 
 // Pictures read from files once and held while anyone else holds them: every holder of the
 // same file (same path, size and modification time) shares one picture, implicitly shared.
-// A picture only this cache holds is dropped at the next lookup or dropUnused().
-template <typename Picture>
+// A picture only this cache holds is dropped at the next lookup or dropUnused(). Each Kind
+// (the class deriving from it) has a cache of its own for the whole program.
+template <typename Picture, typename Kind>
 class SharedPictures
 {
 public:
-    using Reader = std::function<Picture(const QString &path)>;
-
-    // The picture of the file at path, read by read when no one holds it yet; null when the
-    // file is not there or cannot be read. A file changed on disk since is read again.
-    Picture load(const QString &path, const Reader &read)
+    // The picture of the file at path, read when no one holds it yet; null when the file is
+    // not there or cannot be read. A file changed on disk since is read again.
+    static Picture load(const QString &path)
     {
         const QFileInfo info(path);
         if (!info.isFile())
             return Picture();
         const QString key = info.absoluteFilePath();
-        QMutexLocker locker(&m_mutex);
-        prune();
-        const auto found = m_held.constFind(key);
-        if (found != m_held.cend() && found->modified == info.lastModified() && found->size == info.size())
+        Store &held = store();
+        QMutexLocker locker(&held.mutex);
+        prune(held);
+        const auto found = held.pictures.constFind(key);
+        if (found != held.pictures.cend() && found->modified == info.lastModified() && found->size == info.size())
             return found->picture;
         const Picture picture = read(key);
         if (picture.isNull())
-            m_held.remove(key);
+            held.pictures.remove(key);
         else
-            m_held.insert(key, {info.lastModified(), info.size(), picture});
+            held.pictures.insert(key, {info.lastModified(), info.size(), picture});
         return picture;
     }
 
     // A picture just written as the file at path: later loads of that file share it.
-    void keep(const QString &path, const Picture &picture)
+    static void keep(const QString &path, const Picture &picture)
     {
         const QFileInfo info(path);
         if (picture.isNull() || !info.isFile())
             return;
-        QMutexLocker locker(&m_mutex);
-        prune();
-        m_held.insert(info.absoluteFilePath(), {info.lastModified(), info.size(), picture});
+        Store &held = store();
+        QMutexLocker locker(&held.mutex);
+        prune(held);
+        held.pictures.insert(info.absoluteFilePath(), {info.lastModified(), info.size(), picture});
     }
 
-    void dropUnused()
+    // Lets go of the pictures no one else holds any more (a holder that goes calls it).
+    static void dropUnused()
     {
-        QMutexLocker locker(&m_mutex);
-        prune();
+        Store &held = store();
+        QMutexLocker locker(&held.mutex);
+        prune(held);
     }
 
-    int count()
+    // Pictures held, others' or not (for tests and measurements).
+    static int count()
     {
-        QMutexLocker locker(&m_mutex);
-        return int(m_held.size());
+        Store &held = store();
+        QMutexLocker locker(&held.mutex);
+        return int(held.pictures.size());
     }
 
 private:
@@ -71,19 +78,36 @@ private:
         qint64 size = 0;
         Picture picture;
     };
-
-    void prune()
+    struct Store
     {
-        for (auto it = m_held.begin(); it != m_held.end();) {
+        QMutex mutex;
+        QHash<QString, Entry> pictures;
+    };
+
+    static Store &store()
+    {
+        static Store held;
+        return held;
+    }
+
+    static Picture read(const QString &file)
+    {
+        // not QPixmap(file): the toolkit's own pixmap cache would hold every picture for good
+        if constexpr (std::is_same_v<Picture, QPixmap>)
+            return QPixmap::fromImage(QImage(file));
+        else
+            return QImage(file);
+    }
+
+    static void prune(Store &held)
+    {
+        for (auto it = held.pictures.begin(); it != held.pictures.end();) {
             if (it->picture.isDetached())
-                it = m_held.erase(it);
+                it = held.pictures.erase(it);
             else
                 ++it;
         }
     }
-
-    QMutex m_mutex;
-    QHash<QString, Entry> m_held;
 };
 
 } // namespace Gui
