@@ -24,6 +24,8 @@ function(pelmora_add_test)
     target_link_libraries(${ARG_NAME} PRIVATE Qt6::Test ${ARG_LIBS})
     # The checkout, for tests that read its sample files; tests write only into temporary folders.
     target_compile_definitions(${ARG_NAME} PRIVATE PELMORA_SOURCE_ROOT="${PROJECT_SOURCE_DIR}")
+    # Fixture helpers every test folder shares.
+    target_include_directories(${ARG_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
     pelmora_warnings(${ARG_NAME})
     add_test(NAME ${ARG_NAME} COMMAND ${ARG_NAME})
     set_tests_properties(${ARG_NAME} PROPERTIES

@@ -803,7 +803,7 @@ void MainWindow::connectBrowser()
     connect(ui->withText, &QCheckBox::stateChanged, this, &MainWindow::slotLayoutFilterChanged);
 }
 
-// ===== Filled by the work on the photo explorer and its editing entry points =====
+// ===== The photo explorer and its editing entry points =====
 
 void MainWindow::slotLoadFileSystem(bool refresh) { m_explorer->loadFileSystem(refresh); }
 void MainWindow::slotChangeRootDir() { m_explorer->changeRootDir(); }
@@ -824,9 +824,8 @@ void MainWindow::slotRotateRight() { m_explorer->rotate(false); }
 void MainWindow::slotCropInternal() { m_explorer->cropInternal(); }
 void MainWindow::slotDeleteImage() { m_explorer->deleteImage(); }
 
-// ===== Filled by the work on album creation, opening and saving: see below =====
 
-// ===== Filled by the work on page management and the page strips =====
+// ===== Page management and the page strips =====
 
 void MainWindow::NextPage() { m_navigator->nextPage(); }
 void MainWindow::PreviousPage() { m_navigator->previousPage(); }
@@ -859,7 +858,7 @@ void MainWindow::updateCurrentPage(int)
     }
 }
 
-// ===== Filled by the work on layouts, backgrounds, themes and autocomposition =====
+// ===== Layouts, backgrounds, themes and autocomposition =====
 
 void MainWindow::slotLayoutFilterChanged() { m_composer->filterChanged(); }
 void MainWindow::slotLoadPageFromDisk(QString fileName, int reference) { m_composer->loadPageFromDisk(fileName, reference); }
@@ -870,9 +869,8 @@ void MainWindow::slotChooseTheme() { m_composer->chooseTheme(); }
 void MainWindow::slotChangeTheme() { m_composer->changeTheme(); }
 void MainWindow::clearPhotoViewHint() { m_composer->clearPhotoViewHint(); }
 
-// ===== Filled by the work on help pages and tips: see below =====
 
-// ===== Filled by the publishing work =====
+// ===== Publishing =====
 
 void MainWindow::slotPreview()
 {

@@ -133,7 +133,7 @@ public slots:
     void slotSelectForeColor();
     void slotSelectBackColor();
 
-    // ===== Filled by the work on the photo explorer and its editing entry points =====
+    // ===== The photo explorer and its editing entry points =====
     void slotLoadFileSystem(bool refresh = false);
     void slotChangeRootDir();
     void selectDirectory(const QModelIndex &index);
@@ -149,7 +149,7 @@ public slots:
     void slotCropInternal();
     void slotDeleteImage();
 
-    // ===== Filled by the work on album creation, opening and saving =====
+    // ===== Album creation, opening and saving =====
     void NewFromTemplate(bool first = false);
     void slotSelectTemplateAccepted();
     void LoadAlbum();
@@ -157,7 +157,7 @@ public slots:
     virtual bool SaveAlbum();
     void SaveAlbumAs();
 
-    // ===== Filled by the work on page management and the page strips =====
+    // ===== Page management and the page strips =====
     void NextPage();
     void PreviousPage();
     void slotInsertPage();
@@ -170,7 +170,7 @@ public slots:
     void slotRefreshList() override;
     void slotRefreshThumbs();
 
-    // ===== Filled by the work on layouts, backgrounds, themes and autocomposition =====
+    // ===== Layouts, backgrounds, themes and autocomposition =====
     void slotLayoutFilterChanged();
     void slotLoadPageFromDisk(QString fileName, int reference) override;
     void slotSelectBackground();
@@ -179,7 +179,7 @@ public slots:
     void slotChooseTheme();
     void slotChangeTheme();
 
-    // ===== Filled by the publishing work (slide show, PDF, printing, order, e-mail) =====
+    // ===== Publishing (slide show, PDF, printing, order, e-mail) =====
     void slotPreview();
     void slotPrintAlbum();
     QStringList exportToPDF(bool toPrint, QString fileName = QString(), int idUsuario = 0, int idPedido = 0);
@@ -188,7 +188,7 @@ public slots:
     void slotPedirAlbum();
 
 public:
-    // ===== Filled by the work on album creation, opening and saving =====
+    // ===== Album creation, opening and saving =====
     void askSaveChanges();
     QString askAlbumFileName();
     // False, with a message and the open album kept, when the file cannot be read or holds no
@@ -197,19 +197,19 @@ public:
     // The wizard of the latest new-project request, while the window holds it.
     NewAlbumDialog *newAlbumDialog() const { return m_newAlbumDialog.data(); }
 
-    // ===== Filled by the work on page management and the page strips =====
+    // ===== Page management and the page strips =====
     void refreshUsedPhotos() override;
     void refreshPageSequence(int from, int to);
     // Sets the current page from the open album's current index (the cover below 0).
     void updateCurrentPage(int ignored = 0) override;
 
-    // ===== Filled by the work on layouts, backgrounds, themes and autocomposition =====
+    // ===== Layouts, backgrounds, themes and autocomposition =====
     void clearPhotoViewHint() override;
 
-    // ===== Filled by the work on help pages and tips =====
+    // ===== Help pages and tips =====
     void showTip(int tip) override;
 
-    // ===== Filled by the publishing work =====
+    // ===== Publishing =====
     bool checkPrintWarnings();
 
 protected:

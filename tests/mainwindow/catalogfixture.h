@@ -7,22 +7,14 @@
 #include <QString>
 #include <QStringList>
 
+#include "testfiles.h"
+
 // A programs' folder written by a test: config.cfg, "products/<type>/<style>" and
 // "templates/<template>", each with the files the wizard and the help window read.
 namespace CatalogFixture {
 
-inline bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-inline QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using TestFiles::readFile;
+using TestFiles::writeFile;
 
 inline bool writePicture(const QString &path)
 {

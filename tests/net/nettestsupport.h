@@ -11,6 +11,8 @@
 #include <QString>
 #include <QTcpServer>
 
+#include "testfiles.h"
+
 namespace NetTestSupport {
 
 constexpr int Wait = 20000; // bounded waits only; nothing depends on how fast the peer is
@@ -46,18 +48,11 @@ inline quint16 closedPort()
     return port;
 }
 
-// Writes data as the whole of the file at path; false when it could not.
-inline bool writeFile(const QString &path, const QByteArray &data)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
-
+using TestFiles::writeFile;
 // The whole of the file at path; empty when it cannot be read.
 inline QByteArray fileContents(const QString &path)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return TestFiles::readFile(path);
 }
 
 } // namespace NetTestSupport

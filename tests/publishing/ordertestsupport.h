@@ -11,19 +11,16 @@
 #include <QFile>
 #include <QStringList>
 
+#include "testfiles.h"
+
 namespace PublishingTest {
+
+using TestFiles::readFile;
 
 inline void writeFile(const QString &path, const QByteArray &bytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+    if (!TestFiles::writeFile(path, bytes))
         qFatal("cannot write %s", qPrintable(path));
-}
-
-inline QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // The names in a folder, sorted, without "." and "..".

@@ -4,6 +4,7 @@
 #include "assettable.h"
 #include "dokariresources.h"
 #include "pelmoraresources.h"
+#include "testfiles.h"
 #include "velantoresources.h"
 
 #include <QDirIterator>
@@ -73,12 +74,6 @@ QString plainTwin(const QString& file)
         return QStringLiteral("?");  // a twin without its plain picture
     }
     return QString();
-}
-
-[[maybe_unused]] QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 }  // namespace
@@ -338,13 +333,13 @@ void TestResources::generatorIsDeterministic()
     }
     for (const assets::Asset& a : assets::table) {
         const QString file = QString::fromUtf8(a.file);
-        const QByteArray one = readAll(first.filePath(file));
-        const QByteArray two = readAll(second.filePath(file));
+        const QByteArray one = TestFiles::readFile(first.filePath(file));
+        const QByteArray two = TestFiles::readFile(second.filePath(file));
         QVERIFY2(!one.isEmpty(), qPrintable(file));
         QVERIFY2(one == two, qPrintable(file + QStringLiteral(" differs between two runs")));
         if (a.programs & assets::P) {
             // and the build compiled exactly that picture in
-            QVERIFY2(readAll(QStringLiteral(":/") + file) == one, qPrintable(file));
+            QVERIFY2(TestFiles::readFile(QStringLiteral(":/") + file) == one, qPrintable(file));
         }
     }
 

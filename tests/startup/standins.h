@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include "testfiles.h"
+
 namespace StandIns {
 
 // The designer waits until "designer.release" exists (a bounded wait), writes what
@@ -33,21 +35,15 @@ inline const char updateScript[] =
     "#!/bin/sh\n"
     "printf 'pwd=%s args=%s\\n' \"$PWD\" \"$*\" >> script.calls\n";
 
+using TestFiles::readFile;
+
 inline bool writeFile(const QString &path, const QByteArray &bytes, bool executable = false)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+    if (!TestFiles::writeFile(path, bytes))
         return false;
-    file.close();
     if (executable)
-        return file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return true;
-}
-
-inline QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // The lines a stand-in recorded, one per start.

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include "httppeer.h"
+#include "testfiles.h"
 
 namespace MirrorFixture {
 
@@ -28,18 +29,8 @@ inline QByteArray packageXml(const QString &pelmora, const QString &dokari,
         .toUtf8();
 }
 
-inline bool writeFile(const QString &path, const QByteArray &data)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
-
-inline QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using TestFiles::readFile;
+using TestFiles::writeFile;
 
 // The paths the peer was asked for, in order.
 inline QStringList requestedPaths(const HttpPeer &peer)
