@@ -85,21 +85,29 @@ QImage CachedCopy::reduced(const QString &original)
     if (!QFileInfo(original).isFile())
         return QImage();
     const QSize natural = PrintPictures::naturalSize(original);
-    if (!natural.isValid() || natural.isEmpty()) {
-        // formats whose header tells no size are decoded whole, as they always were
-        const QImage picture(original);
-        const int height = (picture.height() / 10) * 3;
-        if (height <= 0)
-            return QImage();
-        return picture.scaledToHeight(height, Qt::SmoothTransformation);
-    }
-    const int height = (natural.height() / 10) * 3;
+    // formats whose header tells no size are decoded whole, as they always were
+    if (!natural.isValid() || natural.isEmpty())
+        return reduced(QImage(original));
+    const int height = reducedHeight(natural.height());
     if (height <= 0)
         return QImage();
     // the width QImage::scaledToHeight gives
     const double factor = double(height) / double(natural.height());
     const int width = std::max(1, qRound(factor * natural.width()));
     return PrintPictures::decode({original, QRect(), QSize(width, height)});
+}
+
+QImage CachedCopy::reduced(const QImage &picture)
+{
+    const int height = reducedHeight(picture.height());
+    if (height <= 0)
+        return QImage();
+    return picture.scaledToHeight(height, Qt::SmoothTransformation);
+}
+
+int CachedCopy::reducedHeight(int height)
+{
+    return (height / 10) * 3;
 }
 
 } // namespace Gui

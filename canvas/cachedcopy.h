@@ -37,8 +37,11 @@ public:
     // The original at 3/10 of its height (cliparts and borders on the canvas); null below 10
     // pixels or when it cannot be read.
     static QImage reduced(const QString &original);
+    // The same from a picture already decoded whole.
+    static QImage reduced(const QImage &picture);
 
 private:
+    static int reducedHeight(int height);
     static QImage scaledWith(const std::function<void(QImageReader &)> &open, const QSize &size,
                              const PartOf &partOf, QRect *shownPart);
 };

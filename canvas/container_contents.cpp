@@ -32,14 +32,6 @@ using namespace ContainerDetail;
 
 namespace {
 
-QImage reducedToThreeTenths(const QImage &picture)
-{
-    const int height = (picture.height() / 10) * 3;
-    if (height <= 0)
-        return QImage();
-    return picture.scaledToHeight(height, Qt::SmoothTransformation);
-}
-
 // The reduced border copy cached, read when it loads, else made from source and cached (inside
 // folder); boxes with the same border share one picture.
 QPixmap reducedBorder(const QString &cached, const QString &source, const QString &folder)
@@ -305,7 +297,7 @@ PlacementResult Container::preparePlacement(Placement &p) const
             if (clipart.isNull()) {
                 return PlacementResult::failed(PlacementResult::Unreadable, from);
             }
-            display = reducedToThreeTenths(clipart);
+            display = CachedCopy::reduced(clipart);
             if (display.isNull()) {
                 return PlacementResult::failed(PlacementResult::Unreadable, from);
             }
