@@ -16,35 +16,16 @@ import xml.dom.minidom
 import pyatspi
 from gi.repository import Atspi, GLib
 
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import atspi_driver  # noqa: E402
+from atspi_driver import application, fail  # noqa: E402
+
 TIMEOUT = 90.0  # seconds for any one thing to appear (a loaded machine starts the web engine slowly)
 
 
-def fail(message):
-    print("FAIL: " + message, flush=True)
-    sys.exit(1)
-
-
 def wait_for(what, probe, timeout=TIMEOUT):
-    print("waiting for " + what, flush=True)
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        try:
-            found = probe()
-        except Exception:  # the tree changes while it is read
-            found = None
-        if found:
-            return found
-        time.sleep(0.3)
-    fail("timed out waiting for " + what)
-
-
-def application(name):
-    desktop = pyatspi.Registry.getDesktop(0)
-    for i in range(desktop.childCount):
-        app = desktop.getChildAtIndex(i)
-        if app is not None and app.name == name:
-            return app
-    return None
+    return atspi_driver.wait_for(what, probe, timeout)
 
 
 def window(app, title):

@@ -20,37 +20,16 @@ gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi  # noqa: E402
 import pyatspi  # noqa: E402
 
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from atspi_driver import application, children, fail, wait_for  # noqa: E402
+
 
 PHASE_START = time.monotonic()
 
 
 def phase(text):
     print("[%6.1f s] %s" % (time.monotonic() - PHASE_START, text), flush=True)
-
-
-def fail(message):
-    print("FAIL: " + message, flush=True)
-    sys.exit(1)
-
-
-def wait_for(what, probe, seconds):
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        try:
-            found = probe()
-        except Exception:  # the tree changes under us while the program starts
-            found = None
-        if found:
-            return found
-        time.sleep(0.1)
-    fail("timed out waiting for " + what)
-
-
-def children(node):
-    try:
-        return [node.getChildAtIndex(i) for i in range(node.childCount)]
-    except Exception:
-        return []
 
 
 def descendants(node, depth=0):
@@ -61,14 +40,6 @@ def descendants(node, depth=0):
             continue
         yield child
         yield from descendants(child, depth + 1)
-
-
-def application(name):
-    desktop = pyatspi.Registry.getDesktop(0)
-    for app in children(desktop):
-        if app is not None and app.name == name:
-            return app
-    return None
 
 
 def top_level(app, role, title):
