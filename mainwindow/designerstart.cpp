@@ -2,6 +2,7 @@
 
 #include "designerlog.h"
 #include "mainwindow.h"
+#include "messageboxstyle.h"
 #include "pelmoraapplication.h"
 
 #include <dialogs.h>
@@ -35,7 +36,7 @@ int showErrorReport(const QString &description)
     box.setIconPixmap(QPixmap(QStringLiteral(":images/warning.png")));
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
     box.setDefaultButton(QMessageBox::Yes);
-    box.setStyleSheet(Gui::MainWindow::messageBoxStyle());
+    box.setStyleSheet(MessageBoxStyle::sheet());
     box.setWindowIcon(QIcon(QStringLiteral(":/images/trayicon_normal.png")));
     box.setWindowTitle(QCoreApplication::translate("Main", "ERROR grave"));
     box.setText(QCoreApplication::translate("Main", "Ha ocurrido un error grave en Pelmora, desea enviar "

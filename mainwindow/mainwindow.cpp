@@ -3,6 +3,7 @@
 #include "designerlog.h"
 #include "infopanelpage.h"
 #include "layoutcomposer.h"
+#include "messageboxstyle.h"
 #include "pagenavigator.h"
 #include "photoexplorer.h"
 #include "ui_dialognewalbum.h"
@@ -272,18 +273,6 @@ void MainWindow::openCropFromDisk(Container *box, bool position)
     PhotoEditorEntry::openCropFromDisk(box, position, this);
 }
 
-QString MainWindow::messageBoxStyle()
-{
-    return QStringLiteral(
-        "QDialog { background-color: #414141; color: white; border: none; }\n"
-        "QLabel { color: white; }\n"
-        "QPushButton { min-width: 80px; min-height: 25px; color: white; border: 1px solid rgb(170, 170, 170); "
-        "border-radius: 5px; background-color: qlineargradient(spread:pad, x1:0.483, y1:1, x2:0.483, y2:0, "
-        "stop:0 rgba(41, 41, 41, 255), stop:1 rgba(140, 140, 140, 255)); }\n"
-        "QPushButton::hover { background-color: qlineargradient(spread:pad, x1:0, y1:0.0113636, x2:0, y2:1, "
-        "stop:0 rgba(160, 204, 58, 255), stop:1 rgba(9, 32, 12, 255)); }");
-}
-
 int MainWindow::messageBox(QString iconPath, QMessageBox::StandardButtons buttons,
                            QMessageBox::StandardButton defaultButton, QString title, QString text)
 {
@@ -295,7 +284,7 @@ int MainWindow::messageBox(QString iconPath, QMessageBox::StandardButtons button
     box.setLocale(locale());
     box.setIconPixmap(picture);
     box.setStandardButtons(buttons);
-    box.setStyleSheet(messageBoxStyle());
+    box.setStyleSheet(MessageBoxStyle::sheet());
     box.setWindowIcon(QIcon(QStringLiteral(":/images/trayicon_normal.png")));
     box.setDefaultButton(defaultButton);
     box.setText(text);
@@ -386,7 +375,7 @@ void MainWindow::Quit()
     box.setLocale(locale());
     box.setIconPixmap(picture);
     box.setStandardButtons(QMessageBox::Save | QMessageBox::No | QMessageBox::Cancel);
-    box.setStyleSheet(messageBoxStyle());
+    box.setStyleSheet(MessageBoxStyle::sheet());
     box.setWindowIcon(QIcon(QStringLiteral(":/images/logo.png")));
     if (localeIsSpain(locale())) {
         box.button(QMessageBox::Save)->setText(tr("Guardar"));
@@ -1107,7 +1096,7 @@ void MainWindow::askSaveChanges()
     box.setLocale(locale());
     box.setIconPixmap(QPixmap(QStringLiteral(":/images/warning.png")));
     box.setStandardButtons(QMessageBox::Save | QMessageBox::No);
-    box.setStyleSheet(messageBoxStyle());
+    box.setStyleSheet(MessageBoxStyle::sheet());
     box.setWindowIcon(QIcon(QStringLiteral(":/images/trayicon_normal.png")));
     if (localeIsSpain(locale())) {
         box.button(QMessageBox::Save)->setText(tr("Guardar"));

@@ -95,9 +95,6 @@ public:
     // Opens the address in the user's browser; a critical box says so when none could be started.
     void openUrl(const QString &address);
 
-    // The dark style of the designer's message boxes.
-    static QString messageBoxStyle();
-
     // How the window leaves the event loop (the quit question) and ends the process at once
     // (slotQuit); tests put their own in place. Empty restores the real one.
     using ExitFunction = std::function<void(int)>;

@@ -5,6 +5,7 @@
 #include "designerlog.h"
 #include "dialogs.h"
 #include "logline.h"
+#include "messageboxstyle.h"
 #include "platform.h"
 #include "serviceendpoints.h"
 #include "tipstrip.h"
@@ -28,15 +29,6 @@ namespace Gui {
 const QString NewAlbumDialog::DownloadMarker = QStringLiteral(" (descargar)");
 
 namespace {
-
-const char *const MessageBoxStyle =
-    "QDialog { background-color: #414141; color: white; border: none; }"
-    "QLabel { color: white; }"
-    "QPushButton { min-width: 80px; min-height: 25px; color: white; border: 1px solid rgb(170, 170, 170);"
-    " border-radius: 5px; background-color: qlineargradient(spread:pad, x1:0.483, y1:1, x2:0.483, y2:0,"
-    " stop:0 rgba(41, 41, 41, 255), stop:1 rgba(140, 140, 140, 255)); }"
-    "QPushButton::hover { background-color: qlineargradient(spread:pad, x1:0, y1:0.0113636, x2:0, y2:1,"
-    " stop:0 rgba(160, 204, 58, 255), stop:1 rgba(9, 32, 12, 255)); }";
 
 NewAlbumDialog::ExitHook &exitHook()
 {
@@ -275,7 +267,7 @@ void NewAlbumDialog::compatibilityWarning()
     box.setLocale(locale());
     box.setIconPixmap(QPixmap(QStringLiteral(":/images/warning.png")));
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::Cancel);
-    box.setStyleSheet(QLatin1String(MessageBoxStyle));
+    box.setStyleSheet(MessageBoxStyle::sheet());
     box.setWindowIcon(QIcon(QStringLiteral(":/images/trayicon_normal.png")));
     box.setDefaultButton(QMessageBox::Cancel);
     box.setText(QStringLiteral("Su versión de Pelmora no es compatible con la actualización actual.\n\n"

@@ -4,6 +4,7 @@
 #include <containerdata.h>
 #include <dialogs.h>
 #include <mainwindowinterface.h>
+#include <messageboxstyle.h>
 #include <page.h>
 #include <pagesequence.h>
 
@@ -19,15 +20,6 @@
 namespace Gui {
 
 namespace {
-
-// The dark style of the designer's message boxes.
-const char *const MessageBoxStyle =
-    "QMessageBox { background-color: #414141; }\n"
-    "QLabel { color: white; }\n"
-    "QPushButton { color: white; border: 1px solid #2A2A2A; border-radius: 3px; padding: 4px 12px;"
-    " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #5A5A5C, stop:1 #3A3A3C); }\n"
-    "QPushButton:hover { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #B4DC50,"
-    " stop:1 #A0CC3A); }";
 
 void countPage(const Page *page, PrintWarnings::Counts *counts)
 {
@@ -80,7 +72,7 @@ QMessageBox *PrintWarnings::createBox(const Counts &counts)
     auto *box = new QMessageBox;
     box->setLocale(QLocale(QLocale::Spanish, QLocale::Spain));
     box->setIconPixmap(QPixmap(QStringLiteral(":images/warning.png")));
-    box->setStyleSheet(QString::fromLatin1(MessageBoxStyle));
+    box->setStyleSheet(MessageBoxStyle::sheet());
     box->setWindowIcon(QIcon(QStringLiteral(":/images/logo.png")));
     box->setStandardButtons(QMessageBox::Yes | QMessageBox::Retry | QMessageBox::Cancel);
     box->setDefaultButton(QMessageBox::Cancel);

@@ -5,4 +5,5 @@
 void initDokariResources()
 {
     Q_INIT_RESOURCE(dokari_images);
+    Q_INIT_RESOURCE(dokari_styles);
 }

@@ -5,4 +5,5 @@
 void initVelantoResources()
 {
     Q_INIT_RESOURCE(velanto_images);
+    Q_INIT_RESOURCE(velanto_styles);
 }

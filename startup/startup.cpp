@@ -4,6 +4,7 @@
 #include "deploymentsettings.h"
 #include "ftpclient.h"
 #include "httpclient.h"
+#include "messageboxstyle.h"
 #include "platform.h"
 #include "startuphooks.h"
 #include "startuptiming.h"
@@ -37,16 +38,6 @@ QProcess *keptProcess()
     processes->append(new QProcess);
     return processes->last();
 }
-
-// The styled box's rules: the window's grey buttons, green on hover.
-const char MessageBoxStyle[] =
-    "QMessageBox { background-color: #414141; color: white; border: none; }\n"
-    "QLabel { color: white; }\n"
-    "QPushButton { min-width: 80px; min-height: 25px; color: white; border: 1px solid rgb(170, 170, 170);"
-    " border-radius: 5px; background-color: qlineargradient(x1:0, y1:1, x2:0, y2:0,"
-    " stop:0 rgba(41, 41, 41, 255), stop:1 rgba(140, 140, 140, 255)); }\n"
-    "QPushButton:hover { background-color: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
-    " stop:0 rgba(160, 204, 58, 255), stop:1 rgba(9, 32, 12, 255)); }";
 
 } // namespace
 
@@ -241,7 +232,7 @@ int Startup::pmxDialog(const QString &logo, QMessageBox::StandardButtons buttons
     QMessageBox box;
     box.setIconPixmap(QPixmap(logo));
     box.setStandardButtons(buttons);
-    box.setStyleSheet(QString::fromLatin1(MessageBoxStyle));
+    box.setStyleSheet(MessageBoxStyle::sheet());
     box.setWindowIcon(QIcon(QStringLiteral(":/images/images/logo.png")));
     box.setDefaultButton(defaultButton);
     box.setText(text);

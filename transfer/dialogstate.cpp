@@ -10,6 +10,7 @@
 
 #include "dokaridialogs.h"
 #include "dokariexit.h"
+#include "messageboxstyle.h"
 
 namespace {
 
@@ -55,25 +56,13 @@ DialogState::~DialogState()
     delete m_trayIcon;
 }
 
-QString DialogState::messageBoxStyle()
-{
-    return QStringLiteral(
-        "QMessageBox { background-color: #414141; color: white; border: none; }"
-        "QLabel { color: white; }"
-        "QPushButton { min-width: 80px; min-height: 25px; color: white; border: 1px solid rgb(170, 170, 170);"
-        " border-radius: 5px; background-color: qlineargradient(spread:pad, x1:0, y1:1, x2:0, y2:0,"
-        " stop:0 rgba(41, 41, 41, 255), stop:1 rgba(140, 140, 140, 255)); }"
-        "QPushButton:hover { background-color: qlineargradient(spread:pad, x1:0, y1:0, x2:0, y2:1,"
-        " stop:0 rgba(160, 204, 58, 255), stop:1 rgba(9, 32, 12, 255)); }");
-}
-
 int DialogState::pmxDialog(const QString &logo, QMessageBox::StandardButtons buttons,
                            QMessageBox::StandardButton defButton, const QString &title, const QString &text)
 {
     QMessageBox box;
     box.setIconPixmap(QPixmap(logo));
     box.setStandardButtons(buttons);
-    box.setStyleSheet(messageBoxStyle());
+    box.setStyleSheet(MessageBoxStyle::sheet());
     box.setWindowIcon(QIcon(QStringLiteral(":/images/logo.png")));
     box.setDefaultButton(defButton);
     box.setText(text);

@@ -38,9 +38,6 @@ public:
     bool isFinished() const { return m_finished; }
     QSystemTrayIcon *trayIcon() const { return m_trayIcon; }
 
-    // The dark style of Dokari's message boxes.
-    static QString messageBoxStyle();
-
 public slots:
     int pmxDialog(const QString &logo, QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defButton,
                   const QString &title, const QString &text);

@@ -16,6 +16,7 @@
 #include "dokaritiming.h"
 #include "ftpclient.h"
 #include "httpclient.h"
+#include "messageboxstyle.h"
 #include "platform.h"
 
 namespace {
@@ -237,7 +238,7 @@ void DokariPdf::askConnection()
     m_lookupTimer->stop();
     QMessageBox box;
     box.setIconPixmap(QPixmap(QStringLiteral(":images/warning.png")));
-    box.setStyleSheet(DialogState::messageBoxStyle());
+    box.setStyleSheet(MessageBoxStyle::sheet());
     box.setWindowIcon(QIcon(QStringLiteral(":/images/logo.png")));
     box.setWindowTitle(QStringLiteral("Error de conexión"));
     box.setText(QStringLiteral("Pelmora no puede conectarse con el servidor, por favorcompruebe su conexión a "

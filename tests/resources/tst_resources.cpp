@@ -3,6 +3,7 @@
 
 #include "assettable.h"
 #include "dokariresources.h"
+#include "messageboxstyle.h"
 #include "pelmoraresources.h"
 #include "testfiles.h"
 #include "velantoresources.h"
@@ -10,6 +11,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QImage>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
@@ -95,6 +98,7 @@ private slots:
     void translationSourcesAreValid_data();
     void translationSourcesAreValid();
     void generatorIsDeterministic();
+    void messageBoxStyleGivesTheDarkBox();
 };
 
 void TestResources::initTestCase()
@@ -354,6 +358,24 @@ void TestResources::generatorIsDeterministic()
     QVERIFY(gen.waitForFinished(120000));
     QVERIFY(gen.exitCode() != 0);
 #endif
+}
+
+// Every program's boxes take the one style sheet: a dark box whose buttons keep their minimum size.
+void TestResources::messageBoxStyleGivesTheDarkBox()
+{
+    const QString sheet = MessageBoxStyle::sheet();
+    QVERIFY2(sheet.startsWith(QStringLiteral("QDialog {")), qPrintable(sheet));
+    QMessageBox box;
+    box.setStandardButtons(QMessageBox::Ok);
+    box.setText(QStringLiteral("x"));
+    box.setStyleSheet(sheet);
+    box.ensurePolished();
+    QCOMPARE(box.palette().color(QPalette::Window), QColor(0x41, 0x41, 0x41));
+    QPushButton *ok = qobject_cast<QPushButton *>(box.button(QMessageBox::Ok));
+    QVERIFY(ok);
+    ok->ensurePolished();
+    QVERIFY(ok->sizeHint().width() >= 80);
+    QVERIFY(ok->sizeHint().height() >= 25);
 }
 
 QTEST_MAIN(TestResources)
