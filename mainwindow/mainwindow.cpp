@@ -905,9 +905,9 @@ bool MainWindow::checkPrintWarnings()
 
 namespace {
 
-// The characters the wizard's name message lists; with a plain path component they are refused
-// before any folder is touched.
-const QString RefusedNameCharacters = QStringLiteral("|@#~€¬?¿=)(/&%$·\"!\\");
+// The characters the wizard's name message lists, as it lists them (")" twice); with a plain path
+// component they are refused before any folder is touched.
+const QString RefusedNameCharacters = QStringLiteral("|@#~€¬?¿=)(/&%$·\"!)\\");
 
 bool acceptableAlbumName(const QString &name)
 {

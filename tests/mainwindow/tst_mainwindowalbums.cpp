@@ -260,7 +260,10 @@ void TstMainWindowAlbums::refusedNames()
     });
     QCOMPARE(titles(), QStringList{title});
     if (title == "Nombre incorrecto")
-        QVERIFY(m_asked.first().text.startsWith("El nombre itroducido contiene caracteres especiales del tipo: |,@,#,~,€,¬,?,¿,=,),(,/,&,%,$,·,\",!,\\ \n Evite"));
+        QCOMPARE(m_asked.first().text,
+                 QStringLiteral("El nombre itroducido contiene caracteres especiales del tipo: "
+                                "|,@,#,~,€,¬,?,¿,=,),(,/,&,%,$,·,\",!,),\\ \n"
+                                " Evite utilizar estos caracteres para nombrar su album."));
     QVERIFY(wizardOpen);
     QVERIFY(albumFolders().isEmpty());
     QVERIFY(QDir(m_root.filePath("profile/Pelmora/fuera")).isEmpty());
