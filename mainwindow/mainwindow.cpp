@@ -1064,10 +1064,13 @@ void MainWindow::pageCopiesMade(Page *page)
 
 void MainWindow::NewFromTemplate(bool first)
 {
-    auto *dialog = new NewAlbumDialog(this, m_appDir.absolutePath(), [this] {
+    NewAlbumDialog::WindowCalls calls;
+    calls.saveOpenAlbum = [this] {
         if (m_pageSequence)
             SaveAlbum();
-    });
+    };
+    calls.openSite = [this] { webPelmora(); };
+    auto *dialog = new NewAlbumDialog(this, m_appDir.absolutePath(), calls);
     // A wizard left from an earlier request goes once its own run has ended.
     if (m_newAlbumDialog)
         m_newAlbumDialog->deleteLater();

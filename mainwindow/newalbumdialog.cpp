@@ -1,17 +1,13 @@
 #include "newalbumdialog.h"
 
 #include "config.h"
-#include "deploymentsettings.h"
 #include "designerlog.h"
 #include "dialogs.h"
 #include "logline.h"
 #include "messageboxstyle.h"
 #include "platform.h"
-#include "serviceendpoints.h"
 #include "tipstrip.h"
 #include "ui_dialognewalbum.h"
-
-#include <platform.h>
 
 #include <QCloseEvent>
 #include <QDir>
@@ -77,8 +73,8 @@ QString previewPicture(const QDomDocument &config, const QString &templateName)
 
 } // namespace
 
-NewAlbumDialog::NewAlbumDialog(QWidget *parent, const QString &folder, std::function<void()> saveAlbum)
-    : QDialog(parent), ui(new Ui::DialogNewAlbum), programsFolder(folder), saveOpenAlbum(std::move(saveAlbum))
+NewAlbumDialog::NewAlbumDialog(QWidget *parent, const QString &folder, WindowCalls calls)
+    : QDialog(parent), ui(new Ui::DialogNewAlbum), programsFolder(folder), windowCalls(std::move(calls))
 {
     logLine(QStringLiteral(" New Album Dialog!"));
     ui->setupUi(this);
@@ -276,13 +272,12 @@ void NewAlbumDialog::compatibilityWarning()
     box.button(QMessageBox::Cancel)->setText(QStringLiteral("Salir"));
     box.button(QMessageBox::Yes)->setText(QStringLiteral("Descargar"));
     box.adjustSize();
-    if (Dialogs::exec(&box) == QMessageBox::Yes) {
-        const ServiceEndpoints endpoints(DeploymentSettings::fromFile(catalogueFile(DeploymentSettings::fileName())), false);
-        Platform::openUrl(QUrl(endpoints.siteRoot()));
-    }
+    // The window says so when no browser starts.
+    if (Dialogs::exec(&box) == QMessageBox::Yes && windowCalls.openSite)
+        windowCalls.openSite();
     // The program ends here; an open album is saved first rather than lost.
-    if (saveOpenAlbum)
-        saveOpenAlbum();
+    if (windowCalls.saveOpenAlbum)
+        windowCalls.saveOpenAlbum();
     if (exitHook()) {
         exitHook()(0);
         return;

@@ -31,10 +31,17 @@ public:
     static const QString DownloadMarker;
     static constexpr int TipCount = 5;
 
+    // What the compatibility warning asks of the window that runs the wizard.
+    struct WindowCalls
+    {
+        // Runs before the program ends, so an album that is open then is not lost.
+        std::function<void()> saveOpenAlbum;
+        // "Descargar": the product's site in the browser, as the window opens its links.
+        std::function<void()> openSite;
+    };
+
     // parent: the main window; programsFolder: where the catalogue and config.cfg lie.
-    // saveOpenAlbum runs before the program ends on the compatibility warning, so an album that
-    // is open then is not lost.
-    NewAlbumDialog(QWidget *parent, const QString &programsFolder, std::function<void()> saveOpenAlbum = {});
+    NewAlbumDialog(QWidget *parent, const QString &programsFolder, WindowCalls calls = {});
     ~NewAlbumDialog() override;
 
     Ui::DialogNewAlbum *form() const { return ui; }
@@ -84,7 +91,7 @@ private:
     QString productType;
     ProductSettings productSettings;
     QString programsFolder;
-    std::function<void()> saveOpenAlbum;
+    WindowCalls windowCalls;
     int tipPage = 1;
     bool closable = false;
 };

@@ -135,6 +135,7 @@ private slots:
     void failedSavesAreReported();
     void autosave();
     void saveAsWithoutFilePath();
+    void compatibilityWarningSavesTheOpenAlbum_data();
     void compatibilityWarningSavesTheOpenAlbum();
     void albumWithoutCopiesShowsTheirProgress();
 };
@@ -487,15 +488,31 @@ void TstMainWindowAlbums::saveAsWithoutFilePath()
     QCOMPARE(QDir::currentPath(), m_albums + "/cinco");
 }
 
+void TstMainWindowAlbums::compatibilityWarningSavesTheOpenAlbum_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("Salir") << int(QMessageBox::Cancel)
+                           << QStringList{"Advertencia de compatibilidad", "Guardar cambios"};
+    // No browser address is configured: the window says it could not show the site.
+    QTest::newRow("Descargar") << int(QMessageBox::Yes)
+                               << QStringList{"Advertencia de compatibilidad", "", "Guardar cambios"};
+}
+
 // The warning ends the program, but the open album is written first.
 void TstMainWindowAlbums::compatibilityWarningSavesTheOpenAlbum()
 {
+    QFETCH(int, answer);
+    QFETCH(QStringList, shown);
     auto w = window(create("seis"));
     w->pageSequence()->addPages(1);
     QVERIFY(QDir(m_programs + "/products/albums").removeRecursively());
-    m_answers = {QMessageBox::No, QMessageBox::Cancel};
+    // The warning comes as the wizard is built; the recorded end returns to the save question.
+    m_answers = {answer, QMessageBox::No};
     w->NewFromTemplate();
-    QCOMPARE(titles(), (QStringList{"Advertencia de compatibilidad", "Guardar cambios"}));
+    QCOMPARE(titles(), shown);
+    if (answer == QMessageBox::Yes)
+        QVERIFY(m_asked.at(1).text.startsWith("Unable to display a"));
     QCOMPARE(m_exits, QList<int>{0});
     QCOMPARE(readAlbum(m_albums + "/seis/album.pmx")->pages.size(), 11);
 }

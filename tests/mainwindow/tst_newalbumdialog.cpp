@@ -375,8 +375,13 @@ void TstNewAlbumDialog::compatibilityWarning()
         return answer;
     });
     Gui::NewAlbumDialog::setExitHook([&](int code) { events << "exit " + QString::number(code); });
-    Gui::NewAlbumDialog dialog(nullptr, programs.path(), [&] { events << "save"; });
-    QCOMPARE(events, (QStringList{"warning", "save", "exit 0"}));
+    Gui::NewAlbumDialog::WindowCalls calls;
+    calls.saveOpenAlbum = [&] { events << "save"; };
+    calls.openSite = [&] { events << "site"; };
+    Gui::NewAlbumDialog dialog(nullptr, programs.path(), calls);
+    const QStringList expected = answer == QMessageBox::Yes ? QStringList{"warning", "site", "save", "exit 0"}
+                                                            : QStringList{"warning", "save", "exit 0"};
+    QCOMPARE(events, expected);
     QCOMPARE(title, QStringLiteral("Advertencia de compatibilidad"));
     QCOMPARE(text, QStringLiteral("Su versión de Pelmora no es compatible con la actualización actual.\n\n"
                                   "Por favor, instale la nueva versión de Pelmora."));
