@@ -71,6 +71,34 @@ QString previewPicture(const QDomDocument &config, const QString &templateName)
     return picture;
 }
 
+// The printed page counts a style may offer. The catalogue comes from the server: a count far
+// out of this range (a damaged file) would make a list without end.
+constexpr int MaxPrintedPages = 1000;
+
+struct PageCounts
+{
+    int minimum = 0;
+    int maximum = 0;
+    int step = 0;
+};
+
+PageCounts pageCounts(const QDomDocument &info)
+{
+    const QDomElement product = info.elementsByTagName(QStringLiteral("product")).item(0).toElement();
+    return {product.attribute(QStringLiteral("minPages")).toInt(), product.attribute(QStringLiteral("maxPages")).toInt(),
+            product.attribute(QStringLiteral("incremento")).toInt()};
+}
+
+// False, with a log line, for a style whose counts are out of range: it is not offered.
+bool saneCounts(const PageCounts &counts, const QString &style)
+{
+    if (counts.minimum >= 0 && counts.maximum <= MaxPrintedPages)
+        return true;
+    logLine(QStringLiteral(" Estilo descartado, numero de paginas fuera de rango: ") + style + QLatin1Char(' ')
+            + QString::number(counts.minimum) + QStringLiteral("-") + QString::number(counts.maximum));
+    return false;
+}
+
 } // namespace
 
 NewAlbumDialog::NewAlbumDialog(QWidget *parent, const QString &folder, WindowCalls calls)
@@ -149,12 +177,24 @@ void NewAlbumDialog::selectProduct()
         if (usableName(name, "style"))
             styles << name;
 
+    if (styles.isEmpty()) {
+        compatibilityWarning();
+        return;
+    }
+
     QDomDocument config;
     readDocument(catalogueFile(QStringLiteral("config.cfg")), &config);
-    for (QString &style : styles) {
+    for (auto it = styles.begin(); it != styles.end();) {
+        QString &style = *it;
         QDomDocument info;
-        if (!readDocument(typeFolder + QLatin1Char('/') + style + QStringLiteral("/info.product"), &info))
+        if (!readDocument(typeFolder + QLatin1Char('/') + style + QStringLiteral("/info.product"), &info)) {
+            ++it;
             continue;
+        }
+        if (!saneCounts(pageCounts(info), style)) {
+            it = styles.erase(it);
+            continue;
+        }
         for (const QString &t : elementTexts(info, QStringLiteral("template"))) {
             if (!usableName(t, "template"))
                 continue;
@@ -167,11 +207,7 @@ void NewAlbumDialog::selectProduct()
             if (!style.endsWith(DownloadMarker))
                 style += DownloadMarker;
         }
-    }
-
-    if (styles.isEmpty()) {
-        compatibilityWarning();
-        return;
+        ++it;
     }
 
     QStringList ordered;
@@ -182,7 +218,9 @@ void NewAlbumDialog::selectProduct()
 
     ui->cmbTipo->clear();
     ui->cmbTipo->addItems(ordered);
-    selectTipo(ordered.first());
+    // Every style refused: an album can still be opened.
+    if (!ordered.isEmpty())
+        selectTipo(ordered.first());
 }
 
 void NewAlbumDialog::selectTipo(QString tipo)
@@ -195,11 +233,14 @@ void NewAlbumDialog::selectTipo(QString tipo)
     if (!readDocument(styleFolder + QStringLiteral("/info.product"), &info))
         return;
 
+    // A file changed since the list was made is refused all the same.
+    const PageCounts range = pageCounts(info);
+    if (!saneCounts(range, style))
+        return;
     ui->styleDes->setText(elementTexts(info, QStringLiteral("descripcion")).value(0));
-    const QDomElement product = info.elementsByTagName(QStringLiteral("product")).item(0).toElement();
-    productSettings.minPages = product.attribute(QStringLiteral("minPages")).toInt();
-    productSettings.maxPages = product.attribute(QStringLiteral("maxPages")).toInt();
-    productSettings.incremento = product.attribute(QStringLiteral("incremento")).toInt();
+    productSettings.minPages = range.minimum;
+    productSettings.maxPages = range.maximum;
+    productSettings.incremento = range.step;
 
     // A step below 1 would never reach the maximum: only the minimum is offered then.
     QStringList counts;

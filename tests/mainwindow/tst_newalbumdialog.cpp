@@ -53,6 +53,8 @@ private slots:
     void unreadableStyleChangesNothing();
     void pageCounts_data();
     void pageCounts();
+    void countsOutOfRangeLeaveTheStyleOut_data();
+    void countsOutOfRangeLeaveTheStyleOut();
     void prices();
     void tips_data();
     void tips();
@@ -208,6 +210,43 @@ void TstNewAlbumDialog::pageCounts()
     QCOMPARE(dialog.settings().minPages, minPages);
     QCOMPARE(dialog.settings().maxPages, maxPages);
     QCOMPARE(dialog.settings().incremento, step);
+}
+
+void TstNewAlbumDialog::countsOutOfRangeLeaveTheStyleOut_data()
+{
+    QTest::addColumn<int>("minPages");
+    QTest::addColumn<int>("maxPages");
+    QTest::addColumn<int>("step");
+    QTest::newRow("maximum in the billions") << 20 << 2000000000 << 10;
+    QTest::newRow("a few thousand pages") << 20 << 5000 << 10;
+    QTest::newRow("negative minimum") << -2000000000 << 20 << 1;
+}
+
+// The catalogue is mirrored from the server: a damaged count neither hangs the wizard nor is
+// offered, and the other styles still are.
+void TstNewAlbumDialog::countsOutOfRangeLeaveTheStyleOut()
+{
+    QFETCH(int, minPages);
+    QFETCH(int, maxPages);
+    QFETCH(int, step);
+    QTemporaryDir programs;
+    addStyle(programs.path(), "Boda", true, 20, 40, 10);
+    addStyle(programs.path(), "Aire", true, minPages, maxPages, step);
+    QVERIFY(writeFile(programs.filePath("config.cfg"), config(previewEntries({"aire", "boda"}))));
+    ExitRecorder exits;
+    Gui::NewAlbumDialog dialog(nullptr, programs.path());
+    QCOMPARE(items(dialog.form()->cmbTipo), QStringList{"Boda"});
+    QCOMPARE(items(dialog.form()->cmbPags), (QStringList{"20", "30", "40"}));
+    // Chosen all the same (the file changed since the list was made): nothing changes.
+    dialog.selectTipo("Aire");
+    QCOMPARE(items(dialog.form()->cmbPags), (QStringList{"20", "30", "40"}));
+    QCOMPARE(dialog.settings().maxPages, 40);
+
+    // The only style refused: an empty list, and the program goes on.
+    QVERIFY(QDir(programs.filePath("products/albums/Boda")).removeRecursively());
+    dialog.selectProduct();
+    QCOMPARE(dialog.form()->cmbTipo->count(), 0);
+    QVERIFY(exits.codes.isEmpty());
 }
 
 // The prices of the entry named as the style is listed; the last one wins.
