@@ -116,6 +116,11 @@ NewAlbumDialog::NewAlbumDialog(QWidget *parent, const QString &folder, WindowCal
     }
 
     ui->frmProducts->hide();
+    // The header keeps the new-styles button's place while the window hides it: the heading of
+    // the background picture stands there, the logo frame stays at the right.
+    QSizePolicy stylesPlace = ui->btnNewStyles->sizePolicy();
+    stylesPlace.setRetainSizeWhenHidden(true);
+    ui->btnNewStyles->setSizePolicy(stylesPlace);
     adjustSize();
 
     connect(ui->btnAlbum, &QPushButton::clicked, this, &NewAlbumDialog::albumClicked);

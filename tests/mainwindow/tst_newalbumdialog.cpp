@@ -61,6 +61,7 @@ private slots:
     void tipPaging();
     void version_data();
     void version();
+    void header();
     void closing();
     void compatibilityWarning_data();
     void compatibilityWarning();
@@ -352,6 +353,53 @@ void TstNewAlbumDialog::version()
     QCOMPARE(dialog.form()->version->isHidden(), content.isEmpty());
     QCOMPARE(dialog.form()->label_5->isHidden(), content.isEmpty());
     QCOMPARE(dialog.form()->label_5->text(), QStringLiteral("v."));
+}
+
+// The header as the form lays it out, with the new-styles button hidden as the main window hides
+// it: its place at the top left, where the background picture's heading stands, and the logo
+// frame at the top right, clear of both; each picture fits its place.
+void TstNewAlbumDialog::header()
+{
+    QTemporaryDir programs;
+    addStyle(programs.path(), "Boda", true);
+    QVERIFY(writeFile(programs.filePath("current.version"), "1. 02. 05"));
+    Gui::NewAlbumDialog dialog(nullptr, programs.path());
+    Ui::DialogNewAlbum *form = dialog.form();
+    form->btnNewStyles->hide();
+    dialog.resize(800, 550);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+
+    const QRect styles = form->btnNewStyles->geometry();
+    const QRect logo = form->pmxVersion->geometry();
+    QVERIFY2(styles.left() < 20 && styles.top() < 20, qPrintable(QString("%1,%2").arg(styles.left()).arg(styles.top())));
+    QVERIFY(styles.width() >= 210 && styles.height() >= 40);
+    QVERIFY(logo.right() >= dialog.width() - 20 && logo.top() < 20);
+    QVERIFY(logo.width() <= 220 && logo.height() <= 35);
+    QVERIFY(!styles.intersects(logo));
+
+    for (const char *name : {":/images/nuevos_estilos.png", ":/images/nuevos_estilos_hover.png"}) {
+        const QSize size = QImage(name).size();
+        QVERIFY2(size.width() <= styles.width() && size.height() <= styles.height(), name);
+    }
+    const QImage logoPicture(":/images/pmxLogo.png");
+    QVERIFY(logoPicture.width() <= logo.width() && logoPicture.height() <= logo.height());
+    // "v." and the version stand left of the logo picture, which the frame draws at its right.
+    const QRect labels = form->label_5->geometry().united(form->version->geometry());
+    QVERIFY(labels.right() < logo.width() - logoPicture.width());
+
+    // The background picture stands at the top right: what it draws lies in the button's place.
+    const QImage back = QImage(":/images/newBack.png").convertToFormat(QImage::Format_ARGB32);
+    QVERIFY(!back.isNull());
+    const QPoint origin(dialog.width() - back.width(), 0);
+    QRect drawn;
+    for (int y = 0; y < back.height(); ++y)
+        for (int x = 0; x < back.width(); ++x)
+            if (qAlpha(back.pixel(x, y)) > 0)
+                drawn |= QRect(origin + QPoint(x, y), QSize(1, 1));
+    QVERIFY(!drawn.isEmpty());
+    QVERIFY2(styles.contains(drawn), qPrintable(QString("%1,%2 %3x%4").arg(drawn.x()).arg(drawn.y())
+                                                    .arg(drawn.width()).arg(drawn.height())));
 }
 
 // The first wizard ignores Escape, the close button and "cancelar"; a closable one obeys them.
