@@ -47,7 +47,7 @@ QImage CachedCopy::scaled(const QByteArray &bytes, const QByteArray &format, con
 QImage CachedCopy::scaledWith(const std::function<void(QImageReader &)> &open, const QSize &size,
                               const PartOf &partOf, QRect *shownPart)
 {
-    if (size.isEmpty())
+    if (size.isEmpty() || size.width() > MaxSide || size.height() > MaxSide)
         return QImage();
     QSize natural;
     {

@@ -696,8 +696,9 @@ void Page::loadAlbumBackground(const QString &albumFolder, const QString &name)
         m_cachedBackground = BackgroundPictures::load(cacheFile);
         return;
     }
+    // Only a regular file is read: a named pipe there would block the reader for good.
     const QString full = Platform::findFileCaseInsensitive(backgrounds, name);
-    m_cachedBackground = scaledBackground(full.isEmpty() ? QImage() : QImage(full), int(rect().width()),
+    m_cachedBackground = scaledBackground(QFileInfo(full).isFile() ? QImage(full) : QImage(), int(rect().width()),
                                           int(rect().height()));
     if (CachedCopy::write(m_cachedBackground, cacheFile, albumFolder))
         BackgroundPictures::keep(cacheFile, m_cachedBackground);
