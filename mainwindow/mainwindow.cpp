@@ -59,6 +59,8 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include <algorithm>
+
 
 namespace Gui {
 
@@ -1345,22 +1347,79 @@ QString MainWindow::askAlbumFileName()
         this, tr("Open Album"), Storage::userDataPath(QStringLiteral("albums")), tr("Album files (*.pmx)")));
 }
 
+namespace {
+
+// The page counts an album may have: a damaged file beyond them would ask for scenes no machine
+// holds (a page side beyond CachedCopy::MaxSide likewise).
+constexpr int MaxAlbumPages = 10000;
+
+// What makes a record no album the window can show; empty when it is one.
+QString unusableAlbum(const AlbumData &album)
+{
+    if (album.pages.isEmpty())
+        return QStringLiteral("sin paginas");
+    if (album.pages.size() > MaxAlbumPages)
+        return QStringLiteral("demasiadas paginas");
+    if (std::none_of(album.specialPages.cbegin(), album.specialPages.cend(),
+                     [](const PageData *page) { return page->pageMode == 1; }))
+        return QStringLiteral("sin portada");
+    const auto side = [](int length) { return length >= 1 && length <= CachedCopy::MaxSide; };
+    if (!side(album.pageWidth) || !side(album.pageHeight))
+        return QStringLiteral("tamaño de pagina fuera de rango");
+    return QString();
+}
+
+} // namespace
+
+PageSequence *MainWindow::buildAlbum(const QString &path)
+{
+    std::unique_ptr<AlbumData> A(AlbumFile::read(path));
+    const QString problem = A ? unusableAlbum(*A) : QStringLiteral("no se puede leer");
+    if (!problem.isEmpty()) {
+        logLine(QStringLiteral(" Error al abrir el album (") + problem + QStringLiteral("): ") + path);
+        return nullptr;
+    }
+    A->albumFolder = path.left(path.lastIndexOf(QLatin1Char('/')));
+    A->albumName = A->albumFolder.section(QLatin1Char('/'), -1);
+
+    auto *sequence = new PageSequence(A->pageWidth, A->pageHeight);
+    sequence->setScene(newPageScene(A->pageWidth, A->pageHeight));
+    sequence->setFilePath(path);
+    sequence->loadAlbum(A.release(), this);
+    if (sequence->specialPages().isEmpty() || sequence->pages().isEmpty()) {
+        logLine(QStringLiteral(" Error al abrir el album (sin portada o sin paginas): ") + path);
+        discardUnopened(sequence);
+        return nullptr;
+    }
+    return sequence;
+}
+
+void MainWindow::discardUnopened(PageSequence *sequence)
+{
+    // Its boxes never counted among the open album's placed photos: they take none away.
+    for (const QList<Page *> *pages : {&sequence->pages(), &sequence->specialPages()})
+        for (Page *page : *pages)
+            for (Container *box : page->containers())
+                box->setCountsInUsedPhotos(false);
+    discardSequence(sequence);
+}
+
 bool MainWindow::openAlbum(QString path)
 {
     BusyWithAlbum busy(m_albumBusy);
     update();
     openSplash();
+    splashMessage(m_splash, tr("Preparando el album..."));
 
-    // The file is read before anything of the open album is cleared.
-    AlbumData *A = AlbumFile::read(path);
-    if (!A || A->pages.isEmpty() || A->specialPages.isEmpty()) {
-        delete A;
+    // The new album is read and built whole before anything of the open one is cleared.
+    PageSequence *sequence = buildAlbum(path);
+    if (!sequence) {
         closeSplash();
-        logLine(QStringLiteral(" Error al abrir el album: ") + path);
         messageBox(QStringLiteral(":/images/warning.png"), QMessageBox::Ok, QMessageBox::Ok, tr("Abrir álbum"),
                    tr("No se ha podido leer el álbum:\n") + QDir::toNativeSeparators(path));
         return false;
     }
+    AlbumData *A = sequence->album();
 
     m_usedPhotos.clear();
     m_pagesModel->clear();
@@ -1369,18 +1428,9 @@ bool MainWindow::openAlbum(QString path)
     m_pagesScene->clearAll();
     m_coversScene->clearAll();
 
-    A->albumFolder = path.left(path.lastIndexOf(QLatin1Char('/')));
-    A->albumName = A->albumFolder.section(QLatin1Char('/'), -1);
-
     discardSequence(m_pageSequence);
-    auto *sequence = new PageSequence(A->pageWidth, A->pageHeight);
-    splashMessage(m_splash, tr("Preparando el album..."));
-    QGraphicsScene *scene = newPageScene(A->pageWidth, A->pageHeight);
-    ui->graphicsView->setScene(scene);
-    sequence->setScene(scene);
-    sequence->setFilePath(path);
+    ui->graphicsView->setScene(sequence->scene());
     m_pageSequence = sequence;
-    sequence->loadAlbum(A, this);
     followCopies(sequence);
     sequence->setCurrentIndex(-1);
     m_currentIndex = -1;

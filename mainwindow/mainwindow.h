@@ -222,6 +222,11 @@ private:
     void closeSplash();
     // Deletes the sequence, then its page scene unless another sequence still shows it.
     void discardSequence(PageSequence *&sequence);
+    // The album file read and built whole, in a page scene of its own, not yet shown; null, with
+    // the reason logged, when the file cannot be read or is no album the window can show.
+    PageSequence *buildAlbum(const QString &path);
+    // Deletes a sequence that was built but never became the open album.
+    void discardUnopened(PageSequence *sequence);
     bool writeOpenAlbum(const QString &path);
     void reportSaveFailure(const QString &path);
     void connectButtons();

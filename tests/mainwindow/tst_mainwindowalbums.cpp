@@ -33,6 +33,8 @@
 #include <functional>
 #include <memory>
 
+#include <sys/stat.h>
+
 #include "catalogfixture.h"
 
 using namespace CatalogFixture;
@@ -54,7 +56,41 @@ std::unique_ptr<AlbumData> readAlbum(const QString &path)
     return std::unique_ptr<AlbumData>(AlbumFile::read(path));
 }
 
+// What is wrong with a damaged copy of a saved album.
+enum class Damage {
+    CoverMode,        // the cover's page mode (the value column)
+    PageMode,         // an ordinary page's page mode
+    NoCover,
+    NoPages,
+    PageSize,         // both sides of the page (the value column)
+    BoxSize,          // both sides of a picture box (the value column)
+    ManyPages,        // this many pages (the value column)
+    MissingPicture,   // a box names a picture the album does not hold
+    LinkedPicture,    // a box's picture is a link to a file outside the album
+    PipePicture,      // a box's picture is a named pipe
+    PipeBackground,   // a page's background and the album's background list name a named pipe
+    PipeInBackgrounds, // the backgrounds folder holds a named pipe under another case of the name
+    PipeAlbumFile,    // the album file itself is a named pipe
+};
+
+bool makePipe(const QString &path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    return mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+}
+
+// The first box of the first page that is neither text nor clipart.
+ContainerData *firstPictureBox(AlbumData *album)
+{
+    for (ContainerData *box : std::as_const(album->pages.first()->containers))
+        if (!box->isText && !box->isClipart)
+            return box;
+    return nullptr;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Damage)
 
 class TstMainWindowAlbums : public QObject
 {
@@ -132,6 +168,8 @@ private slots:
     void styleChecksKeepTheOpenAlbum();
     void reopensAnAlbum();
     void unreadableAlbumKeepsTheOpenOne();
+    void damagedAlbumKeepsTheOpenOne_data();
+    void damagedAlbumKeepsTheOpenOne();
     void failedSavesAreReported();
     void autosave();
     void saveAsWithoutFilePath();
@@ -439,6 +477,147 @@ void TstMainWindowAlbums::unreadableAlbumKeepsTheOpenOne()
     w->NewFromTemplate();
     QVERIFY(stillThere);
     QCOMPARE(w->pageSequence(), open);
+}
+
+void TstMainWindowAlbums::damagedAlbumKeepsTheOpenOne_data()
+{
+    QTest::addColumn<Damage>("damage");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("cover page mode 0") << Damage::CoverMode << 0 << false;
+    QTest::newRow("cover page mode 2") << Damage::CoverMode << 2 << false;
+    QTest::newRow("cover page mode -1") << Damage::CoverMode << -1 << false;
+    QTest::newRow("page mode 0 on a page") << Damage::PageMode << 0 << true;
+    QTest::newRow("page mode 2 on a page") << Damage::PageMode << 2 << true;
+    QTest::newRow("page mode -1 on a page") << Damage::PageMode << -1 << true;
+    QTest::newRow("no cover") << Damage::NoCover << 0 << false;
+    QTest::newRow("no pages") << Damage::NoPages << 0 << false;
+    QTest::newRow("negative size") << Damage::PageSize << -1320 << false;
+    QTest::newRow("zero size") << Damage::PageSize << 0 << false;
+    QTest::newRow("huge size") << Damage::PageSize << 2000000000 << false;
+    QTest::newRow("negative box size") << Damage::BoxSize << -300 << true;
+    QTest::newRow("huge box size") << Damage::BoxSize << 2000000000 << true;
+    QTest::newRow("huge page count") << Damage::ManyPages << 100000 << false;
+    QTest::newRow("box naming a missing picture") << Damage::MissingPicture << 0 << true;
+    QTest::newRow("box naming a linked picture") << Damage::LinkedPicture << 0 << true;
+    QTest::newRow("box naming a named pipe") << Damage::PipePicture << 0 << true;
+    QTest::newRow("background naming a named pipe") << Damage::PipeBackground << 0 << true;
+    QTest::newRow("backgrounds folder holding a named pipe") << Damage::PipeInBackgrounds << 0 << true;
+    QTest::newRow("album file a named pipe") << Damage::PipeAlbumFile << 0 << false;
+}
+
+// A copy of a real saved album, damaged: opening it never crashes or hangs; what cannot be
+// opened is said with "Abrir álbum", and the open album stays open and whole.
+void TstMainWindowAlbums::damagedAlbumKeepsTheOpenOne()
+{
+    QFETCH(Damage, damage);
+    QFETCH(int, value);
+    QFETCH(bool, opens);
+    auto w = window(create("abierto"));
+    QVERIFY(w->pageSequence());
+    const QString damaged = m_albums + "/danado";
+    QVERIFY(QDir().mkpath(damaged));
+    QVERIFY(Storage::copyFolder(m_albums + "/abierto", damaged));
+    const QString file = damaged + "/album.pmx";
+    std::unique_ptr<AlbumData> album = readAlbum(file);
+    QVERIFY(album && !album->pages.isEmpty() && !album->specialPages.isEmpty());
+    ContainerData *box = firstPictureBox(album.get());
+    QVERIFY(box);
+    switch (damage) {
+    case Damage::CoverMode:
+        album->specialPages.first()->pageMode = value;
+        break;
+    case Damage::PageMode:
+        album->pages.first()->pageMode = value;
+        break;
+    case Damage::NoCover:
+        qDeleteAll(album->specialPages);
+        album->specialPages.clear();
+        break;
+    case Damage::NoPages:
+        qDeleteAll(album->pages);
+        album->pages.clear();
+        break;
+    case Damage::PageSize:
+        album->pageWidth = value;
+        album->pageHeight = value;
+        break;
+    case Damage::BoxSize:
+        box->width = value;
+        box->height = value;
+        box->image = box->imageOriginalName = "caja.png";
+        QVERIFY(writePicture(damaged + "/containers/caja.png"));
+        break;
+    case Damage::ManyPages:
+        album->appendEmptyPages(value - int(album->pages.size()));
+        break;
+    case Damage::MissingPicture:
+        box->image = box->imageOriginalName = "falta.jpg";
+        break;
+    case Damage::LinkedPicture: {
+        const QString outside = m_root.filePath("fuera.png");
+        QVERIFY(writePicture(outside));
+        QVERIFY(QFile::link(outside, damaged + "/containers/enlace.png"));
+        box->image = box->imageOriginalName = "enlace.png";
+        break;
+    }
+    case Damage::PipePicture:
+        QVERIFY(makePipe(damaged + "/containers/tubo.jpg"));
+        box->image = box->imageOriginalName = "tubo.jpg";
+        break;
+    case Damage::PipeBackground:
+        QVERIFY(makePipe(damaged + "/backgrounds/tubo.jpg"));
+        album->pages.first()->backgroundImageFileName = "tubo.jpg";
+        album->backgrounds.append("tubo.jpg");
+        break;
+    case Damage::PipeInBackgrounds:
+        QVERIFY(makePipe(damaged + "/backgrounds/tubo.jpg"));
+        album->pages.first()->backgroundImageFileName = "TUBO.jpg";
+        break;
+    case Damage::PipeAlbumFile:
+        break;
+    }
+    if (damage == Damage::PipeAlbumFile) {
+        QVERIFY(QFile::remove(file));
+        QVERIFY(makePipe(file));
+    } else {
+        QVERIFY(AlbumFile::write(file, album.get()));
+    }
+    // The snapshot copies are made afresh from the damaged names.
+    QDir(damaged + "/backgrounds/snapshoot").removeRecursively();
+
+    PageSequence *open = w->pageSequence();
+    const int pages = open->pageCount();
+    const QStringList used = w->usedPhotos();
+    auto *view = w->findChild<QGraphicsView *>("graphicsView");
+    QGraphicsScene *shown = view->scene();
+    auto *strip = qobject_cast<Gui::Scene *>(w->findChild<QGraphicsView *>("gvTemplateSequence")->scene());
+    const qsizetype stripItems = strip->sceneItems().size();
+    Gui::Page *current = w->currentPage();
+
+    m_openFile = file;
+    m_answers = {QMessageBox::No};
+    w->LoadAlbum();
+    if (opens) {
+        QCOMPARE(titles(), QStringList{"Guardar cambios"});
+        QCOMPARE(w->windowTitle(), QStringLiteral("Pelmora - danado"));
+        QVERIFY(w->pageSequence() && w->pageSequence() != open);
+        QCOMPARE(w->pageSequence()->specialPages().size(), 1);
+        QVERIFY(w->pageSequence()->pageCount() > 0);
+        return;
+    }
+    QCOMPARE(titles(), (QStringList{"Guardar cambios", "Abrir álbum"}));
+    QCOMPARE(w->pageSequence(), open);
+    QCOMPARE(open->pageCount(), pages);
+    QCOMPARE(w->usedPhotos(), used);
+    QCOMPARE(view->scene(), shown);
+    QCOMPARE(strip->sceneItems().size(), stripItems);
+    QCOMPARE(w->currentPage(), current);
+    QCOMPARE(w->windowTitle(), QStringLiteral("Pelmora - abierto"));
+    QCOMPARE(QDir::currentPath(), m_albums + "/abierto");
+    // Still whole: it saves, and what it saves opens.
+    QVERIFY(w->SaveAlbum());
+    QCOMPARE(readAlbum(m_albums + "/abierto/album.pmx")->pages.size(), pages);
 }
 
 // A save that cannot be written says so, and the caller hears of it.
