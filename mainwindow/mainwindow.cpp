@@ -1200,37 +1200,17 @@ void MainWindow::slotSelectTemplateAccepted()
     wizard->repaint();
     repaint();
 
-    openSplash();
-    splashMessage(m_splash, QStringLiteral("Cargando Plantilla..."));
-
-    // The open album closes; its question was asked when the wizard opened.
-    m_pagesModel->clear();
-    m_coversModel->clear();
-    m_pagesScene->clearAll();
-    m_coversScene->clearAll();
-    discardSequence(m_pageSequence);
-    m_usedPhotos.clear();
-
-    AlbumData *R = record.release();
-    QGraphicsScene *scene = newPageScene(R->pageWidth, R->pageHeight);
-    m_templateSequence = new PageSequence(R->pageWidth, R->pageHeight);
-    m_templateSequence->setScene(scene);
-    ui->graphicsView->setScene(scene);
-    splashMessage(m_splash, tr("Leyendo informacion de la plantilla..."));
-    m_templateSequence->loadAlbum(R, this);
-    splashMessage(m_splash, tr("Tratando informacion de la plantilla..."));
-
-    R->albumName = name;
-    R->albumFolder = albumFolder;
-
+    // The open album stays open until the new one is made, written and opened: its question was
+    // asked when the wizard opened, and any failure on the way leaves it as it was.
     if (!QDir().mkdir(albumFolder)) {
-        closeSplash();
-        discardSequence(m_templateSequence);
         messageBox(QStringLiteral(":/images/warning.png"), QMessageBox::Ok, QMessageBox::Ok, tr("Nombre incorrecto"),
                    refusedNameText());
         wizard->show();
         return;
     }
+    openSplash();
+    splashMessage(m_splash, QStringLiteral("Cargando Plantilla..."));
+    const QString previousFolder = QDir::currentPath();
     QDir::setCurrent(albumFolder);
     Storage::copyFolder(styleFolder, albumFolder);
     QDir album(albumFolder);
@@ -1239,6 +1219,17 @@ void MainWindow::slotSelectTemplateAccepted()
     album.mkpath(QStringLiteral("containers/snapshoot"));
     for (const char *folder : {"containers", "layouts", "backgrounds", "borders", "galleries", "cliparts"})
         Platform::hideFolder(albumFolder + QLatin1Char('/') + QLatin1String(folder));
+
+    // The template's boxes and backgrounds are the new album's: its folder holds the style now.
+    AlbumData *R = record.release();
+    R->albumName = name;
+    R->albumFolder = albumFolder;
+    QGraphicsScene *scene = newPageScene(R->pageWidth, R->pageHeight);
+    m_templateSequence = new PageSequence(R->pageWidth, R->pageHeight);
+    m_templateSequence->setScene(scene);
+    splashMessage(m_splash, tr("Leyendo informacion de la plantilla..."));
+    m_templateSequence->loadAlbum(R, this);
+    splashMessage(m_splash, tr("Tratando informacion de la plantilla..."));
 
     // The album's own sequence takes the template's record; the template's pages are the
     // sources of its pages.
@@ -1251,13 +1242,15 @@ void MainWindow::slotSelectTemplateAccepted()
     R->sourceFolder = styleFolder;
     sequence->setScene(scene);
     sequence->setFilePath(albumFolder + QStringLiteral("/album.pmx"));
-    m_pageSequence = sequence;
 
     for (PageData *special : std::as_const(R->specialPages)) {
         const int before = int(sequence->specialPages().size());
         sequence->addSpecialPage(special->pageMode);
-        if (sequence->specialPages().size() > before)
-            sequence->specialPages().last()->loadPageData(special, this);
+        if (sequence->specialPages().size() > before) {
+            Page *cover = sequence->specialPages().last();
+            cover->setBoxFolder(albumFolder);
+            cover->loadPageData(special, this);
+        }
     }
     if (!R->templatePages.isEmpty()) {
         for (int i = 0; i < albumPages; ++i) {
@@ -1287,7 +1280,8 @@ void MainWindow::slotSelectTemplateAccepted()
             QImage picture(snapshot);
             if (picture.isNull()) {
                 const QString file = Platform::findFileCaseInsensitive(backgrounds, backgroundName);
-                picture = Page::scaledBackground(QImage(file), int(page->rect().width()), int(page->rect().height()));
+                picture = Page::scaledBackground(QFileInfo(file).isFile() ? QImage(file) : QImage(),
+                                                 int(page->rect().width()), int(page->rect().height()));
                 if (!picture.isNull())
                     CachedCopy::write(picture, snapshot, albumFolder);
             }
@@ -1310,13 +1304,27 @@ void MainWindow::slotSelectTemplateAccepted()
     R->minPages = form->cmbPags->itemText(0).toInt();
     R->maxPages = form->cmbPags->itemText(form->cmbPags->count() - 1).toInt();
 
-    SaveAlbum();
+    const QString albumFile = sequence->filePath();
+    const bool written = writeAlbum(sequence, albumFile);
+    // What was built is only the file's source: the album opens from the file, as any other.
+    discardUnopened(sequence);
+    discardUnopened(m_templateSequence);
     closeSplash();
-    discardSequence(m_templateSequence);
+    if (!written) {
+        reportSaveFailure(albumFile);
+        // Nothing of the user's is in the folder made a moment ago.
+        QDir::setCurrent(previousFolder);
+        Storage::removeFolder(QDir(albumFolder));
+        wizard->show();
+        return;
+    }
 
-    if (openAlbum(sequence->filePath()))
-        m_pageSequence->showCurrentPage();
-
+    if (!openAlbum(albumFile)) {
+        QDir::setCurrent(previousFolder);
+        wizard->show();
+        return;
+    }
+    m_pageSequence->showCurrentPage();
     showTip(1);
     m_newAlbumDialog = nullptr;
     wizard->deleteLater();
@@ -1394,7 +1402,7 @@ PageSequence *MainWindow::buildAlbum(const QString &path)
     return sequence;
 }
 
-void MainWindow::discardUnopened(PageSequence *sequence)
+void MainWindow::discardUnopened(PageSequence *&sequence)
 {
     // Its boxes never counted among the open album's placed photos: they take none away.
     for (const QList<Page *> *pages : {&sequence->pages(), &sequence->specialPages()})
@@ -1508,8 +1516,13 @@ bool MainWindow::openAlbum(QString path)
 
 bool MainWindow::writeOpenAlbum(const QString &path)
 {
-    m_pageSequence->syncToAlbum();
-    return AlbumFile::write(path, m_pageSequence->album());
+    return writeAlbum(m_pageSequence, path);
+}
+
+bool MainWindow::writeAlbum(PageSequence *sequence, const QString &path)
+{
+    sequence->syncToAlbum();
+    return AlbumFile::write(path, sequence->album());
 }
 
 bool MainWindow::SaveAlbum()

@@ -226,8 +226,9 @@ private:
     // the reason logged, when the file cannot be read or is no album the window can show.
     PageSequence *buildAlbum(const QString &path);
     // Deletes a sequence that was built but never became the open album.
-    void discardUnopened(PageSequence *sequence);
+    void discardUnopened(PageSequence *&sequence);
     bool writeOpenAlbum(const QString &path);
+    bool writeAlbum(PageSequence *sequence, const QString &path);
     void reportSaveFailure(const QString &path);
     void connectButtons();
     void connectActions();

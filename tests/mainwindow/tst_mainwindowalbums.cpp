@@ -166,6 +166,8 @@ private slots:
     void replaceQuestion();
     void styleChecksKeepTheOpenAlbum_data();
     void styleChecksKeepTheOpenAlbum();
+    void failedCreationKeepsTheOpenAlbum_data();
+    void failedCreationKeepsTheOpenAlbum();
     void reopensAnAlbum();
     void unreadableAlbumKeepsTheOpenOne();
     void damagedAlbumKeepsTheOpenOne_data();
@@ -407,6 +409,48 @@ void TstMainWindowAlbums::styleChecksKeepTheOpenAlbum()
     QCOMPARE(w->windowTitle(), QStringLiteral("Pelmora - primero"));
     QCOMPARE(readFile(m_albums + "/primero/album.pmx"), before);
     QCOMPARE(albumFolders(), QStringList{"primero"});
+}
+
+void TstMainWindowAlbums::failedCreationKeepsTheOpenAlbum_data()
+{
+    QTest::addColumn<bool>("folderRefused");
+    QTest::addColumn<QString>("title");
+    // A link that leads nowhere: no album of that name exists, and no folder can be made there.
+    QTest::newRow("album folder cannot be made") << true << "Nombre incorrecto";
+    // The style holds a folder where the album file goes.
+    QTest::newRow("album file cannot be written") << false << "Guardar álbum";
+}
+
+// A creation that fails once the open album's question was asked leaves that album open and
+// whole, and the wizard on show for another try; no half-made album is left.
+void TstMainWindowAlbums::failedCreationKeepsTheOpenAlbum()
+{
+    QFETCH(bool, folderRefused);
+    QFETCH(QString, title);
+    auto w = window(create("primero"));
+    PageSequence *open = w->pageSequence();
+    QVERIFY(open);
+    const QString folder = m_albums + "/segundo";
+    if (folderRefused)
+        QVERIFY(QFile::link(m_root.filePath("nowhere"), folder));
+    else
+        QVERIFY(QDir().mkpath(m_programs + "/templates/viaje/album.pmx"));
+
+    m_answers = {QMessageBox::No};
+    bool shownAgain = false;
+    m_wizards = {[&](Gui::NewAlbumDialog *wizard) {
+        create("segundo")(wizard);
+        shownAgain = wizard->isVisible();
+    }};
+    w->NewFromTemplate();
+    QCOMPARE(titles(), (QStringList{"Guardar cambios", title}));
+    QVERIFY(shownAgain);
+    QCOMPARE(w->pageSequence(), open);
+    QCOMPARE(w->windowTitle(), QStringLiteral("Pelmora - primero"));
+    QCOMPARE(QDir::currentPath(), m_albums + "/primero");
+    QVERIFY(w->newAlbumDialog());
+    QCOMPARE(albumFolders(), QStringList{"primero"});
+    QVERIFY(w->SaveAlbum());
 }
 
 // An album file opens into the window; its own folder becomes the current one.
