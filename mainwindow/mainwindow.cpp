@@ -371,42 +371,10 @@ void MainWindow::closeEvent(QCloseEvent *event)
 
 void MainWindow::Quit()
 {
-    const QPixmap picture(QStringLiteral(":/images/warning.png"));
-    QMessageBox box;
-    box.setModal(true);
-    box.setLocale(locale());
-    box.setIconPixmap(picture);
-    box.setStandardButtons(QMessageBox::Save | QMessageBox::No | QMessageBox::Cancel);
-    box.setStyleSheet(MessageBoxStyle::sheet());
-    box.setWindowIcon(QIcon(QStringLiteral(":/images/logo.png")));
-    if (localeIsSpain(locale())) {
-        box.button(QMessageBox::Save)->setText(tr("Guardar"));
-        box.button(QMessageBox::No)->setText(tr("No Guardar"));
-        box.button(QMessageBox::Cancel)->setText(tr("Cancelar"));
-        box.setWindowTitle(tr("Guardar cambios"));
-        box.setText(tr("¿Desea guardar los cambios antes de cerrar?"));
-    } else {
-        box.setWindowTitle(tr("Save changes"));
-        box.setText(tr("Do you want to save the last change before quit?"));
-    }
-    box.adjustSize();
-    const int answer = Dialogs::exec(&box);
-    if (answer == QMessageBox::Save) {
-        if (!SaveAlbum()) {
-            // Ending now would lose the album: the user hears of it and the window stays.
-            logLine(QStringLiteral(" Error al guardar el album, Pelmora sigue abierto"));
-            messageBox(QStringLiteral(":/images/warning.png"), QMessageBox::Ok, QMessageBox::Ok,
-                       tr("Guardar cambios"),
-                       tr("No se ha podido guardar el álbum. Pelmora sigue abierto para que no pierda sus "
-                          "cambios."));
-            return;
-        }
-        logLine(QStringLiteral(" Cierre Pelmora"));
-        leaveEventLoop();
-    } else if (answer == QMessageBox::No) {
-        logLine(QStringLiteral(" Cierre Pelmora"));
-        leaveEventLoop();
-    }
+    if (!askSaveChanges(SaveQuestion::Closing))
+        return;
+    logLine(QStringLiteral(" Cierre Pelmora"));
+    leaveEventLoop();
 }
 
 void MainWindow::slotQuit()
@@ -1086,26 +1054,37 @@ void MainWindow::NewFromTemplate(bool first)
         connect(form->btnCancelar, &QPushButton::clicked, this, &MainWindow::slotQuit);
         dialog->setClosable(false);
     } else {
-        askSaveChanges();
+        // An album that could not be saved stays open: no wizard.
+        if (!askSaveChanges(SaveQuestion::Replacing)) {
+            m_newAlbumDialog = nullptr;
+            dialog->deleteLater();
+            return;
+        }
         dialog->setClosable(true);
     }
     connect(form->btnOk, &QPushButton::clicked, this, &MainWindow::slotSelectTemplateAccepted);
     connect(dialog, &QDialog::accepted, this, &MainWindow::slotSelectTemplateAccepted);
-    connect(form->btnOpen, &QPushButton::clicked, this, &MainWindow::LoadAlbum);
+    // Its own question was asked as it opened: opening from it asks none.
+    connect(form->btnOpen, &QPushButton::clicked, this, [this] { loadAlbum(false); });
     Dialogs::exec(dialog);
 }
 
-void MainWindow::askSaveChanges()
+bool MainWindow::askSaveChanges(SaveQuestion question)
 {
+    const bool closing = question == SaveQuestion::Closing;
     QMessageBox box;
+    box.setModal(true);
     box.setLocale(locale());
     box.setIconPixmap(QPixmap(QStringLiteral(":/images/warning.png")));
-    box.setStandardButtons(QMessageBox::Save | QMessageBox::No);
+    box.setStandardButtons(closing ? QMessageBox::Save | QMessageBox::No | QMessageBox::Cancel
+                                   : QMessageBox::Save | QMessageBox::No);
     box.setStyleSheet(MessageBoxStyle::sheet());
-    box.setWindowIcon(QIcon(QStringLiteral(":/images/trayicon_normal.png")));
+    box.setWindowIcon(QIcon(closing ? QStringLiteral(":/images/logo.png") : QStringLiteral(":/images/trayicon_normal.png")));
     if (localeIsSpain(locale())) {
         box.button(QMessageBox::Save)->setText(tr("Guardar"));
         box.button(QMessageBox::No)->setText(tr("No Guardar"));
+        if (closing)
+            box.button(QMessageBox::Cancel)->setText(tr("Cancelar"));
         box.setWindowTitle(tr("Guardar cambios"));
         box.setText(tr("¿Desea guardar los cambios antes de cerrar?"));
     } else {
@@ -1113,8 +1092,16 @@ void MainWindow::askSaveChanges()
         box.setText(tr("Do you want to save the last change before quit?"));
     }
     box.adjustSize();
-    if (Dialogs::exec(&box) == QMessageBox::Save)
-        SaveAlbum();
+    const int answer = Dialogs::exec(&box);
+    if (answer == QMessageBox::Save) {
+        if (SaveAlbum())
+            return true;
+        // The save has said why (or its dialog was cancelled); going on would lose the album.
+        logLine(QStringLiteral(" El album no se ha guardado, sigue abierto"));
+        return false;
+    }
+    // Cancel, Escape or the title bar's button keep the designer as it was.
+    return !closing || answer == QMessageBox::No;
 }
 
 void MainWindow::slotSelectTemplateAccepted()
@@ -1333,8 +1320,13 @@ void MainWindow::slotSelectTemplateAccepted()
 
 void MainWindow::LoadAlbum()
 {
-    if (!m_newAlbumDialog)
-        askSaveChanges();
+    loadAlbum(true);
+}
+
+void MainWindow::loadAlbum(bool askFirst)
+{
+    if (askFirst && !askSaveChanges(SaveQuestion::Replacing))
+        return;
     const QString path = askAlbumFileName();
     repaint();
     // The wizard goes only once the album is open: an unreadable file leaves it for another try.

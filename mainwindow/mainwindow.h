@@ -186,7 +186,11 @@ public slots:
 
 public:
     // ===== Album creation, opening and saving =====
-    void askSaveChanges();
+    // The save question before the open album closes, whether or not one is open: Save writes
+    // it first; closing the program offers Cancel too. False when the caller must stop and keep
+    // the album: Cancel, or a save that failed (said once, by the save).
+    enum class SaveQuestion { Replacing, Closing };
+    bool askSaveChanges(SaveQuestion question);
     QString askAlbumFileName();
     // False, with a message and the open album kept, when the file cannot be read or holds no
     // cover or no page.
@@ -227,6 +231,8 @@ private:
     PageSequence *buildAlbum(const QString &path);
     // Deletes a sequence that was built but never became the open album.
     void discardUnopened(PageSequence *&sequence);
+    // LoadAlbum, with or without the save question first.
+    void loadAlbum(bool askFirst);
     bool writeOpenAlbum(const QString &path);
     bool writeAlbum(PageSequence *sequence, const QString &path);
     void reportSaveFailure(const QString &path);

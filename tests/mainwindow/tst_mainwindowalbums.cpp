@@ -172,6 +172,8 @@ private slots:
     void unreadableAlbumKeepsTheOpenOne();
     void damagedAlbumKeepsTheOpenOne_data();
     void damagedAlbumKeepsTheOpenOne();
+    void openAsksAfterACancelledWizard();
+    void failedSaveInTheQuestionStops();
     void failedSavesAreReported();
     void autosave();
     void saveAsWithoutFilePath();
@@ -662,6 +664,76 @@ void TstMainWindowAlbums::damagedAlbumKeepsTheOpenOne()
     // Still whole: it saves, and what it saves opens.
     QVERIFY(w->SaveAlbum());
     QCOMPARE(readAlbum(m_albums + "/abierto/album.pmx")->pages.size(), pages);
+}
+
+// New, then "cancelar", more work, then "Abrir": the work is not lost without a question. Opening
+// from the wizard's own button asks nothing more, its question was just asked.
+void TstMainWindowAlbums::openAsksAfterACancelledWizard()
+{
+    auto w = window(create("uno"));
+    w.reset();
+    m_openFile = m_albums + "/uno/album.pmx";
+    auto other = window(create("dos"));
+    m_answers = {QMessageBox::No};
+    m_wizards = {[](Gui::NewAlbumDialog *) {}}; // "cancelar"
+    other->NewFromTemplate();
+    QVERIFY(other->newAlbumDialog());
+    other->pageSequence()->addPages(1);
+
+    m_asked.clear();
+    m_answers = {QMessageBox::Save};
+    other->LoadAlbum();
+    QCOMPARE(titles(), QStringList{"Guardar cambios"});
+    QCOMPARE(readAlbum(m_albums + "/dos/album.pmx")->pages.size(), 11);
+    QCOMPARE(other->windowTitle(), QStringLiteral("Pelmora - uno"));
+
+    m_asked.clear();
+    m_answers = {QMessageBox::No};
+    m_openFile = m_albums + "/dos/album.pmx";
+    m_wizards = {[](Gui::NewAlbumDialog *wizard) { wizard->form()->btnOpen->click(); }};
+    other->NewFromTemplate();
+    QCOMPARE(titles(), QStringList{"Guardar cambios"});
+    QCOMPARE(other->windowTitle(), QStringLiteral("Pelmora - dos"));
+}
+
+// Saving inside the save question fails: New, Open and Quit stop, the album stays open as it
+// was, and the failure is said in one box.
+void TstMainWindowAlbums::failedSaveInTheQuestionStops()
+{
+    auto w = window(create("tres"));
+    PageSequence *open = w->pageSequence();
+    QVERIFY(writeFile(m_root.filePath("a-file"), "x"));
+    open->setFilePath(m_root.filePath("a-file/album.pmx"));
+    m_openFile = m_albums + "/tres/album.pmx";
+    bool wizardRan = false;
+    bool fileAsked = false;
+    Gui::Dialogs::setOpenFileHook([&](QWidget *, const QString &, const QString &, const QString &) {
+        fileAsked = true;
+        return m_openFile;
+    });
+    int left = 99;
+    Gui::MainWindow::setLeaveLoopFunction([&left](int code) { left = code; });
+    const QList<std::function<void()>> calls{
+        [&] {
+            m_wizards = {[&](Gui::NewAlbumDialog *) { wizardRan = true; }};
+            w->NewFromTemplate();
+        },
+        [&] { w->LoadAlbum(); },
+        [&] { w->Quit(); },
+    };
+    for (const auto &call : calls) {
+        m_asked.clear();
+        m_answers = {QMessageBox::Save};
+        call();
+        QCOMPARE(titles(), (QStringList{"Guardar cambios", "Guardar álbum"}));
+        QCOMPARE(w->pageSequence(), open);
+    }
+    Gui::MainWindow::setLeaveLoopFunction({});
+    Gui::Dialogs::setOpenFileHook([this](QWidget *, const QString &, const QString &, const QString &) { return m_openFile; });
+    QVERIFY(!wizardRan);
+    QVERIFY(!fileAsked);
+    QCOMPARE(left, 99);
+    QCOMPARE(w->windowTitle(), QStringLiteral("Pelmora - tres"));
 }
 
 // A save that cannot be written says so, and the caller hears of it.
