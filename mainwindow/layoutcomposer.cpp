@@ -15,6 +15,7 @@
 #include <logline.h>
 #include <page.h>
 #include <pagesequence.h>
+#include <placementresult.h>
 
 #include <albumdata.h>
 #include <albumfile.h>
@@ -143,12 +144,13 @@ bool LayoutComposer::layOnto(Page *target, const QString &fileName)
     target->deleteContainers();
 
     const QList<Container *> boxes = layout.containers();
+    QList<PlacementResult> placed;
     for (Container *box : boxes) {
         target->addContainer(box);
         if (box->isClipart() || box->isText() || photos.isEmpty())
             continue;
         const QPair<QString, QString> photo = photos.takeFirst();
-        box->setImage(photo.first, false, false, false, &w, false, photo.second);
+        placed.append(box->setImage(photo.first, false, false, false, &w, false, photo.second));
     }
 
     target->setBackgroundColor(layout.backgroundColor());
@@ -165,6 +167,8 @@ bool LayoutComposer::layOnto(Page *target, const QString &fileName)
     target->setHighestZ(layout.highestZ());
     target->setLowestZ(layout.lowestZ());
     target->update();
+    // A photo that could not move into its new box is said, not left out silently.
+    PlacementResult::tellSummary(placed, &w);
     return true;
 }
 
@@ -229,16 +233,19 @@ void LayoutComposer::autocompose()
 
     showProgress(splash, progressText(QStringLiteral("Asignando imagenes...")));
     const int n = int(std::min(empty.size(), photos.size()));
+    QList<PlacementResult> results;
     for (int k = 0; k < n; ++k) {
         const QString name = photos.at(k).path.section(QLatin1Char('/'), -1);
         showProgress(splash, progressText(QStringLiteral("Asignando imagenes...") + QString(6, QLatin1Char(' '))
                                           + QString::number(100 * k / n) + QStringLiteral("%\n") + Blanks56
                                           + QStringLiteral("Imagen: ") + name));
-        empty.at(k)->setImage(photos.at(k).path, false, false, false, &w, false, QString());
+        results.append(empty.at(k)->setImage(photos.at(k).path, false, false, false, &w, false, QString()));
     }
 
     splash->close();
     delete splash;
+    // A photo that cannot be read leaves its box empty: one box says which, as a batch does.
+    PlacementResult::tellSummary(results, &w);
     w.refreshUsedPhotos();
     w.slotRefreshInfo();
     w.slotRefreshThumbs();

@@ -85,6 +85,7 @@ private slots:
     void coverLayoutsOnlyOnTheCover();
     void autocompositionOrderAndProgress();
     void autocompositionPlacesAReleasedPhotoAgain();
+    void unreadablePhotosAreSaidOnce();
     void photoViewHint();
 };
 
@@ -292,6 +293,38 @@ void TstLayoutComposer::autocompositionPlacesAReleasedPhotoAgain()
     w->slotAutocomponer();
     QCOMPARE(w->usedPhotos().count("only.jpg"), 1);
     QCOMPARE(holder->photoPath(), QStringLiteral("only.jpg"));
+}
+
+// A photo that cannot be read leaves its box empty, and one box says so, for autocomposition as
+// for the photos a layout moves into its boxes.
+void TstLayoutComposer::unreadablePhotosAreSaidOnce()
+{
+    auto w = f.window();
+    addPhotos(w.get(), {"buena.jpg", "rota1.jpg", "rota2.jpg"});
+    const QString galleries = w->pageSequence()->album()->albumFolder + "/galleries";
+    for (const char *name : {"rota1.jpg", "rota2.jpg"})
+        QVERIFY(CatalogFixture::writeFile(galleries + "/" + name, "not a picture"));
+    w->slotAutocomponer();
+    QCOMPARE(f.titles(), QStringList{"Imagen"});
+    QCOMPARE(f.asked.first().text, "No se ha podido leer la imagen:\n" + galleries + "/rota1.jpg\n\n"
+                                       "No se ha podido leer la imagen:\n" + galleries + "/rota2.jpg");
+
+    // The album's stored copy of a placed photo is damaged: laying a layout over its page says so.
+    Gui::Page *page = w->pageSequence()->specialPages().first();
+    Gui::Container *holder = nullptr;
+    for (Gui::Container *box : page->containers())
+        if (box->photoPath() == "buena.jpg")
+            holder = box;
+    QVERIFY(holder);
+    const QString stored = w->pageSequence()->album()->albumFolder + "/containers/" + holder->imageFile();
+    QVERIFY(CatalogFixture::writeFile(stored, "no longer a picture"));
+    QVERIFY(QFile::remove(galleries + "/buena.jpg"));
+    f.asked.clear();
+    w->PreviousPage();
+    const QString cover = w->pageSequence()->album()->albumFolder + "/layouts/portadas/notexto/portada.pmp";
+    w->slotLoadPageFromDisk(cover, -1);
+    QCOMPARE(f.titles(), QStringList{"Imagen"});
+    QVERIFY(f.asked.first().text.startsWith("No se ha podido leer la imagen:\n"));
 }
 
 void TstLayoutComposer::photoViewHint()
