@@ -192,10 +192,18 @@ struct HandOverWindow
     }
 };
 
+// Made on first use; it goes before the application object does.
+std::unique_ptr<HandOverWindow> &handOverSlot()
+{
+    static std::unique_ptr<HandOverWindow> instance;
+    return instance;
+}
+
 HandOverWindow &handOverWindow()
 {
-    static HandOverWindow instance;
-    return instance;
+    if (!handOverSlot())
+        handOverSlot() = std::make_unique<HandOverWindow>();
+    return *handOverSlot();
 }
 
 // Thumbnails reaching their places in the explorer, through the main window's own receiver: the
@@ -207,15 +215,21 @@ void BM_HandOver(benchmark::State &state)
     HandOverWindow &explorer = handOverWindow();
     const QString folder = explorer.folder(rows);
     const QStringList files = QDir(folder).entryList(QDir::Files, QDir::Name);
-    QImage thumbnail(133, 100, QImage::Format_RGB32);
-    thumbnail.fill(Qt::darkRed);
     for (auto _ : state) {
         state.PauseTiming();
         explorer.show(folder);
+        // Each thumbnail a picture of its own, as the worker hands them over.
+        std::vector<QImage> thumbnails;
+        thumbnails.reserve(size_t(files.size()));
+        for (int i = 0; i < files.size(); ++i) {
+            thumbnails.emplace_back(133, 100, QImage::Format_RGB32);
+            thumbnails.back().fill(QColor::fromHsv(i % 360, 200, 160));
+        }
         state.ResumeTiming();
-        for (const QString &name : files)
-            explorer.window->slotImageLoaded(Gui::ThumberModel::fileUrlText(folder + QLatin1Char('/') + name),
-                                             thumbnail, name, folder);
+        for (int i = 0; i < files.size(); ++i)
+            explorer.window->slotImageLoaded(
+                Gui::ThumberModel::fileUrlText(folder + QLatin1Char('/') + files.at(i)), thumbnails[size_t(i)],
+                files.at(i), folder);
         state.PauseTiming();
         if (explorer.window->photoExplorerModel()->rowCount() != rows)
             qFatal("hand-over lost rows");
@@ -245,5 +259,6 @@ int main(int argc, char **argv)
     fixture();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    handOverSlot().reset();
     return 0;
 }
