@@ -155,8 +155,13 @@ void PhotoExplorer::imageLoaded(const QString &urlName, const QImage &image, con
     // A thumbnail of a folder no longer shown is dropped.
     if (directory != w.m_loadingFolder || !w.m_explorerModel)
         return;
-    const QPixmap picture = QPixmap::fromImage(image.copy());
-    if (w.m_explorerModel->names().contains(fileName)) {
+    // The pixmap is a copy of its own already: the image the worker handed over stays as it is.
+    const QPixmap picture = QPixmap::fromImage(image);
+    // Found through the model's and the gallery's name maps: a large folder costs each
+    // thumbnail the same.
+    const int row = w.m_explorerModel->rowOfName(fileName);
+    if (row >= 0) {
+        w.m_explorerModel->setPixmap(row, picture);
         if (SceneItem *item = w.m_explorerScene->indexOfFile(fileName)) {
             item->setPixmap(picture);
             item->setOriginalPixmap(picture);
