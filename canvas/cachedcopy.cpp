@@ -88,13 +88,44 @@ QImage CachedCopy::reduced(const QString &original)
     // formats whose header tells no size are decoded whole, as they always were
     if (!natural.isValid() || natural.isEmpty())
         return reduced(QImage(original));
+    const QSize size = reducedSize(natural);
+    return size.isEmpty() ? QImage() : PrintPictures::decode({original, QRect(), size});
+}
+
+QImage CachedCopy::reduced(const QByteArray &bytes, const QByteArray &format)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    const auto open = [&](QImageReader &reader) {
+        buffer.close();
+        buffer.open(QIODevice::ReadOnly);
+        reader.setDevice(&buffer);
+        reader.setFormat(format);
+        reader.setDecideFormatFromContent(true);
+    };
+    QSize natural;
+    {
+        QImageReader probe;
+        open(probe);
+        natural = probe.canRead() ? probe.size() : QSize();
+    }
+    QImageReader reader;
+    open(reader);
+    // formats whose header tells no size are decoded whole
+    if (!natural.isValid() || natural.isEmpty())
+        return reduced(reader.read());
+    const QSize size = reducedSize(natural);
+    return size.isEmpty() ? QImage() : PrintPictures::decode(reader, QRect(), size);
+}
+
+QSize CachedCopy::reducedSize(const QSize &natural)
+{
     const int height = reducedHeight(natural.height());
     if (height <= 0)
-        return QImage();
+        return QSize();
     // the width QImage::scaledToHeight gives
     const double factor = double(height) / double(natural.height());
-    const int width = std::max(1, qRound(factor * natural.width()));
-    return PrintPictures::decode({original, QRect(), QSize(width, height)});
+    return QSize(std::max(1, qRound(factor * natural.width())), height);
 }
 
 QImage CachedCopy::reduced(const QImage &picture)

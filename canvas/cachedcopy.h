@@ -41,11 +41,15 @@ public:
     // The original at 3/10 of its height (cliparts and borders on the canvas); null below 10
     // pixels or when it cannot be read.
     static QImage reduced(const QString &original);
+    // The same from a picture's bytes (a clipart being placed is read once); format is a hint.
+    static QImage reduced(const QByteArray &bytes, const QByteArray &format);
     // The same from a picture already decoded whole.
     static QImage reduced(const QImage &picture);
 
 private:
     static int reducedHeight(int height);
+    // The size of the reduced copy of a picture of the natural size; empty below 10 pixels.
+    static QSize reducedSize(const QSize &natural);
     static QImage scaledWith(const std::function<void(QImageReader &)> &open, const QSize &size,
                              const PartOf &partOf, QRect *shownPart);
 };

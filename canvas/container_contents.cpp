@@ -293,11 +293,8 @@ PlacementResult Container::preparePlacement(Placement &p) const
                 qWarning("Clipart not found: %s", qPrintable(p.fileName));
                 return PlacementResult::failed(PlacementResult::NotFound, p.fileName);
             }
-            const QImage clipart = decoded();
-            if (clipart.isNull()) {
-                return PlacementResult::failed(PlacementResult::Unreadable, from);
-            }
-            display = CachedCopy::reduced(clipart);
+            // decoded at the reduced copy's own size, never whole
+            display = readable ? CachedCopy::reduced(fileBytes, QFileInfo(from).suffix().toLatin1()) : QImage();
             if (display.isNull()) {
                 return PlacementResult::failed(PlacementResult::Unreadable, from);
             }

@@ -1254,25 +1254,9 @@ void MainWindow::slotSelectTemplateAccepted()
             Page *page = sequence->pages().last();
             if (t->backgroundcolor.isValid())
                 page->setBackgroundColor(t->backgroundcolor);
-            const QString backgroundName = source->backgroundName();
-            page->setBackgroundName(backgroundName);
-            if (backgroundName.isEmpty())
-                continue;
-            if (!Platform::isPlainPathComponent(backgroundName)) {
-                qWarning("Template background skipped, not a plain file name: %s", qUtf8Printable(backgroundName));
-                continue;
-            }
-            const QString backgrounds = albumFolder + QStringLiteral("/backgrounds");
-            const QString snapshot = backgrounds + QStringLiteral("/snapshoot/") + backgroundName;
-            QImage picture(snapshot);
-            if (picture.isNull()) {
-                const QString file = Platform::findFileCaseInsensitive(backgrounds, backgroundName);
-                picture = Page::scaledBackground(QFileInfo(file).isFile() ? QImage(file) : QImage(),
-                                                 int(page->rect().width()), int(page->rect().height()));
-                if (!picture.isNull())
-                    CachedCopy::write(picture, snapshot, albumFolder);
-            }
-            page->setCachedBackground(picture);
+            // The album opens from its file: the pages' background copies still missing are
+            // made then, with the other missing copies, on the decoding threads.
+            page->setBackgroundName(source->backgroundName());
         }
     }
     for (const QList<Page *> *pages : {&sequence->pages(), &sequence->specialPages()}) {
