@@ -650,6 +650,11 @@ void TstMainWindowAlbums::damagedAlbumKeepsTheOpenOne()
         QVERIFY(w->pageSequence() && w->pageSequence() != open);
         QCOMPARE(w->pageSequence()->specialPages().size(), 1);
         QVERIFY(w->pageSequence()->pageCount() > 0);
+        // Its copies are made, and its first page is drawn for print, without a hang.
+        QTRY_VERIFY_WITH_TIMEOUT(!w->pageSequence()->pages().first()->hasPendingCopies(), 20000);
+        QImage printed(600, 400, QImage::Format_RGB32);
+        QPainter painter(&printed);
+        w->pageSequence()->pages().first()->paintPage(&painter, nullptr, nullptr, false, true, 1, w.get());
         return;
     }
     QCOMPARE(titles(), (QStringList{"Guardar cambios", "Abrir álbum"}));
