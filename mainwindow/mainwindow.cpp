@@ -644,12 +644,6 @@ void MainWindow::slotRefreshInfo()
     ui->txtPhotos->setText(QString::number(info.notPlaced()) + QStringLiteral(" / ")
                            + QString::number(info.pictureBoxes));
 
-    // The placed photos, afresh from the boxes.
-    m_usedPhotos.clear();
-    for (const Container *box : pictureBoxes()) {
-        if (!box->isEmpty() && !box->photoPath().isEmpty())
-            m_usedPhotos.append(box->photoPath());
-    }
 
     const QUrl address = widgetAddress(endpoints().widgetUrl(), m_productId, Config::readProviderId(configPath()),
                                        info);
@@ -1449,7 +1443,9 @@ bool MainWindow::openAlbum(QString path)
         for (Page *page : *pages) {
             for (Container *box : page->containers()) {
                 box->setBlocked(true);
-                m_usedPhotos.append(box->photoPath());
+                // One entry per picture placed, as every later placement adds one.
+                if (!box->photoPath().isEmpty())
+                    m_usedPhotos.append(box->photoPath());
                 box->computeQuality();
             }
         }

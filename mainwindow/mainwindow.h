@@ -281,6 +281,8 @@ private:
     ThumberModel *m_explorerModel = nullptr;
     PageSequence *m_pageSequence = nullptr;
     Page *m_currentPage = nullptr;
+    // One entry per picture placed in a box of the open album: those it opened with, then every
+    // placement and release the boxes report through the seam.
     QStringList m_usedPhotos;
     QPointer<NewAlbumDialog> m_newAlbumDialog;
     QPointer<HelpDialog> m_helpDialog;

@@ -291,15 +291,6 @@ void PageNavigator::refreshList()
     w.m_pagesScene->rebuildFromModel(w.m_pagesModel, 0);
     w.m_coversScene->rebuildFromModel(w.m_coversModel, 0);
     selectInStrips();
-    w.m_usedPhotos.clear();
-    if (PageSequence *sequence = w.m_pageSequence) {
-        for (const QList<Page *> *pages : {&sequence->specialPages(), &sequence->pages()}) {
-            for (Page *page : *pages) {
-                for (Container *box : page->containers())
-                    w.m_usedPhotos.append(box->photoPath());
-            }
-        }
-    }
 }
 
 void PageNavigator::refillPageStrip()

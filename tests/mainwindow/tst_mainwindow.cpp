@@ -558,7 +558,6 @@ private slots:
         QCOMPARE(child<QLabel>(&window, "txtDimension")->text(), QStringLiteral("297x210"));
         QCOMPARE(child<QLabel>(&window, "txtPhotos_3")->text(), QStringLiteral("0"));
         QCOMPARE(child<QLabel>(&window, "txtPhotos")->text(), QStringLiteral("1 / 3"));
-        QCOMPARE(window.usedPhotos(), (QStringList{QStringLiteral("x.jpg"), QStringLiteral("y.jpg")}));
         QVERIFY(started.wait(10000) || started.count() > 0);
         QCOMPARE(web->page()->requestedUrl().toString(QUrl::FullyEncoded),
                  QStringLiteral("http://print.test.invalid/public/widget/?id_producto=1&num_pag=4&provider=7"

@@ -1,5 +1,6 @@
 #include "albumdata.h"
 #include "albumfile.h"
+#include "container.h"
 #include "containerdata.h"
 #include "copymaker.h"
 #include "dialogs.h"
@@ -174,6 +175,7 @@ private slots:
     void damagedAlbumKeepsTheOpenOne();
     void openAsksAfterACancelledWizard();
     void failedSaveInTheQuestionStops();
+    void placedPhotosAreOneEntryPerPlacement();
     void failedSavesAreReported();
     void autosave();
     void saveAsWithoutFilePath();
@@ -739,6 +741,55 @@ void TstMainWindowAlbums::failedSaveInTheQuestionStops()
     QVERIFY(!fileAsked);
     QCOMPARE(left, 99);
     QCOMPARE(w->windowTitle(), QStringLiteral("Pelmora - tres"));
+}
+
+// The placed photos follow one rule: an entry per picture placed in a box, from the album as it
+// opens and then from each placement and release; refreshing the panel or the strips changes
+// nothing of it.
+void TstMainWindowAlbums::placedPhotosAreOneEntryPerPlacement()
+{
+    auto w = window(create("fotos"));
+    const QString folder = m_albums + "/fotos";
+    w.reset();
+    std::unique_ptr<AlbumData> album = readAlbum(folder + "/album.pmx");
+    QVERIFY(album);
+    QVERIFY(writePicture(folder + "/containers/dos.png"));
+    QVERIFY(writePicture(folder + "/containers/una.png"));
+    int placed = 0;
+    for (PageData *page : std::as_const(album->pages)) {
+        for (ContainerData *box : std::as_const(page->containers)) {
+            if (box->isText || box->isClipart || placed == 3)
+                continue;
+            box->image = box->imageOriginalName = placed < 2 ? QStringLiteral("dos.png") : QStringLiteral("una.png");
+            ++placed;
+        }
+    }
+    QCOMPARE(placed, 3);
+    QVERIFY(AlbumFile::write(folder + "/album.pmx", album.get()));
+
+    m_openFile = folder + "/album.pmx";
+    w = window([](Gui::NewAlbumDialog *wizard) { wizard->form()->btnOpen->click(); });
+    // the boxes report to the active window
+    Gui::setMainWindowForTesting(w.get());
+    QStringList used = w->usedPhotos();
+    used.sort();
+    QCOMPARE(used, (QStringList{"dos.png", "dos.png", "una.png"}));
+    w->slotRefreshInfo();
+    w->slotRefreshList();
+    w->NextPage();
+    used = w->usedPhotos();
+    used.sort();
+    QCOMPARE(used, (QStringList{"dos.png", "dos.png", "una.png"}));
+    Gui::Container *holder = nullptr;
+    for (Gui::Page *page : w->pageSequence()->pages())
+        for (Gui::Container *box : page->containers())
+            if (!holder && box->photoPath() == "dos.png")
+                holder = box;
+    QVERIFY(holder);
+    holder->emptyBox();
+    used = w->usedPhotos();
+    used.sort();
+    QCOMPARE(used, (QStringList{"dos.png", "una.png"}));
 }
 
 // A save that cannot be written says so, and the caller hears of it.
