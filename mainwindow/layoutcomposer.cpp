@@ -33,20 +33,7 @@ namespace Gui {
 
 namespace {
 
-LayoutComposer::ProgressHook &progressHook()
-{
-    static LayoutComposer::ProgressHook hook;
-    return hook;
-}
-
 const QString Blanks56(56, QLatin1Char(' '));
-
-void showProgress(QSplashScreen *splash, const QString &message)
-{
-    splash->showMessage(message, Qt::AlignLeft | Qt::AlignVCenter, Qt::white);
-    if (progressHook())
-        progressHook()(message);
-}
 
 bool holdsPhoto(const Container *box)
 {
@@ -72,9 +59,11 @@ LayoutComposer::LayoutComposer(MainWindow &window, Ui_MainWindowClass &form)
 {
 }
 
-void LayoutComposer::setProgressHook(ProgressHook hook)
+void LayoutComposer::showProgress(QSplashScreen &splash, const QString &message) const
 {
-    progressHook() = std::move(hook);
+    splash.showMessage(message, Qt::AlignLeft | Qt::AlignVCenter, Qt::white);
+    if (m_progressHook)
+        m_progressHook(message);
 }
 
 QString LayoutComposer::progressText(const QString &text)
@@ -193,7 +182,7 @@ void LayoutComposer::autocompose()
     ui.btnAuto->setCursor(Qt::WaitCursor);
     auto *splash = new QSplashScreen(QPixmap(QStringLiteral(":/images/splashAutocomponer.png")));
     splash->show();
-    showProgress(splash, progressText(QStringLiteral("Iniciando Autocompletar...")));
+    showProgress(*splash, progressText(QStringLiteral("Iniciando Autocompletar...")));
 
     QList<Container *> empty;
     if (PageSequence *sequence = w.m_pageSequence) {
@@ -207,7 +196,7 @@ void LayoutComposer::autocompose()
         }
     }
 
-    showProgress(splash, progressText(QStringLiteral("Ordenando Imagenes...")));
+    showProgress(*splash, progressText(QStringLiteral("Ordenando Imagenes...")));
     // What is placed right now: a photo taken out of its box since the marks were set is free.
     QSet<QString> placed;
     for (const QString &name : std::as_const(w.m_usedPhotos)) {
@@ -231,12 +220,12 @@ void LayoutComposer::autocompose()
     std::stable_sort(photos.begin(), photos.end(),
                      [](const Photo &a, const Photo &b) { return a.created < b.created; });
 
-    showProgress(splash, progressText(QStringLiteral("Asignando imagenes...")));
+    showProgress(*splash, progressText(QStringLiteral("Asignando imagenes...")));
     const int n = int(std::min(empty.size(), photos.size()));
     QList<PlacementResult> results;
     for (int k = 0; k < n; ++k) {
         const QString name = photos.at(k).path.section(QLatin1Char('/'), -1);
-        showProgress(splash, progressText(QStringLiteral("Asignando imagenes...") + QString(6, QLatin1Char(' '))
+        showProgress(*splash, progressText(QStringLiteral("Asignando imagenes...") + QString(6, QLatin1Char(' '))
                                           + QString::number(100 * k / n) + QStringLiteral("%\n") + Blanks56
                                           + QStringLiteral("Imagen: ") + name));
         results.append(empty.at(k)->setImage(photos.at(k).path, false, false, false, &w, false, QString()));

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class QSplashScreen;
 class Ui_MainWindowClass;
 
 namespace Gui {
@@ -33,14 +34,17 @@ public:
 
     // What the progress picture of autocomposition shows, message by message; tests listen.
     using ProgressHook = std::function<void(const QString &message)>;
-    static void setProgressHook(ProgressHook hook);
+    void setProgressHook(ProgressHook hook) { m_progressHook = std::move(hook); }
     // The progress picture's text: three line breaks, 56 blanks and the text.
     static QString progressText(const QString &text);
 
 private:
+    void showProgress(QSplashScreen &splash, const QString &message) const;
+
     MainWindow &w;
     Ui_MainWindowClass &ui;
     QMetaObject::Connection m_themeConnection;
+    ProgressHook m_progressHook;
 };
 
 } // namespace Gui

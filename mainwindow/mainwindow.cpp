@@ -333,14 +333,20 @@ QString MainWindow::configPath() const
     return m_appDir.absolutePath() + QStringLiteral("/config.cfg");
 }
 
-void MainWindow::setExitFunction(ExitFunction function)
+MainWindow::ScopedEnds::ScopedEnds(ExitFunction leaveLoop, ExitFunction exitProcess)
+    : m_leaveLoop(leaveLoopFunction())
+    , m_exitProcess(exitFunction())
 {
-    exitFunction() = std::move(function);
+    if (leaveLoop)
+        leaveLoopFunction() = std::move(leaveLoop);
+    if (exitProcess)
+        exitFunction() = std::move(exitProcess);
 }
 
-void MainWindow::setLeaveLoopFunction(ExitFunction function)
+MainWindow::ScopedEnds::~ScopedEnds()
 {
-    leaveLoopFunction() = std::move(function);
+    leaveLoopFunction() = std::move(m_leaveLoop);
+    exitFunction() = std::move(m_exitProcess);
 }
 
 void MainWindow::leaveEventLoop()
@@ -381,13 +387,18 @@ void MainWindow::slotQuit()
 {
     logLine(QStringLiteral(" Cierre Pelmora"));
     leaveEventLoop();
+    endProcess(0);
+}
+
+void MainWindow::endProcess(int code)
+{
     // Nothing runs after this: what the log holds must be on disk first.
     DesignerLog::stop();
     if (exitFunction()) {
-        exitFunction()(0);
+        exitFunction()(code);
         return;
     }
-    Platform::exitNow(0);
+    Platform::exitNow(code);
 }
 
 // --- view controls ---

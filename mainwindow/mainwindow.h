@@ -79,6 +79,7 @@ public:
     HelpDialog *currentTip() const { return m_helpDialog.data(); }
     void setCurrentTip(HelpDialog *tip) { m_helpDialog = tip; }
     LoadMiniatures *thumbnailWorker() const { return m_thumbnailWorker; }
+    LayoutComposer &layoutComposer() const { return *m_composer; }
     ThumberModel *photoExplorerModel() const { return m_explorerModel; }
     // The open album; the window owns it from here on (the previous one is deleted).
     void setPageSequence(PageSequence *sequence);
@@ -96,10 +97,24 @@ public:
     void openUrl(const QString &address);
 
     // How the window leaves the event loop (the quit question) and ends the process at once
-    // (slotQuit); tests put their own in place. Empty restores the real one.
-    using ExitFunction = std::function<void(int)>;
-    static void setLeaveLoopFunction(ExitFunction function);
-    static void setExitFunction(ExitFunction function);
+    // (slotQuit, the wizard's compatibility warning). A test puts its own in place for as long as
+    // a ScopedEnds lives, and the ones before come back when it goes; an empty function keeps the
+    // one in place.
+    using ExitFunction = std::function<void(int code)>;
+    class ScopedEnds
+    {
+    public:
+        ScopedEnds(ExitFunction leaveLoop, ExitFunction exitProcess);
+        ~ScopedEnds();
+        ScopedEnds(const ScopedEnds &) = delete;
+        ScopedEnds &operator=(const ScopedEnds &) = delete;
+
+    private:
+        ExitFunction m_leaveLoop;
+        ExitFunction m_exitProcess;
+    };
+    // Ends the process at once with code, the log flushed first (or runs a test's end).
+    static void endProcess(int code);
 
 public slots:
     // --- start-up, closing, view controls, modes, test mode, information panel, links ---

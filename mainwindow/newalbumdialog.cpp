@@ -1,9 +1,9 @@
 #include "newalbumdialog.h"
 
 #include "config.h"
-#include "designerlog.h"
 #include "dialogs.h"
 #include "logline.h"
+#include "mainwindow.h"
 #include "messageboxstyle.h"
 #include "platform.h"
 #include "tipstrip.h"
@@ -25,12 +25,6 @@ namespace Gui {
 const QString NewAlbumDialog::DownloadMarker = QStringLiteral(" (descargar)");
 
 namespace {
-
-NewAlbumDialog::ExitHook &exitHook()
-{
-    static NewAlbumDialog::ExitHook hook;
-    return hook;
-}
 
 // A readable, well-formed XML file; false (and an empty document) otherwise.
 bool readDocument(const QString &path, QDomDocument *doc)
@@ -142,11 +136,6 @@ NewAlbumDialog::NewAlbumDialog(QWidget *parent, const QString &folder, WindowCal
 NewAlbumDialog::~NewAlbumDialog()
 {
     delete ui;
-}
-
-void NewAlbumDialog::setExitHook(ExitHook hook)
-{
-    exitHook() = std::move(hook);
 }
 
 QString NewAlbumDialog::catalogueFile(const QString &relative) const
@@ -324,13 +313,7 @@ void NewAlbumDialog::compatibilityWarning()
     // The program ends here; an open album is saved first rather than lost.
     if (windowCalls.saveOpenAlbum)
         windowCalls.saveOpenAlbum();
-    if (exitHook()) {
-        exitHook()(0);
-        return;
-    }
-    // Nothing runs after this: what the log holds must be on disk first.
-    DesignerLog::stop();
-    Platform::exitNow(0);
+    MainWindow::endProcess(0);
 }
 
 // --- start-up tips ---

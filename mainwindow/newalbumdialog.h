@@ -52,11 +52,6 @@ public:
     // With true, "cancelar", Escape and the title bar's button close the wizard.
     void setClosable(bool closable);
 
-    // How the program ends after the compatibility warning; tests put their own in place.
-    // An empty hook restores the immediate end of the process.
-    using ExitHook = std::function<void(int code)>;
-    static void setExitHook(ExitHook hook);
-
 signals:
     void slotDownloadStyles(QString style);
 

@@ -72,7 +72,6 @@ private slots:
     void initTestCase() { QVERIFY(f.setUp()); }
     void cleanup()
     {
-        Gui::LayoutComposer::setProgressHook({});
         QDir::setCurrent(f.root.path());
         Gui::setMainWindowForTesting(nullptr);
     }
@@ -249,7 +248,7 @@ void TstLayoutComposer::autocompositionOrderAndProgress()
     // Made newest name first: the oldest is "d.jpg", the gallery lists "a.jpg" first.
     addPhotos(w.get(), {"d.jpg", "c.jpg", "b.jpg", "a.jpg"});
     QStringList progress;
-    Gui::LayoutComposer::setProgressHook([&progress](const QString &message) { progress << message; });
+    w->layoutComposer().setProgressHook([&progress](const QString &message) { progress << message; });
     w->slotAutocomponer();
 
     const QStringList expected{"d.jpg", "c.jpg", "b.jpg", "a.jpg"};

@@ -111,9 +111,8 @@ private:
     static int loopResult(const std::function<void()> &call)
     {
         int code = 99;
-        Gui::MainWindow::setLeaveLoopFunction([&code](int exitCode) { code = exitCode; });
+        const Gui::MainWindow::ScopedEnds ends([&code](int exitCode) { code = exitCode; }, {});
         call();
-        Gui::MainWindow::setLeaveLoopFunction({});
         return code;
     }
     static QString withoutMnemonic(QString text) { return text.remove(QLatin1Char('&')); }
@@ -262,12 +261,29 @@ private slots:
     {
         RecordingWindow window;
         int code = -1;
-        Gui::MainWindow::setExitFunction([&code](int exitCode) { code = exitCode; });
-        QCOMPARE(loopResult([&window] { window.slotQuit(); }), 0);
-        Gui::MainWindow::setExitFunction({});
+        {
+            const Gui::MainWindow::ScopedEnds ends({}, [&code](int exitCode) { code = exitCode; });
+            QCOMPARE(loopResult([&window] { window.slotQuit(); }), 0);
+        }
         QCOMPARE(code, 0);
         QVERIFY(readLog().trimmed().endsWith(QStringLiteral("] Cierre Pelmora")));
         // The log was closed before the exit: this test run goes on writing to it afresh.
+        DesignerLog::start(m_log);
+    }
+
+    // A test's way of ending lasts as long as its guard: the one before comes back after it.
+    void endsComeBackWhenTheirGuardGoes()
+    {
+        RecordingWindow window;
+        QList<QString> ends;
+        const Gui::MainWindow::ScopedEnds outer([&ends](int) { ends << "outer loop"; },
+                                                [&ends](int) { ends << "outer exit"; });
+        {
+            const Gui::MainWindow::ScopedEnds inner({}, [&ends](int) { ends << "inner exit"; });
+            window.slotQuit();
+        }
+        window.slotQuit();
+        QCOMPARE(ends, (QList<QString>{"outer loop", "inner exit", "outer loop", "outer exit"}));
         DesignerLog::start(m_log);
     }
 

@@ -109,6 +109,8 @@ private:
     QString m_openFile;
     QString m_saveFile;
     QList<int> m_exits;
+    // The program's ends are recorded for the whole run of these tests.
+    std::unique_ptr<Gui::MainWindow::ScopedEnds> m_ends;
 
     void resetCatalogue()
     {
@@ -157,6 +159,7 @@ private:
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
     void createsAnAlbumFromASampleStyle();
@@ -216,7 +219,14 @@ void TstMainWindowAlbums::initTestCase()
     });
     Gui::Dialogs::setOpenFileHook([this](QWidget *, const QString &, const QString &, const QString &) { return m_openFile; });
     Gui::Dialogs::setSaveFileHook([this](QWidget *, const QString &, const QString &, const QString &) { return m_saveFile; });
-    Gui::NewAlbumDialog::setExitHook([this](int code) { m_exits << code; });
+    m_ends = std::make_unique<Gui::MainWindow::ScopedEnds>(Gui::MainWindow::ExitFunction(),
+                                                           [this](int code) { m_exits << code; });
+}
+
+void TstMainWindowAlbums::cleanupTestCase()
+{
+    m_ends.reset();
+    Gui::Dialogs::resetHooks();
 }
 
 void TstMainWindowAlbums::init()
@@ -719,7 +729,7 @@ void TstMainWindowAlbums::failedSaveInTheQuestionStops()
         return m_openFile;
     });
     int left = 99;
-    Gui::MainWindow::setLeaveLoopFunction([&left](int code) { left = code; });
+    const Gui::MainWindow::ScopedEnds ends([&left](int code) { left = code; }, {});
     const QList<std::function<void()>> calls{
         [&] {
             m_wizards = {[&](Gui::NewAlbumDialog *) { wizardRan = true; }};
@@ -735,7 +745,6 @@ void TstMainWindowAlbums::failedSaveInTheQuestionStops()
         QCOMPARE(titles(), (QStringList{"Guardar cambios", "Guardar álbum"}));
         QCOMPARE(w->pageSequence(), open);
     }
-    Gui::MainWindow::setLeaveLoopFunction({});
     Gui::Dialogs::setOpenFileHook([this](QWidget *, const QString &, const QString &, const QString &) { return m_openFile; });
     QVERIFY(!wizardRan);
     QVERIFY(!fileAsked);

@@ -1,4 +1,5 @@
 #include "dialogs.h"
+#include "mainwindow.h"
 #include "newalbumdialog.h"
 #include "ui_dialognewalbum.h"
 
@@ -27,15 +28,11 @@ QStringList items(const QComboBox *combo)
     return list;
 }
 
-// The wizard's ends are the process's ends: a test records them instead.
+// The wizard's ends are the process's ends: a test records them instead, while it lives.
 struct ExitRecorder
 {
     QList<int> codes;
-    ExitRecorder()
-    {
-        Gui::NewAlbumDialog::setExitHook([this](int code) { codes << code; });
-    }
-    ~ExitRecorder() { Gui::NewAlbumDialog::setExitHook({}); }
+    const Gui::MainWindow::ScopedEnds ends{{}, [this](int code) { codes << code; }};
 };
 
 } // namespace
@@ -445,7 +442,6 @@ void TstNewAlbumDialog::compatibilityWarning()
     QTemporaryDir programs;
     if (typeFolder)
         QVERIFY(writeFile(programs.filePath("products/albums/readme.txt"), "no styles"));
-    ExitRecorder exits;
     QStringList events;
     QString title, text, yes, cancel;
     int defaultButton = 0;
@@ -461,7 +457,7 @@ void TstNewAlbumDialog::compatibilityWarning()
         defaultButton = box->standardButton(box->defaultButton());
         return answer;
     });
-    Gui::NewAlbumDialog::setExitHook([&](int code) { events << "exit " + QString::number(code); });
+    const Gui::MainWindow::ScopedEnds ends({}, [&](int code) { events << "exit " + QString::number(code); });
     Gui::NewAlbumDialog::WindowCalls calls;
     calls.saveOpenAlbum = [&] { events << "save"; };
     calls.openSite = [&] { events << "site"; };
