@@ -116,6 +116,9 @@ public:
         return w;
     }
 
+    // What the next wizard's run does.
+    void nextWizard(std::function<void(Gui::NewAlbumDialog *)> run) { m_wizard = std::move(run); }
+
     QStringList titles() const
     {
         QStringList list;

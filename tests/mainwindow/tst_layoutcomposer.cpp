@@ -8,6 +8,7 @@
 #include "scene.h"
 #include "sceneitem.h"
 #include "thumbermodel.h"
+#include "ui_dialognewalbum.h"
 
 #include <QCheckBox>
 #include <QGraphicsView>
@@ -85,6 +86,7 @@ private slots:
     void autocompositionOrderAndProgress();
     void autocompositionPlacesAReleasedPhotoAgain();
     void unreadablePhotosAreSaidOnce();
+    void themeChoiceThroughTheWizard();
     void photoViewHint();
 };
 
@@ -324,6 +326,36 @@ void TstLayoutComposer::unreadablePhotosAreSaidOnce()
     w->slotLoadPageFromDisk(cover, -1);
     QCOMPARE(f.titles(), QStringList{"Imagen"});
     QVERIFY(f.asked.first().text.startsWith("No se ha podido leer la imagen:\n"));
+}
+
+// Choosing a theme again runs the wizard held with only its style's choice open; its OK button
+// composes the album and opens the rest again.
+void TstLayoutComposer::themeChoiceThroughTheWizard()
+{
+    auto w = f.window();
+    f.answers = {QMessageBox::No};
+    f.nextWizard([](Gui::NewAlbumDialog *) {}); // "cancelar": the window holds the wizard
+    w->NewFromTemplate();
+    Gui::NewAlbumDialog *wizard = w->newAlbumDialog();
+    QVERIFY(wizard);
+    addPhotos(w.get(), {"tema.jpg"});
+    Ui::DialogNewAlbum *form = wizard->form();
+    bool fixedWhileChoosing = false;
+    f.nextWizard([&](Gui::NewAlbumDialog *shown) {
+        QCOMPARE(shown, wizard);
+        fixedWhileChoosing = !form->txtName->isEnabled() && !form->cmbPags->isEnabled() && !form->btnOpen->isEnabled()
+                             && !form->frmProducts->isEnabled() && form->btnCancelar->isEnabled();
+        QCOMPARE(form->txtName->text(), QStringLiteral("verano"));
+    });
+    w->slotChooseTheme();
+    QVERIFY(fixedWhileChoosing);
+    QVERIFY(w->usedPhotos().isEmpty());
+
+    f.nextWizard([](Gui::NewAlbumDialog *) {});
+    w->slotChangeTheme();
+    QVERIFY(form->txtName->isEnabled() && form->cmbPags->isEnabled() && form->btnOpen->isEnabled());
+    QVERIFY(w->usedPhotos().contains("tema.jpg"));
+    QCOMPARE(w->currentTip()->currentPage(), 4);
 }
 
 void TstLayoutComposer::photoViewHint()
