@@ -3,7 +3,6 @@
 #include "mainwindow.h"
 #include "newalbumdialog.h"
 #include "pagenavigator.h"
-#include "ui_dialognewalbum.h"
 #include "ui_mainwindow.h"
 
 #include <scene.h>
@@ -41,14 +40,6 @@ bool holdsPhoto(const Container *box)
     const QString photo = box->photoPath();
     return !image.isEmpty() && image != Container::EmptyImage && !photo.isEmpty() && photo != Container::EmptyImage
            && !box->isClipart();
-}
-
-// What the wizard keeps fixed while it only chooses a theme for the open album.
-void setThemeWidgetsEnabled(Ui::DialogNewAlbum *form, bool enabled)
-{
-    const QList<QWidget *> widgets{form->frmProducts, form->btnOpen, form->txtName, form->cmbTipo, form->cmbPags};
-    for (QWidget *widget : widgets)
-        widget->setEnabled(enabled);
 }
 
 } // namespace
@@ -250,20 +241,18 @@ void LayoutComposer::chooseTheme()
     PageSequence *sequence = w.m_pageSequence;
     if (!wizard || !sequence || !sequence->album())
         return;
-    Ui::DialogNewAlbum *form = wizard->form();
-    setThemeWidgetsEnabled(form, false);
-    form->btnCancelar->setEnabled(true);
+    wizard->setThemeChoice(true);
     wizard->albumClicked();
-    form->txtName->setText(sequence->album()->albumName);
+    wizard->setAlbumName(sequence->album()->albumName);
     QObject::disconnect(m_themeConnection);
-    m_themeConnection = QObject::connect(form->btnOk, &QPushButton::clicked, &w, &MainWindow::slotChangeTheme);
+    m_themeConnection = QObject::connect(wizard, &NewAlbumDialog::createClicked, &w, &MainWindow::slotChangeTheme);
     Dialogs::exec(wizard);
 }
 
 void LayoutComposer::changeTheme()
 {
     if (NewAlbumDialog *wizard = w.m_newAlbumDialog)
-        setThemeWidgetsEnabled(wizard->form(), true);
+        wizard->setThemeChoice(false);
     QObject::disconnect(m_themeConnection);
     m_themeConnection = {};
     autocompose();

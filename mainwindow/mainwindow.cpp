@@ -6,7 +6,6 @@
 #include "messageboxstyle.h"
 #include "pagenavigator.h"
 #include "photoexplorer.h"
-#include "ui_dialognewalbum.h"
 #include "ui_mainwindow.h"
 
 #include <albumpreviewdialog.h>
@@ -1050,13 +1049,12 @@ void MainWindow::NewFromTemplate(bool first)
     if (m_newAlbumDialog)
         m_newAlbumDialog->deleteLater();
     m_newAlbumDialog = dialog;
-    Ui::DialogNewAlbum *form = dialog->form();
-    connect(form->btnNewStyles, &QPushButton::clicked, this, [this] { slotOpenStyles(); });
-    form->btnNewStyles->hide();
+    connect(dialog, &NewAlbumDialog::newStylesClicked, this, [this] { slotOpenStyles(); });
+    dialog->setNewStylesShown(false);
     connect(dialog, &NewAlbumDialog::slotDownloadStyles, this, &MainWindow::slotOpenStyles);
     if (first) {
-        form->btnCancelar->setText(tr("Salir"));
-        connect(form->btnCancelar, &QPushButton::clicked, this, &MainWindow::slotQuit);
+        dialog->offerQuit(tr("Salir"));
+        connect(dialog, &NewAlbumDialog::quitClicked, this, &MainWindow::slotQuit);
         dialog->setClosable(false);
     } else {
         // An album that could not be saved stays open: no wizard.
@@ -1067,10 +1065,10 @@ void MainWindow::NewFromTemplate(bool first)
         }
         dialog->setClosable(true);
     }
-    connect(form->btnOk, &QPushButton::clicked, this, &MainWindow::slotSelectTemplateAccepted);
+    connect(dialog, &NewAlbumDialog::createClicked, this, &MainWindow::slotSelectTemplateAccepted);
     connect(dialog, &QDialog::accepted, this, &MainWindow::slotSelectTemplateAccepted);
     // Its own question was asked as it opened: opening from it asks none.
-    connect(form->btnOpen, &QPushButton::clicked, this, [this] { loadAlbum(false); });
+    connect(dialog, &NewAlbumDialog::openClicked, this, [this] { loadAlbum(false); });
     Dialogs::exec(dialog);
 }
 
@@ -1114,16 +1112,15 @@ void MainWindow::slotSelectTemplateAccepted()
     NewAlbumDialog *wizard = m_newAlbumDialog;
     if (!wizard)
         return;
-    Ui::DialogNewAlbum *form = wizard->form();
-    logLine(QStringLiteral(" Nuevo álbum - Template ") + form->cmbTipo->currentText());
+    logLine(QStringLiteral(" Nuevo álbum - Template ") + wizard->chosenStyle());
 
-    if (form->txtName->text().isEmpty()) {
+    if (wizard->albumName().isEmpty()) {
         messageBox(QStringLiteral(":/images/info.png"), QMessageBox::Ok, QMessageBox::Ok, tr("El álbum no tiene nombre"),
                    tr("Por favor, indique un nombre para el álbum que va a crear."));
         return;
     }
-    form->txtName->setText(form->txtName->text().toLower());
-    const QString name = form->txtName->text();
+    wizard->setAlbumName(wizard->albumName().toLower());
+    const QString name = wizard->albumName();
     // The name becomes a folder under the albums folder: it is checked before any folder is touched.
     if (!acceptableAlbumName(name)) {
         messageBox(QStringLiteral(":/images/warning.png"), QMessageBox::Ok, QMessageBox::Ok, tr("Nombre incorrecto"),
@@ -1131,7 +1128,7 @@ void MainWindow::slotSelectTemplateAccepted()
         return;
     }
     // A page count that gives no album page makes no album.
-    const int albumPages = form->cmbPags->currentText().toInt() / 2;
+    const int albumPages = wizard->chosenPageCount() / 2;
     if (albumPages < 1) {
         messageBox(QStringLiteral(":/images/warning.png"), QMessageBox::Ok, QMessageBox::Ok,
                    tr("Número de páginas incorrecto"), tr("Por favor, elija el número de páginas del álbum."));
@@ -1146,7 +1143,7 @@ void MainWindow::slotSelectTemplateAccepted()
         repaint();
         Dialogs::message(this, QMessageBox::Warning, title, text, QMessageBox::Ok);
     };
-    const QString style = form->cmbTipo->currentText();
+    const QString style = wizard->chosenStyle();
     if (style.isEmpty()) {
         stopHidden(tr("No template selected"), tr("Please, select a valid template before continue."));
         return;
@@ -1173,7 +1170,7 @@ void MainWindow::slotSelectTemplateAccepted()
                                       tr("El nombre que has escrito para este álbum ya existe.\n"
                                          "¿Quieres reemplazar el álbum existente?"));
         if (answer != QMessageBox::Yes) {
-            form->txtName->clear();
+            wizard->setAlbumName(QString());
             return;
         }
         if (Storage::removeFolder(QDir(albumFolder))) {
@@ -1277,8 +1274,8 @@ void MainWindow::slotSelectTemplateAccepted()
                 page->setIndex(page->number());
         }
     }
-    R->minPages = form->cmbPags->itemText(0).toInt();
-    R->maxPages = form->cmbPags->itemText(form->cmbPags->count() - 1).toInt();
+    R->minPages = wizard->smallestPageCount();
+    R->maxPages = wizard->largestPageCount();
 
     const QString albumFile = sequence->filePath();
     const bool written = writeAlbum(sequence, albumFile);

@@ -127,6 +127,9 @@ NewAlbumDialog::NewAlbumDialog(QWidget *parent, const QString &folder, WindowCal
     connect(ui->imagenes, &QPushButton::clicked, this, &NewAlbumDialog::callBrowser);
     connect(ui->anteriorConsejo, &QPushButton::clicked, this, &NewAlbumDialog::previous);
     connect(ui->siguienteConsejo, &QPushButton::clicked, this, &NewAlbumDialog::next);
+    connect(ui->btnOk, &QPushButton::clicked, this, &NewAlbumDialog::createClicked);
+    connect(ui->btnOpen, &QPushButton::clicked, this, &NewAlbumDialog::openClicked);
+    connect(ui->btnNewStyles, &QPushButton::clicked, this, &NewAlbumDialog::newStylesClicked);
 
     tipPage = 1;
     init();
@@ -136,6 +139,56 @@ NewAlbumDialog::NewAlbumDialog(QWidget *parent, const QString &folder, WindowCal
 NewAlbumDialog::~NewAlbumDialog()
 {
     delete ui;
+}
+
+QString NewAlbumDialog::albumName() const
+{
+    return ui->txtName->text();
+}
+
+void NewAlbumDialog::setAlbumName(const QString &name)
+{
+    ui->txtName->setText(name);
+}
+
+QString NewAlbumDialog::chosenStyle() const
+{
+    return ui->cmbTipo->currentText();
+}
+
+int NewAlbumDialog::chosenPageCount() const
+{
+    return ui->cmbPags->currentText().toInt();
+}
+
+int NewAlbumDialog::smallestPageCount() const
+{
+    return ui->cmbPags->itemText(0).toInt();
+}
+
+int NewAlbumDialog::largestPageCount() const
+{
+    return ui->cmbPags->itemText(ui->cmbPags->count() - 1).toInt();
+}
+
+void NewAlbumDialog::setNewStylesShown(bool shown)
+{
+    ui->btnNewStyles->setVisible(shown);
+}
+
+void NewAlbumDialog::offerQuit(const QString &text)
+{
+    ui->btnCancelar->setText(text);
+    connect(ui->btnCancelar, &QPushButton::clicked, this, &NewAlbumDialog::quitClicked, Qt::UniqueConnection);
+}
+
+void NewAlbumDialog::setThemeChoice(bool themeOnly)
+{
+    const QList<QWidget *> fixed{ui->frmProducts, ui->btnOpen, ui->txtName, ui->cmbTipo, ui->cmbPags};
+    for (QWidget *widget : fixed)
+        widget->setEnabled(!themeOnly);
+    if (themeOnly)
+        ui->btnCancelar->setEnabled(true);
 }
 
 QString NewAlbumDialog::catalogueFile(const QString &relative) const

@@ -45,6 +45,22 @@ public:
     ~NewAlbumDialog() override;
 
     Ui::DialogNewAlbum *form() const { return ui; }
+
+    // What the window reads and sets of the form.
+    QString albumName() const;
+    void setAlbumName(const QString &name);
+    // The style chosen, as listed (the download marker included).
+    QString chosenStyle() const;
+    // The printed page count chosen, and the smallest and largest offered; 0 for none.
+    int chosenPageCount() const;
+    int smallestPageCount() const;
+    int largestPageCount() const;
+    void setNewStylesShown(bool shown);
+    // "cancelar" reads text and asks to end the program (quitClicked) instead.
+    void offerQuit(const QString &text);
+    // Only a theme for the open album is chosen: the product, the name, the style, the page
+    // count and opening stay as they are; "cancelar" may close the wizard.
+    void setThemeChoice(bool themeOnly);
     const ProductSettings &settings() const { return productSettings; }
     QString type() const { return productType; }
     int currentTip() const { return tipPage; }
@@ -54,6 +70,12 @@ public:
 
 signals:
     void slotDownloadStyles(QString style);
+    // Its buttons: "crear album", "Abrir proyecto empezado", the new-styles picture, and
+    // "cancelar" once it offers to quit.
+    void createClicked();
+    void openClicked();
+    void newStylesClicked();
+    void quitClicked();
 
 public slots:
     void selectTipo(QString tipo);
