@@ -171,16 +171,7 @@ MainWindow::MainWindow(QWidget *parent)
     ui->gvFotos->setScene(m_photosScene);
     m_photosScene->rebuildFromModel(m_photosModel, 0);
 
-    m_explorerModel = new ThumberModel(nullptr);
-    m_explorerModel->Kind = ThumberModel::Explorer;
-    m_explorerScene = new Scene(0, 0, ui->gvImages->width() - 20, ui->gvImages->height() - 20, 133, 100, 30, 0, 0,
-                                false);
-    m_explorerScene->setMenu(m_menu);
-    m_explorerScene->setSelectionStyle(1, accent, 5, 3, 0);
-    m_explorerScene->setItemsDraggable(true);
-    ui->gvImages->setScene(m_explorerScene);
-    m_explorerScene->rebuildFromModel(m_explorerModel, 0);
-    connect(m_explorerScene, &Scene::signalItemDoubleClicked, this, [this] { slotEditImage(false); });
+    m_explorer->createGallery(m_menu, accent);
 
     slotLoadFileSystem(false);
 
@@ -215,7 +206,7 @@ MainWindow::MainWindow(QWidget *parent)
 MainWindow::~MainWindow()
 {
     // The worker hands thumbnails to this window: it ends first.
-    stopThumbnailWorker();
+    m_explorer->stopWorker();
     if (m_autosaveTimer)
         m_autosaveTimer->stop();
     // Views let go of their scenes, the album's pages go before the galleries, the galleries
@@ -231,11 +222,11 @@ MainWindow::~MainWindow()
     discardSequence(m_templateSequence);
     discardSequence(m_pageSequence);
     m_currentPage = nullptr;
+    m_explorer.reset();
     for (Scene *scene : {m_pagesScene, m_coversScene, m_layoutsScene, m_backgroundsScene, m_photosScene,
-                         m_explorerScene, m_trashScene})
+                         m_trashScene})
         delete scene;
-    for (ThumberModel *model : {m_pagesModel, m_coversModel, m_layoutsModel, m_backgroundsModel, m_photosModel,
-                                m_explorerModel})
+    for (ThumberModel *model : {m_pagesModel, m_coversModel, m_layoutsModel, m_backgroundsModel, m_photosModel})
         delete model;
     delete m_menu;
     delete m_splash;
@@ -256,6 +247,21 @@ void MainWindow::photoReleased(const QString &path)
 QString MainWindow::programsFolder() const
 {
     return Platform::programsDir();
+}
+
+Scene *MainWindow::photoExplorerGallery() const
+{
+    return m_explorer->gallery();
+}
+
+LoadMiniatures *MainWindow::thumbnailWorker() const
+{
+    return m_explorer->worker();
+}
+
+ThumberModel *MainWindow::photoExplorerModel() const
+{
+    return m_explorer->model();
 }
 
 void MainWindow::rebuildAlbumPhotoGallery()
@@ -354,15 +360,6 @@ void MainWindow::leaveEventLoop()
         leaveLoopFunction()(0);
     else
         QCoreApplication::exit(0);
-}
-
-void MainWindow::stopThumbnailWorker()
-{
-    if (!m_thumbnailWorker)
-        return;
-    m_thumbnailWorker->stop();
-    delete m_thumbnailWorker;
-    m_thumbnailWorker = nullptr;
 }
 
 // --- closing ---
@@ -550,10 +547,10 @@ void MainWindow::slotChangeTabToExplorar(int tab)
         } else {
             logLine(QStringLiteral(" Pelmora - Modo componer"));
             m_ignoreTabChange = true;
-            stopThumbnailWorker();
+            m_explorer->stopWorker();
             side->setCurrentIndex(1);
             ui->CentralTabWidget->setCurrentIndex(1);
-            m_explorerScene->clearSelection();
+            m_explorer->gallery()->clearSelection();
             m_photosScene->clearSelection();
             side->setCurrentIndex(1);
             side->setTabText(0, tr("Añadir fotos"));

@@ -49,7 +49,6 @@ class MainWindow : public QMainWindow, public MainWindowInterface
     // The window's parts that work on its form and members.
     friend class PageNavigator;
     friend class LayoutComposer;
-    friend class PhotoExplorer;
 
 public:
     explicit MainWindow(QWidget *parent = nullptr);
@@ -65,7 +64,7 @@ public:
     QString programsFolder() const override;
     Scene *albumPhotoGallery() const override { return m_photosScene; }
     ThumberModel *albumPhotoModel() const override { return m_photosModel; }
-    Scene *photoExplorerGallery() const override { return m_explorerScene; }
+    Scene *photoExplorerGallery() const override;
     Scene *trashGallery() const override { return m_trashScene; }
     void rebuildAlbumPhotoGallery() override;
     bool openCropDialog(Container *box, bool position) override;
@@ -78,9 +77,9 @@ public:
     // The tip window shown last, while it is open (a closed one frees itself).
     HelpDialog *currentTip() const { return m_helpDialog.data(); }
     void setCurrentTip(HelpDialog *tip) { m_helpDialog = tip; }
-    LoadMiniatures *thumbnailWorker() const { return m_thumbnailWorker; }
+    LoadMiniatures *thumbnailWorker() const;
     LayoutComposer &layoutComposer() const { return *m_composer; }
-    ThumberModel *photoExplorerModel() const { return m_explorerModel; }
+    ThumberModel *photoExplorerModel() const;
     // The open album; the window owns it from here on (the previous one is deleted).
     void setPageSequence(PageSequence *sequence);
 
@@ -254,7 +253,6 @@ private:
     void connectButtons();
     void connectActions();
     void connectBrowser();
-    void stopThumbnailWorker();
     static void leaveEventLoop();
     // The zoom steps: the slider to value, in compose mode only.
     void zoomStep(int value);
@@ -286,14 +284,12 @@ private:
     Scene *m_layoutsScene = nullptr;
     Scene *m_backgroundsScene = nullptr;
     Scene *m_photosScene = nullptr;
-    Scene *m_explorerScene = nullptr;
     Scene *m_trashScene = nullptr;
     ThumberModel *m_pagesModel = nullptr;
     ThumberModel *m_coversModel = nullptr;
     ThumberModel *m_layoutsModel = nullptr;
     ThumberModel *m_backgroundsModel = nullptr;
     ThumberModel *m_photosModel = nullptr;
-    ThumberModel *m_explorerModel = nullptr;
     PageSequence *m_pageSequence = nullptr;
     Page *m_currentPage = nullptr;
     // One entry per picture placed in a box of the open album: those it opened with, then every
@@ -303,13 +299,6 @@ private:
     QPointer<HelpDialog> m_helpDialog;
     QPointer<AlbumPreviewDialog> m_previewDialog;
     QPointer<Tremalo> m_orderDialog;
-    LoadMiniatures *m_thumbnailWorker = nullptr;
-    QFileSystemModel *m_dirModel = nullptr;
-    bool m_explorerBusy = false;
-    bool m_rootSwitchBusy = false;
-    bool m_treeShowsPictures = false;
-    QString m_loadingFolder;
-    QString m_explorerFolder;
     // The mail client's runs, their retries and the send button's text live in the sender.
     MailSender *m_mailSender = nullptr;
     int m_currentIndex = 0;
