@@ -20,6 +20,7 @@
 #include <albumfile.h>
 #include <filelookup.h>
 
+#include <QDir>
 #include <QFileInfo>
 #include <QScrollBar>
 #include <QSet>
@@ -50,6 +51,82 @@ LayoutComposer::LayoutComposer(MainWindow &window, Ui_MainWindowClass &form)
 {
 }
 
+LayoutComposer::~LayoutComposer()
+{
+    // the galleries show the models: they go first
+    delete m_layoutsScene;
+    delete m_backgroundsScene;
+    delete m_layoutsModel;
+    delete m_backgroundsModel;
+}
+
+void LayoutComposer::createGalleries()
+{
+    m_layoutsScene = new Scene(0, 0, ui.gvLayouts->width(), ui.gvLayouts->height(), 100, 80, 10, 1, 1, false);
+    m_layoutsScene->setItemsDraggable(true);
+    ui.gvLayouts->setScene(m_layoutsScene);
+    m_backgroundsScene = new Scene(0, 0, ui.gvBackgrounds->width(), ui.gvBackgrounds->height(), 100, 80, 10, 1, 1,
+                                   false);
+    m_backgroundsScene->setItemsDraggable(true);
+    ui.gvBackgrounds->setScene(m_backgroundsScene);
+    m_backgroundsModel = new ThumberModel(nullptr);
+    m_layoutsModel = new ThumberModel(nullptr);
+    QObject::connect(m_layoutsModel, &ThumberModel::signalRefreshWelcomeDialog, &w, &MainWindow::slotRefreshSplash);
+    QObject::connect(m_backgroundsModel, &ThumberModel::signalRefreshWelcomeDialog, &w, &MainWindow::slotRefreshSplash);
+    m_backgroundsModel->Kind = ThumberModel::AlbumBackgrounds;
+    m_layoutsModel->Kind = ThumberModel::Layouts;
+}
+
+void LayoutComposer::showStartHint()
+{
+    m_layoutsScene->rebuildFromModel(m_layoutsModel, 0);
+    ui.gvLayouts->setStyleSheet(m_layoutsScene->sceneItems().isEmpty()
+                                    ? QStringLiteral("background-image: url(:/images/infoPlantillas.png);"
+                                                     "background-position: center;background-repeat: no-repeat;")
+                                    : QString());
+}
+
+void LayoutComposer::showBackgrounds(AlbumData *album)
+{
+    m_backgroundsModel->clear();
+    m_backgroundsModel->loadBackgrounds(album, &w);
+    m_backgroundsScene->rebuildFromModel(m_backgroundsModel, 0);
+    ui.gvBackgrounds->setStyleSheet(m_backgroundsScene->sceneItems().isEmpty()
+                                        ? QStringLiteral("background-image: url(:/images/infoFondos.png);"
+                                                         "background-position: center;background-repeat: no-repeat;")
+                                        : QString());
+}
+
+void LayoutComposer::loadCategories(const QString &albumFolder)
+{
+    ui.cmbNumImgLayout->clear();
+    m_categories.clear();
+    const QDir layouts(albumFolder + QStringLiteral("/layouts"));
+    for (const QString &category : layouts.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name))
+        m_categories.append(category);
+    ui.cmbNumImgLayout->addItem(QStringLiteral("portadas"));
+    ui.cmbNumImgLayout->setCurrentIndex(0);
+    filterChanged();
+}
+
+void LayoutComposer::offerCategories(bool cover)
+{
+    QComboBox *combo = ui.cmbNumImgLayout;
+    combo->clear();
+    if (cover) {
+        combo->addItem(QStringLiteral("portadas"));
+        combo->setCurrentIndex(0);
+        return;
+    }
+    combo->addItems(m_categories);
+    const int covers = combo->findText(QStringLiteral("portadas"), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (covers >= 0)
+        combo->removeItem(covers);
+    const int all = combo->findText(QStringLiteral("todas"), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (all >= 0)
+        combo->setCurrentIndex(all);
+}
+
 void LayoutComposer::showProgress(QSplashScreen &splash, const QString &message) const
 {
     splash.showMessage(message, Qt::AlignLeft | Qt::AlignVCenter, Qt::white);
@@ -67,16 +144,16 @@ void LayoutComposer::filterChanged()
     QComboBox *combo = ui.cmbNumImgLayout;
     logLine(QStringLiteral(" Filtro de Plantillas - ") + combo->currentText());
     w.setCursor(Qt::WaitCursor);
-    PageSequence *sequence = w.m_pageSequence;
+    PageSequence *sequence = w.pageSequence();
     if (sequence && sequence->album()) {
         const QString t = combo->itemText(combo->currentIndex());
         QString folder = sequence->album()->albumFolder + QStringLiteral("/layouts/") + t;
         if (t != QLatin1String("todas") && t != QLatin1String("Todas"))
             folder += ui.withText->isChecked() ? QStringLiteral("/texto") : QStringLiteral("/notexto");
-        w.m_layoutsModel->loadLayouts(folder, 100, 80, &w);
-        w.m_layoutsScene->rebuildFromModel(w.m_layoutsModel, 0);
+        m_layoutsModel->loadLayouts(folder, 100, 80, &w);
+        m_layoutsScene->rebuildFromModel(m_layoutsModel, 0);
         ui.gvLayouts->setStyleSheet(
-            w.m_layoutsScene->sceneItems().isEmpty()
+            m_layoutsScene->sceneItems().isEmpty()
                 ? QStringLiteral("QGraphicsView {background-image: url(:/images/infoPlantillas.png);"
                                  "background-position: center;background-repeat: no-repeat;}")
                 : QString());
@@ -88,7 +165,7 @@ void LayoutComposer::filterChanged()
 void LayoutComposer::loadPageFromDisk(const QString &fileName, int reference)
 {
     logLine(QStringLiteral(" Aplicando la plantilla: ") + fileName);
-    PageSequence *sequence = w.m_pageSequence;
+    PageSequence *sequence = w.pageSequence();
     if (!sequence)
         return;
     Page *target = sequence->pageAt(reference);
@@ -154,7 +231,7 @@ bool LayoutComposer::layOnto(Page *target, const QString &fileName)
 
 void LayoutComposer::selectBackground(bool colour)
 {
-    PageSequence *sequence = w.m_pageSequence;
+    PageSequence *sequence = w.pageSequence();
     // The cover is no album page: it keeps its background.
     if (!sequence || sequence->currentIndex() < 0)
         return;
@@ -176,7 +253,7 @@ void LayoutComposer::autocompose()
     showProgress(*splash, progressText(QStringLiteral("Iniciando Autocompletar...")));
 
     QList<Container *> empty;
-    if (PageSequence *sequence = w.m_pageSequence) {
+    if (PageSequence *sequence = w.pageSequence()) {
         for (const QList<Page *> *pages : {&sequence->specialPages(), &sequence->pages()}) {
             for (Page *page : *pages) {
                 for (Container *box : page->containers()) {
@@ -190,7 +267,8 @@ void LayoutComposer::autocompose()
     showProgress(*splash, progressText(QStringLiteral("Ordenando Imagenes...")));
     // What is placed right now: a photo taken out of its box since the marks were set is free.
     QSet<QString> placed;
-    for (const QString &name : std::as_const(w.m_usedPhotos)) {
+    const QStringList used = w.usedPhotos();
+    for (const QString &name : used) {
         if (!name.isEmpty())
             placed.insert(name.section(QLatin1Char('/'), -1));
     }
@@ -200,8 +278,8 @@ void LayoutComposer::autocompose()
         QDateTime created;
     };
     QList<Photo> photos;
-    if (w.m_pageSequence) {
-        for (SceneItem *item : w.m_photosScene->sceneItems()) {
+    if (w.pageSequence()) {
+        for (SceneItem *item : w.albumPhotoGallery()->sceneItems()) {
             const QString path = ThumberModel::localPathFromText(item->reference());
             if (path.isEmpty() || placed.contains(path.section(QLatin1Char('/'), -1)))
                 continue;
@@ -237,8 +315,8 @@ void LayoutComposer::autocompose()
 
 void LayoutComposer::chooseTheme()
 {
-    NewAlbumDialog *wizard = w.m_newAlbumDialog;
-    PageSequence *sequence = w.m_pageSequence;
+    NewAlbumDialog *wizard = w.newAlbumDialog();
+    PageSequence *sequence = w.pageSequence();
     if (!wizard || !sequence || !sequence->album())
         return;
     wizard->setThemeChoice(true);
@@ -251,17 +329,17 @@ void LayoutComposer::chooseTheme()
 
 void LayoutComposer::changeTheme()
 {
-    if (NewAlbumDialog *wizard = w.m_newAlbumDialog)
+    if (NewAlbumDialog *wizard = w.newAlbumDialog())
         wizard->setThemeChoice(false);
     QObject::disconnect(m_themeConnection);
     m_themeConnection = {};
     autocompose();
-    PageSequence *sequence = w.m_pageSequence;
+    PageSequence *sequence = w.pageSequence();
     if (!sequence || !sequence->album())
         return;
-    w.m_photosModel->clear();
-    w.m_photosModel->loadImageFolder(sequence->album()->albumFolder + QStringLiteral("/galleries"), 100, 80);
-    w.m_photosScene->rebuildFromModel(w.m_photosModel, 0);
+    w.albumPhotoModel()->clear();
+    w.albumPhotoModel()->loadImageFolder(sequence->album()->albumFolder + QStringLiteral("/galleries"), 100, 80);
+    w.albumPhotoGallery()->rebuildFromModel(w.albumPhotoModel(), 0);
 }
 
 void LayoutComposer::clearPhotoViewHint()

@@ -123,38 +123,22 @@ MainWindow::MainWindow(QWidget *parent)
                               100, 80, 10, 1, 1, false);
     m_coversScene->setSelectionStyle(10, accent, 0, 0, 0);
     ui->gvTemplateSequenceSpecial->setScene(m_coversScene);
-    m_layoutsScene = new Scene(0, 0, ui->gvLayouts->width(), ui->gvLayouts->height(), 100, 80, 10, 1, 1, false);
-    m_layoutsScene->setItemsDraggable(true);
-    ui->gvLayouts->setScene(m_layoutsScene);
-    m_backgroundsScene = new Scene(0, 0, ui->gvBackgrounds->width(), ui->gvBackgrounds->height(), 100, 80, 10, 1,
-                                   1, false);
-    m_backgroundsScene->setItemsDraggable(true);
-    ui->gvBackgrounds->setScene(m_backgroundsScene);
+    m_composer->createGalleries();
 
-    m_backgroundsModel = new ThumberModel(nullptr);
     m_photosModel = new ThumberModel(nullptr);
-    m_layoutsModel = new ThumberModel(nullptr);
     m_coversModel = new ThumberModel(nullptr);
     m_pagesModel = new ThumberModel(nullptr);
 
-    connect(m_layoutsModel, &ThumberModel::signalRefreshWelcomeDialog, this, &MainWindow::slotRefreshSplash);
-    connect(m_backgroundsModel, &ThumberModel::signalRefreshWelcomeDialog, this, &MainWindow::slotRefreshSplash);
     connect(m_pagesScene, &Scene::signalItemDoubleClicked, this, &MainWindow::slotLayoutDobleClicked);
     connect(m_coversScene, &Scene::signalItemDoubleClicked, this, &MainWindow::slotLayoutSpecialDobleClicked);
 
-    m_backgroundsModel->Kind = ThumberModel::AlbumBackgrounds;
     m_photosModel->Kind = ThumberModel::AlbumPhotos;
-    m_layoutsModel->Kind = ThumberModel::Layouts;
     m_coversModel->Kind = ThumberModel::CoverStrip;
     m_pagesModel->Kind = ThumberModel::PageStrip;
 
     m_splash->showMessage(tr("\t\t  Cargando miniaturas..."), Qt::AlignLeft | Qt::AlignVCenter, Qt::white);
 
-    m_layoutsScene->rebuildFromModel(m_layoutsModel, 0);
-    ui->gvLayouts->setStyleSheet(m_layoutsScene->sceneItems().isEmpty()
-                                     ? QStringLiteral("background-image: url(:/images/infoPlantillas.png);"
-                                                      "background-position: center;background-repeat: no-repeat;")
-                                     : QString());
+    m_composer->showStartHint();
 
     m_splash->close();
     delete m_splash;
@@ -223,10 +207,10 @@ MainWindow::~MainWindow()
     discardSequence(m_pageSequence);
     m_currentPage = nullptr;
     m_explorer.reset();
-    for (Scene *scene : {m_pagesScene, m_coversScene, m_layoutsScene, m_backgroundsScene, m_photosScene,
-                         m_trashScene})
+    m_composer.reset();
+    for (Scene *scene : {m_pagesScene, m_coversScene, m_photosScene, m_trashScene})
         delete scene;
-    for (ThumberModel *model : {m_pagesModel, m_coversModel, m_layoutsModel, m_backgroundsModel, m_photosModel})
+    for (ThumberModel *model : {m_pagesModel, m_coversModel, m_photosModel})
         delete model;
     delete m_menu;
     delete m_splash;
@@ -1419,13 +1403,7 @@ bool MainWindow::openAlbum(QString path)
     m_currentIndex = -1;
     sequence->showCurrentPage();
 
-    m_backgroundsModel->clear();
-    m_backgroundsModel->loadBackgrounds(A, this);
-    m_backgroundsScene->rebuildFromModel(m_backgroundsModel, 0);
-    ui->gvBackgrounds->setStyleSheet(m_backgroundsScene->sceneItems().isEmpty()
-                                         ? QStringLiteral("background-image: url(:/images/infoFondos.png);"
-                                                          "background-position: center;background-repeat: no-repeat;")
-                                         : QString());
+    m_composer->showBackgrounds(A);
 
     splashMessage(m_splash, tr("Generando la secuencia de paginas..."));
     // pages whose copies are still being made are drawn again when they are (pageCopiesMade)
@@ -1476,14 +1454,7 @@ bool MainWindow::openAlbum(QString path)
     slotRefreshList();
     updateCurrentPage();
 
-    ui->cmbNumImgLayout->clear();
-    m_layoutCategories.clear();
-    const QDir layouts(A->albumFolder + QStringLiteral("/layouts"));
-    for (const QString &category : layouts.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name))
-        m_layoutCategories.append(category);
-    ui->cmbNumImgLayout->addItem(QStringLiteral("portadas"));
-    ui->cmbNumImgLayout->setCurrentIndex(0);
-    slotLayoutFilterChanged();
+    m_composer->loadCategories(A->albumFolder);
 
     for (QGraphicsView *view : {ui->gvLayouts, ui->gvFotos, ui->gvTemplateSequence, ui->gvBackgrounds})
         view->horizontalScrollBar()->setValue(1);

@@ -48,7 +48,6 @@ class MainWindow : public QMainWindow, public MainWindowInterface
     Q_OBJECT
     // The window's parts that work on its form and members.
     friend class PageNavigator;
-    friend class LayoutComposer;
 
 public:
     explicit MainWindow(QWidget *parent = nullptr);
@@ -281,14 +280,10 @@ private:
     QSplashScreen *m_splash = nullptr;
     Scene *m_pagesScene = nullptr;
     Scene *m_coversScene = nullptr;
-    Scene *m_layoutsScene = nullptr;
-    Scene *m_backgroundsScene = nullptr;
     Scene *m_photosScene = nullptr;
     Scene *m_trashScene = nullptr;
     ThumberModel *m_pagesModel = nullptr;
     ThumberModel *m_coversModel = nullptr;
-    ThumberModel *m_layoutsModel = nullptr;
-    ThumberModel *m_backgroundsModel = nullptr;
     ThumberModel *m_photosModel = nullptr;
     PageSequence *m_pageSequence = nullptr;
     Page *m_currentPage = nullptr;
@@ -302,7 +297,6 @@ private:
     // The mail client's runs, their retries and the send button's text live in the sender.
     MailSender *m_mailSender = nullptr;
     int m_currentIndex = 0;
-    QStringList m_layoutCategories;
     PageSequence *m_templateSequence = nullptr;
     QTimer *m_autosaveTimer = nullptr;
     // The page scenes the window made for the sequences it built.

@@ -64,24 +64,6 @@ QString PageNavigator::randomLayout(const QString &folder)
     return layouts.at(std::rand() % int(layouts.size()));
 }
 
-void PageNavigator::showCategories(bool cover)
-{
-    QComboBox *combo = ui.cmbNumImgLayout;
-    combo->clear();
-    if (cover) {
-        combo->addItem(QStringLiteral("portadas"));
-        combo->setCurrentIndex(0);
-        return;
-    }
-    combo->addItems(w.m_layoutCategories);
-    const int covers = combo->findText(QStringLiteral("portadas"), Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (covers >= 0)
-        combo->removeItem(covers);
-    const int all = combo->findText(QStringLiteral("todas"), Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (all >= 0)
-        combo->setCurrentIndex(all);
-}
-
 void PageNavigator::refreshPageSequence(int from, int to)
 {
     PageSequence *sequence = w.m_pageSequence;
@@ -91,7 +73,7 @@ void PageNavigator::refreshPageSequence(int from, int to)
         if (from < 0) {
             for (Page *special : sequence->specialPages())
                 special->hide();
-            showCategories(false);
+            w.layoutComposer().offerCategories(false);
             w.setZoomSlider(ui.sdrZoom_2->value() + 20);
             from = 0;
         }
@@ -106,7 +88,7 @@ void PageNavigator::refreshPageSequence(int from, int to)
         if (Page *cover = sequence->specialPageAt(to))
             cover->show();
         if (from >= 0) {
-            showCategories(true);
+            w.layoutComposer().offerCategories(true);
             w.setZoomSlider(ui.sdrZoom_2->value() - 20);
         }
     }

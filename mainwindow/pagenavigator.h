@@ -42,7 +42,6 @@ private:
     void refillPageStrip();
     void refillCoverStrip();
     void selectInStrips();
-    void showCategories(bool cover);
 
     MainWindow &w;
     Ui_MainWindowClass &ui;
