@@ -115,26 +115,10 @@ MainWindow::MainWindow(QWidget *parent)
     m_menu = new Menu();
 
     const QColor accent(QStringLiteral("#A0CC3A"));
-    m_pagesScene = new Scene(0, 0, ui->gvTemplateSequence->width(), ui->gvTemplateSequence->height(), 100, 80,
-                             10, 1, 1, false);
-    m_pagesScene->setSelectionStyle(10, accent, 0, 0, 0);
-    ui->gvTemplateSequence->setScene(m_pagesScene);
-    m_coversScene = new Scene(0, 0, ui->gvTemplateSequenceSpecial->width(), ui->gvTemplateSequenceSpecial->height(),
-                              100, 80, 10, 1, 1, false);
-    m_coversScene->setSelectionStyle(10, accent, 0, 0, 0);
-    ui->gvTemplateSequenceSpecial->setScene(m_coversScene);
+    m_navigator->createStrips(accent);
     m_composer->createGalleries();
-
     m_photosModel = new ThumberModel(nullptr);
-    m_coversModel = new ThumberModel(nullptr);
-    m_pagesModel = new ThumberModel(nullptr);
-
-    connect(m_pagesScene, &Scene::signalItemDoubleClicked, this, &MainWindow::slotLayoutDobleClicked);
-    connect(m_coversScene, &Scene::signalItemDoubleClicked, this, &MainWindow::slotLayoutSpecialDobleClicked);
-
     m_photosModel->Kind = ThumberModel::AlbumPhotos;
-    m_coversModel->Kind = ThumberModel::CoverStrip;
-    m_pagesModel->Kind = ThumberModel::PageStrip;
 
     m_splash->showMessage(tr("\t\t  Cargando miniaturas..."), Qt::AlignLeft | Qt::AlignVCenter, Qt::white);
 
@@ -208,10 +192,10 @@ MainWindow::~MainWindow()
     m_currentPage = nullptr;
     m_explorer.reset();
     m_composer.reset();
-    for (Scene *scene : {m_pagesScene, m_coversScene, m_photosScene, m_trashScene})
-        delete scene;
-    for (ThumberModel *model : {m_pagesModel, m_coversModel, m_photosModel})
-        delete model;
+    m_navigator.reset();
+    delete m_photosScene;
+    delete m_trashScene;
+    delete m_photosModel;
     delete m_menu;
     delete m_splash;
 }
@@ -995,26 +979,7 @@ void MainWindow::showCopiesProgress(int made, int total)
 
 void MainWindow::pageCopiesMade(Page *page)
 {
-    if (!m_pageSequence || !page)
-        return;
-    ThumberModel *model = m_pagesModel;
-    Scene *strip = m_pagesScene;
-    int row = int(m_pageSequence->pages().indexOf(page));
-    if (row < 0) {
-        model = m_coversModel;
-        strip = m_coversScene;
-        row = int(m_pageSequence->specialPages().indexOf(page));
-    }
-    if (row < 0 || row >= model->rowCount())
-        return;
-    const QPixmap thumbnail = ThumberModel::renderPage(page, 0.1, 0.1, true, false, false);
-    model->setPixmap(row, thumbnail);
-    if (SceneItem *item = strip->sceneItems().value(row, nullptr)) {
-        const QSize cell = item->rect().size().toSize();
-        item->setPixmap(thumbnail.width() > cell.width() || thumbnail.height() > cell.height()
-                            ? thumbnail.scaled(cell, Qt::KeepAspectRatio, Qt::FastTransformation)
-                            : thumbnail);
-    }
+    m_navigator->redrawPage(page);
 }
 
 void MainWindow::NewFromTemplate(bool first)
@@ -1389,11 +1354,8 @@ bool MainWindow::openAlbum(QString path)
     AlbumData *A = sequence->album();
 
     m_usedPhotos.clear();
-    m_pagesModel->clear();
-    m_coversModel->clear();
+    m_navigator->clearStrips();
     m_photosModel->clear();
-    m_pagesScene->clearAll();
-    m_coversScene->clearAll();
 
     discardSequence(m_pageSequence);
     ui->graphicsView->setScene(sequence->scene());
@@ -1407,21 +1369,7 @@ bool MainWindow::openAlbum(QString path)
 
     splashMessage(m_splash, tr("Generando la secuencia de paginas..."));
     // pages whose copies are still being made are drawn again when they are (pageCopiesMade)
-    auto addStrip = [](ThumberModel *model, Page *page, const QString &url, const QString &caption) {
-        const CopyMaker::ShowPending pending;
-        const QPixmap thumbnail = ThumberModel::renderPage(page, 0.1, 0.1, true, false, false);
-        model->appendRow(thumbnail.copy(), caption, QUrl(url));
-    };
-    for (Page *page : sequence->pages()) {
-        const int n = page->number();
-        addStrip(m_pagesModel, page, QStringLiteral("albumPage:") + QString::number(n),
-                 QString::number(2 * n - 1) + QString(9, QLatin1Char(' ')) + QString::number(2 * n));
-    }
-    for (Page *page : sequence->specialPages())
-        addStrip(m_coversModel, page, QStringLiteral("specialReference:") + QString::number(page->number()),
-                 QStringLiteral("Portada"));
-    m_pagesScene->rebuildFromModel(m_pagesModel, 0);
-    m_coversScene->rebuildFromModel(m_coversModel, 0);
+    m_navigator->fillStrips();
     for (const QList<Page *> *pages : {&sequence->pages(), &sequence->specialPages()}) {
         for (Page *page : *pages) {
             for (Container *box : page->containers()) {

@@ -46,8 +46,6 @@ class Tremalo;
 class MainWindow : public QMainWindow, public MainWindowInterface
 {
     Q_OBJECT
-    // The window's parts that work on its form and members.
-    friend class PageNavigator;
 
 public:
     explicit MainWindow(QWidget *parent = nullptr);
@@ -73,6 +71,8 @@ public:
 
     // --- plain members ---
     void setCurrentPage(Page *page) { m_currentPage = page; }
+    // The open album's current index as last taken (pages from 0, the cover -1).
+    int currentIndex() const { return m_currentIndex; }
     // The tip window shown last, while it is open (a closed one frees itself).
     HelpDialog *currentTip() const { return m_helpDialog.data(); }
     void setCurrentTip(HelpDialog *tip) { m_helpDialog = tip; }
@@ -81,6 +81,9 @@ public:
     ThumberModel *photoExplorerModel() const;
     // The open album; the window owns it from here on (the previous one is deleted).
     void setPageSequence(PageSequence *sequence);
+
+    // Sets the zoom slider; when its value does not change the page view still takes it.
+    void setZoomSlider(int value);
 
     bool testMode() const { return m_testMode; }
     // The print service's addresses in the current mode.
@@ -255,8 +258,6 @@ private:
     static void leaveEventLoop();
     // The zoom steps: the slider to value, in compose mode only.
     void zoomStep(int value);
-    // Sets the slider; when its value does not change the view still takes it.
-    void setZoomSlider(int value);
     QString configPath() const;
     QList<const Container *> pictureBoxes() const;
     // A scene for the pages of an album, the window's own.
@@ -278,12 +279,8 @@ private:
     bool m_ignoreTabChange = false;
     Menu *m_menu = nullptr;
     QSplashScreen *m_splash = nullptr;
-    Scene *m_pagesScene = nullptr;
-    Scene *m_coversScene = nullptr;
     Scene *m_photosScene = nullptr;
     Scene *m_trashScene = nullptr;
-    ThumberModel *m_pagesModel = nullptr;
-    ThumberModel *m_coversModel = nullptr;
     ThumberModel *m_photosModel = nullptr;
     PageSequence *m_pageSequence = nullptr;
     Page *m_currentPage = nullptr;
