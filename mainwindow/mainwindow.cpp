@@ -1053,79 +1053,30 @@ bool MainWindow::askSaveChanges(SaveQuestion question)
     return !closing || answer == QMessageBox::No;
 }
 
+// What the wizard's choice makes: checked and read before anything changes.
+struct MainWindow::AlbumChoice
+{
+    QString name;
+    int albumPages = 0;
+    std::unique_ptr<AlbumData> record;
+    QString styleFolder;
+    QString folder;
+};
+
 void MainWindow::slotSelectTemplateAccepted()
 {
     NewAlbumDialog *wizard = m_newAlbumDialog;
     if (!wizard)
         return;
     logLine(QStringLiteral(" Nuevo álbum - Template ") + wizard->chosenStyle());
-
-    if (wizard->albumName().isEmpty()) {
-        messageBox(QStringLiteral(":/images/info.png"), QMessageBox::Ok, QMessageBox::Ok, tr("El álbum no tiene nombre"),
-                   tr("Por favor, indique un nombre para el álbum que va a crear."));
+    AlbumChoice choice;
+    if (!readAlbumChoice(*wizard, choice))
         return;
-    }
-    wizard->setAlbumName(wizard->albumName().toLower());
-    const QString name = wizard->albumName();
-    // The name becomes a folder under the albums folder: it is checked before any folder is touched.
-    if (!acceptableAlbumName(name)) {
-        messageBox(QStringLiteral(":/images/warning.png"), QMessageBox::Ok, QMessageBox::Ok, tr("Nombre incorrecto"),
-                   refusedNameText());
-        return;
-    }
-    // A page count that gives no album page makes no album.
-    const int albumPages = wizard->chosenPageCount() / 2;
-    if (albumPages < 1) {
-        messageBox(QStringLiteral(":/images/warning.png"), QMessageBox::Ok, QMessageBox::Ok,
-                   tr("Número de páginas incorrecto"), tr("Por favor, elija el número de páginas del álbum."));
-        return;
-    }
-
-    // The style and its template are checked, and the template read, before anything changes.
-    auto stopHidden = [&](const QString &title, const QString &text) {
-        wizard->setClosable(true);
-        wizard->hide();
-        wizard->repaint();
-        repaint();
-        Dialogs::message(this, QMessageBox::Warning, title, text, QMessageBox::Ok);
-    };
-    const QString style = wizard->chosenStyle();
-    if (style.isEmpty()) {
-        stopHidden(tr("No template selected"), tr("Please, select a valid template before continue."));
-        return;
-    }
-    // Styles are made on Windows: the style's own part of the path may differ in case.
-    const QString templateFile = Platform::resolveCaseInsensitive(m_appDir.absolutePath() + QStringLiteral("/templates"),
-                                                                  style + QStringLiteral("/template.pmd"));
-    if (templateFile.isEmpty() || !QFileInfo(templateFile).isFile()) {
-        stopHidden(tr("Template not found"), tr("The template selected was not found in the directory."));
-        return;
-    }
-    std::unique_ptr<AlbumData> record(AlbumFile::read(templateFile));
-    if (!record) {
-        stopHidden(tr("Template not found"), tr("The template selected could not be read."));
-        return;
-    }
-    const QString styleFolder = QFileInfo(templateFile).absolutePath();
-
-    const QString albumsFolder = Storage::userDataPath(QStringLiteral("albums"));
-    const QString albumFolder = albumsFolder + QLatin1Char('/') + name;
-    if (QFileInfo::exists(albumFolder)) {
-        const int answer = messageBox(QStringLiteral(":/images/warning.png"), QMessageBox::Yes | QMessageBox::No,
-                                      QMessageBox::No, tr("Este álbum ya existe"),
-                                      tr("El nombre que has escrito para este álbum ya existe.\n"
-                                         "¿Quieres reemplazar el álbum existente?"));
-        if (answer != QMessageBox::Yes) {
-            wizard->setAlbumName(QString());
-            return;
+    if (QFileInfo::exists(choice.folder)) {
+        if (replaceExistingAlbum(*wizard, choice.folder)) {
+            choice.record.reset();
+            slotSelectTemplateAccepted();
         }
-        if (Storage::removeFolder(QDir(albumFolder))) {
-            // The open album's folder may be the current one; leave it and try again.
-            QDir::setCurrent(QDir::tempPath());
-            Storage::removeFolder(QDir(albumFolder));
-        }
-        record.reset();
-        slotSelectTemplateAccepted();
         return;
     }
 
@@ -1134,31 +1085,124 @@ void MainWindow::slotSelectTemplateAccepted()
     wizard->hide();
     wizard->repaint();
     repaint();
-
     // The open album stays open until the new one is made, written and opened: its question was
     // asked when the wizard opened, and any failure on the way leaves it as it was.
-    if (!QDir().mkdir(albumFolder)) {
+    if (!QDir().mkdir(choice.folder)) {
         messageBox(QStringLiteral(":/images/warning.png"), QMessageBox::Ok, QMessageBox::Ok, tr("Nombre incorrecto"),
                    refusedNameText());
         wizard->show();
         return;
     }
-    openSplash();
-    splashMessage(m_splash, QStringLiteral("Cargando Plantilla..."));
     const QString previousFolder = QDir::currentPath();
-    QDir::setCurrent(albumFolder);
-    Storage::copyFolder(styleFolder, albumFolder);
-    QDir album(albumFolder);
+    const QString albumFile = choice.folder + QStringLiteral("/album.pmx");
+    if (!writeAlbumFromTemplate(*wizard, choice, albumFile)) {
+        reportSaveFailure(albumFile);
+        // Nothing of the user's is in the folder made a moment ago.
+        QDir::setCurrent(previousFolder);
+        Storage::removeFolder(QDir(choice.folder));
+        wizard->show();
+        return;
+    }
+    if (!openAlbum(albumFile)) {
+        QDir::setCurrent(previousFolder);
+        wizard->show();
+        return;
+    }
+    m_pageSequence->showCurrentPage();
+    showTip(1);
+    m_newAlbumDialog = nullptr;
+    wizard->deleteLater();
+    slotChangeTabToComponer();
+}
+
+bool MainWindow::readAlbumChoice(NewAlbumDialog &wizard, AlbumChoice &choice)
+{
+    if (wizard.albumName().isEmpty()) {
+        messageBox(QStringLiteral(":/images/info.png"), QMessageBox::Ok, QMessageBox::Ok, tr("El álbum no tiene nombre"),
+                   tr("Por favor, indique un nombre para el álbum que va a crear."));
+        return false;
+    }
+    wizard.setAlbumName(wizard.albumName().toLower());
+    choice.name = wizard.albumName();
+    // The name becomes a folder under the albums folder: it is checked before any folder is touched.
+    if (!acceptableAlbumName(choice.name)) {
+        messageBox(QStringLiteral(":/images/warning.png"), QMessageBox::Ok, QMessageBox::Ok, tr("Nombre incorrecto"),
+                   refusedNameText());
+        return false;
+    }
+    // A page count that gives no album page makes no album.
+    choice.albumPages = wizard.chosenPageCount() / 2;
+    if (choice.albumPages < 1) {
+        messageBox(QStringLiteral(":/images/warning.png"), QMessageBox::Ok, QMessageBox::Ok,
+                   tr("Número de páginas incorrecto"), tr("Por favor, elija el número de páginas del álbum."));
+        return false;
+    }
+
+    // The style and its template are checked, and the template read, before anything changes.
+    const auto stopHidden = [&](const QString &title, const QString &text) {
+        wizard.setClosable(true);
+        wizard.hide();
+        wizard.repaint();
+        repaint();
+        Dialogs::message(this, QMessageBox::Warning, title, text, QMessageBox::Ok);
+        return false;
+    };
+    const QString style = wizard.chosenStyle();
+    if (style.isEmpty())
+        return stopHidden(tr("No template selected"), tr("Please, select a valid template before continue."));
+    // Styles are made on Windows: the style's own part of the path may differ in case.
+    const QString templateFile = Platform::resolveCaseInsensitive(m_appDir.absolutePath() + QStringLiteral("/templates"),
+                                                                  style + QStringLiteral("/template.pmd"));
+    if (templateFile.isEmpty() || !QFileInfo(templateFile).isFile())
+        return stopHidden(tr("Template not found"), tr("The template selected was not found in the directory."));
+    choice.record.reset(AlbumFile::read(templateFile));
+    if (!choice.record)
+        return stopHidden(tr("Template not found"), tr("The template selected could not be read."));
+    choice.styleFolder = QFileInfo(templateFile).absolutePath();
+    choice.folder = Storage::userDataPath(QStringLiteral("albums")) + QLatin1Char('/') + choice.name;
+    return true;
+}
+
+bool MainWindow::replaceExistingAlbum(NewAlbumDialog &wizard, const QString &albumFolder)
+{
+    const int answer = messageBox(QStringLiteral(":/images/warning.png"), QMessageBox::Yes | QMessageBox::No,
+                                  QMessageBox::No, tr("Este álbum ya existe"),
+                                  tr("El nombre que has escrito para este álbum ya existe.\n"
+                                     "¿Quieres reemplazar el álbum existente?"));
+    if (answer != QMessageBox::Yes) {
+        wizard.setAlbumName(QString());
+        return false;
+    }
+    if (Storage::removeFolder(QDir(albumFolder))) {
+        // The open album's folder may be the current one; leave it and try again.
+        QDir::setCurrent(QDir::tempPath());
+        Storage::removeFolder(QDir(albumFolder));
+    }
+    return true;
+}
+
+void MainWindow::fillAlbumFolder(const AlbumChoice &choice)
+{
+    QDir::setCurrent(choice.folder);
+    Storage::copyFolder(choice.styleFolder, choice.folder);
+    QDir album(choice.folder);
     album.mkdir(QStringLiteral("galleries"));
     album.mkdir(QStringLiteral("containers"));
     album.mkpath(QStringLiteral("containers/snapshoot"));
     for (const char *folder : {"containers", "layouts", "backgrounds", "borders", "galleries", "cliparts"})
-        Platform::hideFolder(albumFolder + QLatin1Char('/') + QLatin1String(folder));
+        Platform::hideFolder(choice.folder + QLatin1Char('/') + QLatin1String(folder));
+}
+
+bool MainWindow::writeAlbumFromTemplate(NewAlbumDialog &wizard, AlbumChoice &choice, const QString &albumFile)
+{
+    openSplash();
+    splashMessage(m_splash, QStringLiteral("Cargando Plantilla..."));
+    fillAlbumFolder(choice);
 
     // The template's boxes and backgrounds are the new album's: its folder holds the style now.
-    AlbumData *R = record.release();
-    R->albumName = name;
-    R->albumFolder = albumFolder;
+    AlbumData *R = choice.record.release();
+    R->albumName = choice.name;
+    R->albumFolder = choice.folder;
     QGraphicsScene *scene = newPageScene(R->pageWidth, R->pageHeight);
     m_templateSequence = new PageSequence(R->pageWidth, R->pageHeight);
     m_templateSequence->setScene(scene);
@@ -1174,11 +1218,26 @@ void MainWindow::slotSelectTemplateAccepted()
         page->hide();
     auto *sequence = new PageSequence(R->pageWidth, R->pageHeight);
     sequence->setAlbum(m_templateSequence->takeAlbum());
-    R->sourceFolder = styleFolder;
+    R->sourceFolder = choice.styleFolder;
     sequence->setScene(scene);
-    sequence->setFilePath(albumFolder + QStringLiteral("/album.pmx"));
+    sequence->setFilePath(albumFile);
+    addTemplateCovers(sequence, choice.folder);
+    addTemplatePages(sequence, choice.albumPages);
+    lockTemplateBoxes(sequence);
+    R->minPages = wizard.smallestPageCount();
+    R->maxPages = wizard.largestPageCount();
 
-    for (PageData *special : std::as_const(R->specialPages)) {
+    const bool written = writeAlbum(sequence, albumFile);
+    // What was built is only the file's source: the album opens from the file, as any other.
+    discardUnopened(sequence);
+    discardUnopened(m_templateSequence);
+    closeSplash();
+    return written;
+}
+
+void MainWindow::addTemplateCovers(PageSequence *sequence, const QString &albumFolder)
+{
+    for (PageData *special : std::as_const(sequence->album()->specialPages)) {
         const int before = int(sequence->specialPages().size());
         sequence->addSpecialPage(special->pageMode);
         if (sequence->specialPages().size() > before) {
@@ -1187,26 +1246,35 @@ void MainWindow::slotSelectTemplateAccepted()
             cover->loadPageData(special, this);
         }
     }
-    if (!R->templatePages.isEmpty()) {
-        for (int i = 0; i < albumPages; ++i) {
-            const TemplatePageData *t = R->templatePages.at(i % R->templatePages.size());
-            Page *source = m_templateSequence->pageAt(t->layoutid);
-            if (!source) {
-                Dialogs::message(this, QMessageBox::Warning, tr("Reference not found"),
-                                 tr("The reference to a page was not found in the template: ")
-                                     + QString::number(t->layoutid),
-                                 QMessageBox::Ok);
-                continue;
-            }
-            sequence->appendCopyOf(source);
-            Page *page = sequence->pages().last();
-            if (t->backgroundcolor.isValid())
-                page->setBackgroundColor(t->backgroundcolor);
-            // The album opens from its file: the pages' background copies still missing are
-            // made then, with the other missing copies, on the decoding threads.
-            page->setBackgroundName(source->backgroundName());
+}
+
+void MainWindow::addTemplatePages(PageSequence *sequence, int albumPages)
+{
+    const QList<TemplatePageData *> &templatePages = sequence->album()->templatePages;
+    if (templatePages.isEmpty())
+        return;
+    for (int i = 0; i < albumPages; ++i) {
+        const TemplatePageData *t = templatePages.at(i % templatePages.size());
+        Page *source = m_templateSequence->pageAt(t->layoutid);
+        if (!source) {
+            Dialogs::message(this, QMessageBox::Warning, tr("Reference not found"),
+                             tr("The reference to a page was not found in the template: ")
+                                 + QString::number(t->layoutid),
+                             QMessageBox::Ok);
+            continue;
         }
+        sequence->appendCopyOf(source);
+        Page *page = sequence->pages().last();
+        if (t->backgroundcolor.isValid())
+            page->setBackgroundColor(t->backgroundcolor);
+        // The album opens from its file: the pages' background copies still missing are made
+        // then, with the other missing copies, on the decoding threads.
+        page->setBackgroundName(source->backgroundName());
     }
+}
+
+void MainWindow::lockTemplateBoxes(PageSequence *sequence)
+{
     for (const QList<Page *> *pages : {&sequence->pages(), &sequence->specialPages()}) {
         for (Page *page : *pages) {
             for (Container *box : page->containers()) {
@@ -1220,34 +1288,6 @@ void MainWindow::slotSelectTemplateAccepted()
                 page->setIndex(page->number());
         }
     }
-    R->minPages = wizard->smallestPageCount();
-    R->maxPages = wizard->largestPageCount();
-
-    const QString albumFile = sequence->filePath();
-    const bool written = writeAlbum(sequence, albumFile);
-    // What was built is only the file's source: the album opens from the file, as any other.
-    discardUnopened(sequence);
-    discardUnopened(m_templateSequence);
-    closeSplash();
-    if (!written) {
-        reportSaveFailure(albumFile);
-        // Nothing of the user's is in the folder made a moment ago.
-        QDir::setCurrent(previousFolder);
-        Storage::removeFolder(QDir(albumFolder));
-        wizard->show();
-        return;
-    }
-
-    if (!openAlbum(albumFile)) {
-        QDir::setCurrent(previousFolder);
-        wizard->show();
-        return;
-    }
-    m_pageSequence->showCurrentPage();
-    showTip(1);
-    m_newAlbumDialog = nullptr;
-    wizard->deleteLater();
-    slotChangeTabToComponer();
 }
 
 void MainWindow::LoadAlbum()

@@ -249,6 +249,23 @@ private:
     void discardUnopened(PageSequence *&sequence);
     // LoadAlbum, with or without the save question first.
     void loadAlbum(bool askFirst);
+    // The creation of an album from the wizard's choice (slotSelectTemplateAccepted), step by step.
+    struct AlbumChoice;
+    // The name, the page count and the style's template, checked and read before anything
+    // changes; false, with the user told, when one is refused.
+    bool readAlbumChoice(NewAlbumDialog &wizard, AlbumChoice &choice);
+    // The question for an album of that name that exists; true when it went and the creation
+    // is to run again.
+    bool replaceExistingAlbum(NewAlbumDialog &wizard, const QString &albumFolder);
+    // The new album's folder, made already, gets the style's files and the working folders.
+    void fillAlbumFolder(const AlbumChoice &choice);
+    // The album built from the style's template (its covers, its pages in the template's turns)
+    // and written to albumFile; false when the file cannot be written.
+    bool writeAlbumFromTemplate(NewAlbumDialog &wizard, AlbumChoice &choice, const QString &albumFile);
+    void addTemplateCovers(PageSequence *sequence, const QString &albumFolder);
+    void addTemplatePages(PageSequence *sequence, int albumPages);
+    // Every box locked, text boxes marked, z from the records, pages numbered.
+    void lockTemplateBoxes(PageSequence *sequence);
     bool writeOpenAlbum(const QString &path);
     bool writeAlbum(PageSequence *sequence, const QString &path);
     void reportSaveFailure(const QString &path);
