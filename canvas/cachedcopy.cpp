@@ -14,6 +14,32 @@
 
 namespace Gui {
 
+namespace {
+
+using Opener = std::function<void(QImageReader &)>;
+
+// Opens a reader on the bytes afresh each time: a probe, then the reader that decodes.
+Opener bytesOpener(QBuffer &buffer, const QByteArray &format)
+{
+    return [&buffer, format](QImageReader &reader) {
+        buffer.close();
+        buffer.open(QIODevice::ReadOnly);
+        reader.setDevice(&buffer);
+        reader.setFormat(format);
+        reader.setDecideFormatFromContent(true);
+    };
+}
+
+// The natural size its header tells, invalid when it tells none.
+QSize probedSize(const Opener &open)
+{
+    QImageReader probe;
+    open(probe);
+    return probe.canRead() ? probe.size() : QSize();
+}
+
+} // namespace
+
 bool CachedCopy::write(const QImage &picture, const QString &path, const QString &folder)
 {
     if (folder.isEmpty())
@@ -33,15 +59,7 @@ QImage CachedCopy::scaled(const QByteArray &bytes, const QByteArray &format, con
 {
     QBuffer buffer;
     buffer.setData(bytes);
-    return scaledWith(
-        [&](QImageReader &reader) {
-            buffer.close();
-            buffer.open(QIODevice::ReadOnly);
-            reader.setDevice(&buffer);
-            reader.setFormat(format);
-            reader.setDecideFormatFromContent(true);
-        },
-        size, partOf, part);
+    return scaledWith(bytesOpener(buffer, format), size, partOf, part);
 }
 
 QImage CachedCopy::scaledWith(const std::function<void(QImageReader &)> &open, const QSize &size,
@@ -49,12 +67,7 @@ QImage CachedCopy::scaledWith(const std::function<void(QImageReader &)> &open, c
 {
     if (size.isEmpty() || size.width() > MaxSide || size.height() > MaxSide)
         return QImage();
-    QSize natural;
-    {
-        QImageReader probe;
-        open(probe);
-        natural = probe.canRead() ? probe.size() : QSize();
-    }
+    const QSize natural = probedSize(open);
     QImageReader reader;
     open(reader);
     if (!natural.isValid() || natural.isEmpty()) {
@@ -96,19 +109,8 @@ QImage CachedCopy::reduced(const QByteArray &bytes, const QByteArray &format)
 {
     QBuffer buffer;
     buffer.setData(bytes);
-    const auto open = [&](QImageReader &reader) {
-        buffer.close();
-        buffer.open(QIODevice::ReadOnly);
-        reader.setDevice(&buffer);
-        reader.setFormat(format);
-        reader.setDecideFormatFromContent(true);
-    };
-    QSize natural;
-    {
-        QImageReader probe;
-        open(probe);
-        natural = probe.canRead() ? probe.size() : QSize();
-    }
+    const Opener open = bytesOpener(buffer, format);
+    const QSize natural = probedSize(open);
     QImageReader reader;
     open(reader);
     // formats whose header tells no size are decoded whole

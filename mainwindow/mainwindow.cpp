@@ -619,7 +619,6 @@ void MainWindow::slotRefreshInfo()
     ui->txtPhotos->setText(QString::number(info.notPlaced()) + QStringLiteral(" / ")
                            + QString::number(info.pictureBoxes));
 
-
     const QUrl address = widgetAddress(endpoints().widgetUrl(), m_productId, Config::readProviderId(configPath()),
                                        info);
     if (address.isValid() && !address.isEmpty())
@@ -1028,7 +1027,8 @@ bool MainWindow::askSaveChanges(SaveQuestion question)
     box.setStandardButtons(closing ? QMessageBox::Save | QMessageBox::No | QMessageBox::Cancel
                                    : QMessageBox::Save | QMessageBox::No);
     box.setStyleSheet(MessageBoxStyle::sheet());
-    box.setWindowIcon(QIcon(closing ? QStringLiteral(":/images/logo.png") : QStringLiteral(":/images/trayicon_normal.png")));
+    box.setWindowIcon(QIcon(closing ? QStringLiteral(":/images/logo.png")
+                                    : QStringLiteral(":/images/trayicon_normal.png")));
     if (localeIsSpain(locale())) {
         box.button(QMessageBox::Save)->setText(tr("Guardar"));
         box.button(QMessageBox::No)->setText(tr("No Guardar"));

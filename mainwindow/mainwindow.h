@@ -22,7 +22,6 @@
 #include <memory>
 
 class PageSequence;
-class QFileSystemModel;
 class QProgressBar;
 class QGraphicsScene;
 class QSplashScreen;
@@ -208,8 +207,8 @@ public:
     enum class SaveQuestion { Replacing, Closing };
     bool askSaveChanges(SaveQuestion question);
     QString askAlbumFileName();
-    // False, with a message and the open album kept, when the file cannot be read or holds no
-    // cover or no page.
+    // False, with a message and the open album kept, when the file cannot be read or is no album
+    // the window can show: no cover or no page, or its sizes or page count out of range.
     bool openAlbum(QString path);
     // The wizard of the latest new-project request, while the window holds it.
     NewAlbumDialog *newAlbumDialog() const { return m_newAlbumDialog.data(); }

@@ -79,7 +79,8 @@ struct PageCounts
 PageCounts pageCounts(const QDomDocument &info)
 {
     const QDomElement product = info.elementsByTagName(QStringLiteral("product")).item(0).toElement();
-    return {product.attribute(QStringLiteral("minPages")).toInt(), product.attribute(QStringLiteral("maxPages")).toInt(),
+    return {product.attribute(QStringLiteral("minPages")).toInt(),
+            product.attribute(QStringLiteral("maxPages")).toInt(),
             product.attribute(QStringLiteral("incremento")).toInt()};
 }
 
