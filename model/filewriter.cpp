@@ -89,3 +89,13 @@ bool FileWriter::copyFile(const QString &source, const Target &target)
         return false;
     return writeBytes(bytes, target);
 }
+
+bool FileWriter::beginWrite(QSaveFile *file, const Target &target)
+{
+    return open(*file, target);
+}
+
+bool FileWriter::finishWrite(QSaveFile *file, bool written)
+{
+    return finish(*file, written);
+}

@@ -4,6 +4,7 @@
 #include <QString>
 
 class QImage;
+class QSaveFile;
 
 // Every whole-file write of the system: album files, config.cfg, the album's stored and edited
 // photos, its cached copies, thumbnails and layout previews. A file is written whole or not at
@@ -30,4 +31,10 @@ public:
 
     // Whether target may be written: its folder checks (see Target), before anything is created.
     static bool mayWrite(const Target &target);
+
+    // A whole file that arrives in pieces (a download as it comes): beginWrite opens file for
+    // the target after the same checks; the caller writes into it; finishWrite makes it the
+    // target, or, when written is false or the last flush fails, leaves the old file as it was.
+    static bool beginWrite(QSaveFile *file, const Target &target);
+    static bool finishWrite(QSaveFile *file, bool written);
 };
