@@ -27,6 +27,11 @@ namespace {
 const QString ConfigName = QStringLiteral("config.cfg");
 const QString UpdateName = QStringLiteral("update");
 const QString StagingName = QStringLiteral("update.partial");
+// The update script keeps the files it replaces here until the whole set is in place, and sets
+// a set that could not go in aside as "update.failed".
+const QString KeptName = QStringLiteral("update.old");
+const QString FailedName = QStringLiteral("update.failed");
+const QString InfoPicture = QStringLiteral(":/images/images/info.png");
 const QString TrayPicture = QStringLiteral(":/images/images/trayicon_normal.png");
 
 // Destroying a process object ends its program, and the programs Velanto starts must outlive it.
@@ -63,13 +68,15 @@ Startup::Startup(const QStringList &arguments, QWidget *parent, Qt::WindowFlags 
     reconnectsLeft = startupTiming().reconnectAttempts;
 
     QDir().mkpath(updateFolder());
-    // Empty folders are no update: only files make the script run.
-    if (!removeEmptyUpdateFolders().isEmpty()) {
+    // Empty folders are no update: only files make the script run. An install cut short, its
+    // replaced files still kept aside, goes back to the script too, which completes or undoes it.
+    if (!removeEmptyUpdateFolders().isEmpty() || QFileInfo::exists(programFile(KeptName))) {
         updateNow();
         return;
     }
 
-    if (arguments.size() >= 2 && arguments.at(1) == QLatin1String("-ok")) {
+    const QString restart = arguments.value(1);
+    if (restart == QLatin1String("-ok")) {
         const QString title = QStringLiteral("Pelmora, se ha actualizado correctamente.");
         const QString thanks =
             QStringLiteral("Continúe disfrutando de las continuas mejoras de su gestor de álbumes favorito.");
@@ -82,6 +89,10 @@ Startup::Startup(const QStringList &arguments, QWidget *parent, Qt::WindowFlags 
                   thanks + QStringLiteral("\n\n") + blanks + remember);
         launchPrograms();
         QTimer::singleShot(startupTiming().okTrayHideMs, this, &Startup::hideTray);
+        return;
+    }
+    if (restart == QLatin1String("-failed")) {
+        reportFailedUpdate();
         return;
     }
 
@@ -208,8 +219,24 @@ void Startup::updateNow()
     script->start(Platform::updateScriptPath(), QStringList());
     hide();
     trayIcon->hide();
-    script->waitForStarted(startupTiming().processStartWaitMs);
-    StartupHooks::endProcess(0);
+    if (script->waitForStarted(startupTiming().processStartWaitMs) || script->error() != QProcess::FailedToStart) {
+        StartupHooks::endProcess(0);
+        return;
+    }
+    // Without the script the set never goes in, and every start would hand it over again: it
+    // is set aside, and this start goes on as one after a failed install.
+    say(QStringLiteral("No se ha podido iniciar el script de actualización: ") + script->errorString()
+        + QLatin1Char('\n'));
+    UpdateFolders::setAside(updateFolder(), programFile(FailedName));
+    reportFailedUpdate();
+}
+
+void Startup::reportFailedUpdate()
+{
+    pmxDialog(InfoPicture, QMessageBox::Ok, QMessageBox::Ok, tr("Pelmora no se ha podido actualizar."),
+              tr("No se ha podido instalar la actualización. Pelmora se iniciará con la versión anterior."));
+    launchPrograms();
+    trayIcon->hide();
 }
 
 void Startup::updateAfter()
@@ -489,7 +516,7 @@ void Startup::downloadNext()
         StartupHooks::endProcess(0);
         return;
     }
-    pmxDialog(QStringLiteral(":/images/images/info.png"), QMessageBox::Ok, QMessageBox::Ok,
+    pmxDialog(InfoPicture, QMessageBox::Ok, QMessageBox::Ok,
               tr("Pelmora se ha actualizado con éxito."), tr("Por favor, Reinicie Pelmora para finalizar la actualización."));
 }
 

@@ -17,7 +17,8 @@ class QSystemTrayIcon;
 class Ui_StartupClass;
 
 // Velanto's window and the whole of its run: the hand-over of a downloaded update to the update
-// script, the report of a finished update ("-ok"), the first-use options, the start of the
+// script, the report of a finished update ("-ok") or of one that could not be installed
+// ("-failed"), the first-use options, the start of the
 // designer and of Dokari's pending-order check, the update check and download over FTP, and
 // the upload of the designer's log. Every file is addressed in the programs' folder
 // (Platform::programsDir()), which the programs started inherit as their working folder.
@@ -74,6 +75,7 @@ private:
     bool reconnectWanted() const;
     // Drops the set being gathered: the running file and the staging folder.
     void discardDownloads();
+    void reportFailedUpdate();
     void skipName(const QString &name);
     static void say(const QString &text);
 

@@ -1,5 +1,7 @@
 #include "updatefolders.h"
 
+#include "storage.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -50,4 +52,21 @@ bool UpdateFolders::moveInto(const QString &staging, const QString &target, QStr
     }
     QDir(staging).removeRecursively();
     return true;
+}
+
+bool UpdateFolders::setAside(const QString &folder, const QString &aside)
+{
+    Storage::removeFolder(QDir(aside));
+    if (!QDir().rename(folder, aside)) {
+        const QFileInfoList children = QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                                                  | QDir::NoDotAndDotDot);
+        for (const QFileInfo &child : children) {
+            if (child.isDir() && !child.isSymLink())
+                Storage::removeFolder(QDir(child.absoluteFilePath()));
+            else
+                QFile::remove(child.absoluteFilePath());
+        }
+    }
+    QDir().mkpath(folder);
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty();
 }

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-// The folder "update" and the staging folder beside it: what an update waiting for the update
+// The folder "update" and the folders beside it: what an update waiting for the update
 // script looks like on disk.
 class UpdateFolders
 {
@@ -19,4 +19,7 @@ public:
     // (replacing what is there), then removes staging. False, with a text, when one could not
     // be moved; the files moved before it stay moved.
     static bool moveInto(const QString &staging, const QString &target, QString *error);
+    // Moves folder whole to aside (replacing an earlier one) and leaves folder empty; when the
+    // move fails, folder's content is removed instead. False when folder still holds something.
+    static bool setAside(const QString &folder, const QString &aside);
 };

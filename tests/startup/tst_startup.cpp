@@ -6,12 +6,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QSystemTrayIcon>
 #include <QTcpServer>
 #include <QTextEdit>
 #include <QtTest>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "config.h"
@@ -52,6 +54,137 @@ QDateTime at(int year)
     return QDateTime(QDate(year, 6, 1), QTime(12, 0), Qt::UTC);
 }
 
+QStringList allEntries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// The files below a folder, by their paths relative to it, hidden ones included.
+QStringList filesBelow(const QString &folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(QDir(folder).relativeFilePath(it.next()));
+    files.sort();
+    return files;
+}
+
+// ---- The update script's fixtures ----
+
+// One file of an update as the script meets it: the local copy (null: none) and the new one.
+struct InstallFile
+{
+    QString path;
+    QByteArray before;
+    QByteArray after;
+};
+
+const QList<InstallFile> installSet{
+    {"Pelmora", "#!/bin/sh\necho viejo >> designer.calls\n", "#!/bin/sh\necho nuevo >> designer.calls\n"},
+    // Read as options by a tool that takes names bare.
+    {"-opciones.dll", "old dll", "new dll"},
+    {"templates/a b/t.pmd", "plantilla vieja", "plantilla nueva"},
+    {"templates/-guion/-x.png", "old png", "new png"},
+    // No copy yet: the set brings it.
+    {"templates/a b/c/nuevo.png", QByteArray(), "png"},
+};
+
+// Where the set cannot go: a folder where a file of the set goes, or a folder the script's user
+// may not write.
+enum class InstallFault { None, FolderInTheWay, ReadOnlyFolder };
+const QString blockedFolder = QStringLiteral("templates/a b");
+
+const char velantoRecorder[] = "#!/bin/sh\nprintf 'args=%s\\n' \"$*\" >> velanto.calls\n";
+
+bool makeInstall(const QString &folder, InstallFault fault)
+{
+    bool ok = QFile::copy(QStringLiteral(PELMORA_SOURCE_ROOT "/startup/rAll.sh"), folder + "/rAll.sh")
+        && QFile::setPermissions(folder + "/rAll.sh", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                         | QFile::ReadOther | QFile::ExeOther)
+        && writeFile(folder + "/Velanto", velantoRecorder, true) && writeFile(folder + "/Dokari", dokariScript, true)
+        && writeFile(folder + "/config.cfg", config("0"));
+    for (const InstallFile &f : installSet) {
+        if (!f.before.isNull())
+            ok = ok && writeFile(folder + '/' + f.path, f.before, f.path == "Pelmora");
+        ok = ok && writeFile(folder + "/update/" + f.path, f.after);
+    }
+    if (fault == InstallFault::FolderInTheWay)
+        ok = ok && writeFile(folder + "/conflicto/dentro.txt", "a folder") && writeFile(folder + "/update/conflicto", "a file");
+    return ok;
+}
+
+// The set is in place whole, or not at all and set aside; "update" holds nothing either way.
+void verifyInstall(const QString &folder, bool whole)
+{
+    for (const InstallFile &f : installSet) {
+        const QString path = folder + '/' + f.path;
+        if (whole)
+            QCOMPARE(readFile(path), f.after);
+        else if (f.before.isNull())
+            QVERIFY2(!QFileInfo::exists(path), qPrintable(f.path));
+        else
+            QCOMPARE(readFile(path), f.before);
+    }
+    QVERIFY(QFileInfo(folder + "/Pelmora").isExecutable());
+    QCOMPARE(allEntries(folder + "/update"), QStringList());
+    QVERIFY(!QFileInfo::exists(folder + "/update.old"));
+    if (whole) {
+        QVERIFY(!QFileInfo::exists(folder + "/update.failed"));
+        return;
+    }
+    QStringList staged;
+    for (const InstallFile &f : installSet) {
+        staged.append(f.path);
+        QCOMPARE(readFile(folder + "/update.failed/" + f.path), f.after);
+    }
+    if (QFileInfo(folder + "/conflicto").isDir()) {
+        staged.append("conflicto");
+        QCOMPARE(readFile(folder + "/conflicto/dentro.txt"), QByteArray("a folder"));
+    }
+    staged.sort();
+    QCOMPARE(filesBelow(folder + "/update.failed"), staged);
+}
+
+bool runningAsRoot()
+{
+    return geteuid() == 0;
+}
+
+// Hands a tree to the ordinary user the script runs as when the tests run as root.
+constexpr uid_t OrdinaryUid = 65534;
+constexpr gid_t OrdinaryGid = 65534;
+
+bool giveTree(const QString &folder, uid_t uid, gid_t gid)
+{
+    bool ok = ::lchown(QFile::encodeName(folder).constData(), uid, gid) == 0;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        ok = ::lchown(QFile::encodeName(it.next()).constData(), uid, gid) == 0 && ok;
+    return ok;
+}
+
+// Commands of the script that change the disk, each standing in for the real one and counting
+// the steps in a file: at the step named by KILL_AT the script's whole process group is killed
+// right after the step.
+bool makeKillingTools(const QString &folder)
+{
+    for (const char *name : {"mv", "rm", "mkdir", "chmod", "touch"}) {
+        const QString real = QStandardPaths::findExecutable(QString::fromLatin1(name));
+        if (real.isEmpty())
+            return false;
+        const QByteArray script = "#!/bin/sh\n\"" + QFile::encodeName(real) + "\" \"$@\"\nstatus=$?\n"
+                                  "count=$(( $(cat \"$STEP_FILE\" 2>/dev/null || echo 0) + 1 ))\n"
+                                  "echo \"$count\" > \"$STEP_FILE\"\n"
+                                  "[ \"$count\" -eq \"$KILL_AT\" ] && kill -9 0\n"
+                                  "exit $status\n";
+        if (!writeFile(folder + '/' + QLatin1String(name), script, true))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 class TstStartup : public QObject
@@ -67,6 +200,7 @@ private slots:
     void startTable_data();
     void startTable();
     void okStartReportsTheUpdate();
+    void failedStartReportsTheOldVersion();
     void welcomeAnswers_data();
     void welcomeAnswers();
     void welcomeClosedStoresNothing();
@@ -88,7 +222,11 @@ private slots:
     void logUpload_data();
     void logUpload();
     void logUploadDuringDownloadsWaits();
-    void updateScriptPutsTheSetInPlace();
+    void updateScriptInstallsWholeOrNothing_data();
+    void updateScriptInstallsWholeOrNothing();
+    void updateScriptKilledAtAnyStep_data();
+    void updateScriptKilledAtAnyStep();
+    void updateScriptThatCannotStartSetsTheSetAside();
     void killedDuringDownloadsLeavesNoPartialSet();
 
 private:
@@ -114,6 +252,10 @@ private:
         m_boxes.append({box->windowTitle(), box->text(), box->standardButtons(), !box->styleSheet().isEmpty()});
     }
     void clickInstalar(Startup &s) { s.findChild<QPushButton *>("btnInstalar")->click(); }
+    // The logins the update server has seen.
+    int logins() const { return m_ftp ? int(m_ftp->commandsReceived().filter(QRegularExpression(" USER$")).size()) : 0; }
+    // Runs the shipped script of folder as Velanto does; the environment's additions apply.
+    bool runScript(const QString &folder, const QStringList &prefix, const QProcessEnvironment &env, QProcess *run);
 
     QTemporaryDir *m_dir = nullptr;
     QTemporaryDir *m_serverHome = nullptr;
@@ -214,6 +356,18 @@ QStringList TstStartup::updateFiles() const
     return files;
 }
 
+bool TstStartup::runScript(const QString &folder, const QStringList &prefix, const QProcessEnvironment &env,
+                           QProcess *run)
+{
+    run->setProcessEnvironment(env);
+    run->setWorkingDirectory(folder);
+    run->setProcessChannelMode(QProcess::ForwardedChannels);
+    QStringList arguments = prefix;
+    arguments.append(folder + "/rAll.sh");
+    run->start(arguments.takeFirst(), arguments);
+    return run->waitForFinished(Wait);
+}
+
 void TstStartup::timingDefaults()
 {
     const StartupTiming defaults;
@@ -241,6 +395,9 @@ void TstStartup::startTable_data()
                                                   << QByteArray("0") << true << false << false << false;
     QTest::newRow("update holds a file, -ok given too") << QStringList{"Pelmora"} << QStringList{"Velanto", "-ok"}
                                                         << QByteArray("0") << true << false << false << false;
+    // Every new file was in place, the old ones still kept aside: the script finishes it.
+    QTest::newRow("an install cut short") << QStringList{"../update.old/files/Pelmora"} << program << QByteArray("1")
+                                          << true << false << false << false;
     QTest::newRow("empty folders at every depth are no update")
         << QStringList{"a/", "a/b/", "a/b/c/", "d/"} << program << QByteArray("0") << false << false << true << false;
     QTest::newRow("a hidden file alone is no update") << QStringList{".hidden"} << program << QByteArray("0") << false
@@ -267,7 +424,7 @@ void TstStartup::startTable()
 
     writeConfig(config(autoCheck));
     for (const QString &entry : updateEntries) {
-        const QString path = file("update/" + entry);
+        const QString path = QDir::cleanPath(file("update/" + entry));
         if (entry.endsWith('/'))
             QVERIFY(QDir().mkpath(path));
         else
@@ -329,6 +486,35 @@ void TstStartup::okStartReportsTheUpdate()
     QVERIFY(m_ends.isEmpty());
 }
 
+// The update script could not put the set in place: the old version starts, and the user is told.
+void TstStartup::failedStartReportsTheOldVersion()
+{
+    QVERIFY(startFtp({{"Pelmora", 2030}}));
+    makeLocal("Pelmora", 2020);
+    writeConfig(config("1"));
+    QStringList startedBeforeBox;
+    StartupHooks::setMessageHook([&](QMessageBox *box) {
+        record(box);
+        startedBeforeBox = designerCalls();
+        return int(QMessageBox::Ok);
+    });
+    Startup s({"Velanto", "-failed"});
+    QCOMPARE(m_boxes.size(), 1);
+    QCOMPARE(m_boxes[0].title, QStringLiteral("Pelmora no se ha podido actualizar."));
+    QCOMPARE(m_boxes[0].text, QStringLiteral("No se ha podido instalar la actualización. Pelmora se iniciará con "
+                                             "la versión anterior."));
+    QCOMPARE(m_boxes[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QVERIFY(m_boxes[0].styled);
+    QVERIFY(startedBeforeBox.isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(designerCalls().size(), 1, Wait);
+    QTRY_COMPARE_WITH_TIMEOUT(dokariCalls().size(), 1, Wait);
+    QVERIFY(!s.isVisible());
+    QVERIFY(!s.trayIcon->isVisible());
+    // No check right after: it would offer the same set again at once.
+    QTest::qWait(500);
+    QCOMPARE(logins(), 0);
+    QVERIFY(m_ends.isEmpty());
+}
 void TstStartup::welcomeAnswers_data()
 {
     QTest::addColumn<bool>("check");
@@ -830,33 +1016,126 @@ void TstStartup::logUploadDuringDownloadsWaits()
     QCOMPARE(m_ends, QList<int>{0});
 }
 
-// The shipped rAll.sh, run as Velanto runs it, with a stand-in Velanto recording its restart.
-void TstStartup::updateScriptPutsTheSetInPlace()
+void TstStartup::updateScriptInstallsWholeOrNothing_data()
 {
-    const QString script = file("rAll.sh");
-    QFile::remove(script);
-    QVERIFY(QFile::copy(QStringLiteral(PELMORA_SOURCE_ROOT "/startup/rAll.sh"), script));
-    QVERIFY(writeFile(file("Velanto"), "#!/bin/sh\nprintf 'pwd=%s args=%s\\n' \"$PWD\" \"$*\" >> velanto.calls\n", true));
-    QVERIFY(FtpPeer::setModificationTime(file("Pelmora"), at(2020)));
-    makeLocal("templates/a b/t.pmd", 2020);
-    QVERIFY(QDir().mkpath(file("update/templates/a b/c")));
-    QVERIFY(QDir().mkpath(file("update/vacía/honda")));
-    QVERIFY(writeFile(file("update/Pelmora"), "nuevo diseñador"));
-    QVERIFY(writeFile(file("update/templates/a b/t.pmd"), "nueva"));
-    QVERIFY(writeFile(file("update/templates/a b/c/nuevo.png"), "png"));
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<bool>("whole");
+    QTest::newRow("the whole set, names beginning with -") << int(InstallFault::None) << true;
+    QTest::newRow("as an ordinary user, a folder it may not write") << int(InstallFault::ReadOnlyFolder) << false;
+    QTest::newRow("a folder where a file of the set goes") << int(InstallFault::FolderInTheWay) << false;
+}
 
+// The shipped rAll.sh, run as Velanto runs it, with a stand-in Velanto recording its restart.
+void TstStartup::updateScriptInstallsWholeOrNothing()
+{
+    QFETCH(int, fault);
+    QFETCH(bool, whole);
+    // A folder the ordinary user can reach.
+    QTemporaryDir programs(QStringLiteral("/tmp/pelmora-install-XXXXXX"));
+    QVERIFY(programs.isValid());
+    const QString folder = programs.path();
+    QVERIFY(makeInstall(folder, InstallFault(fault)));
+    QStringList prefix;
+    const QString blocked = folder + '/' + blockedFolder;
+    if (InstallFault(fault) == InstallFault::ReadOnlyFolder) {
+        if (runningAsRoot()) {
+            QVERIFY(QFile::setPermissions(folder, QFile::permissions(folder) | QFile::ReadOther | QFile::ExeOther));
+            QVERIFY(giveTree(folder, OrdinaryUid, OrdinaryGid));
+            QVERIFY(::lchown(QFile::encodeName(blocked).constData(), 0, 0) == 0);
+            QVERIFY(::chmod(QFile::encodeName(blocked).constData(), 0755) == 0);
+            prefix = QStringList{"setpriv", QStringLiteral("--reuid=%1").arg(OrdinaryUid),
+                                 QStringLiteral("--regid=%1").arg(OrdinaryGid), "--clear-groups"};
+        } else {
+            QVERIFY(::chmod(QFile::encodeName(blocked).constData(), 0555) == 0);
+        }
+    }
     QProcess run;
-    run.setWorkingDirectory(QDir::rootPath());
-    run.start(script, QStringList());
-    QVERIFY(run.waitForFinished(Wait));
+    const bool ended = runScript(folder, prefix, QProcessEnvironment::systemEnvironment(), &run);
+    ::chmod(QFile::encodeName(blocked).constData(), 0755);
+    QVERIFY(ended);
+    QCOMPARE(run.exitStatus(), QProcess::NormalExit);
     QCOMPARE(run.exitCode(), 0);
+    verifyInstall(folder, whole);
+    QCOMPARE(calls(folder, "velanto"), QStringList{whole ? "args=-ok" : "args=-failed"});
+}
 
-    QCOMPARE(readFile(file("Pelmora")), QByteArray("nuevo diseñador"));
-    QVERIFY(QFileInfo(file("Pelmora")).isExecutable()); // the mode of the file replaced
-    QCOMPARE(readFile(file("templates/a b/t.pmd")), QByteArray("nueva"));
-    QCOMPARE(readFile(file("templates/a b/c/nuevo.png")), QByteArray("png"));
-    QCOMPARE(QDir(file("update")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
-    QCOMPARE(calls(m_dir->path(), "velanto"), QStringList{"pwd=" + m_dir->path() + " args=-ok"});
+void TstStartup::updateScriptKilledAtAnyStep_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<bool>("whole");
+    QTest::newRow("the set goes in") << int(InstallFault::None) << true;
+    QTest::newRow("the set cannot go in") << int(InstallFault::FolderInTheWay) << false;
+}
+
+// The script is killed right after each of its steps in turn; the next start of Velanto meets
+// what the kill left and the set ends whole in place, or wholly set aside with the old files back.
+void TstStartup::updateScriptKilledAtAnyStep()
+{
+    QFETCH(int, fault);
+    QFETCH(bool, whole);
+    QTemporaryDir tools;
+    QVERIFY(makeKillingTools(tools.path()));
+    const QString setsid = QStandardPaths::findExecutable("setsid");
+    QVERIFY(!setsid.isEmpty());
+    int kills = 0;
+    for (int step = 1;; ++step) {
+        QVERIFY2(step < 200, "the script never reached its end");
+        QTemporaryDir programs;
+        const QString folder = programs.path();
+        QVERIFY(makeInstall(folder, InstallFault(fault)));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("PATH", tools.path() + ':' + env.value("PATH"));
+        env.insert("KILL_AT", QString::number(step));
+        env.insert("STEP_FILE", tools.filePath("steps"));
+        QFile::remove(tools.filePath("steps"));
+        QProcess run;
+        // In a process group of its own, which the kill takes whole.
+        QVERIFY(runScript(folder, {setsid}, env, &run));
+        if (run.exitStatus() == QProcess::NormalExit) {
+            // No kill came: the step lies past the script's last.
+            QCOMPARE(run.exitCode(), 0);
+            verifyInstall(folder, whole);
+            break;
+        }
+        ++kills;
+        QVERIFY2(calls(folder, "velanto").isEmpty(), qPrintable(QString::number(step)));
+
+        Platform::setProgramsDir(folder);
+        m_ends.clear();
+        {
+            Startup next({"Velanto"});
+            // Handed over to the script again, unless the kill left nothing of the install to do.
+            if (!m_ends.isEmpty())
+                QTRY_COMPARE_WITH_TIMEOUT(calls(folder, "velanto").size(), 1, Wait);
+        }
+        const QStringList restarts = calls(folder, "velanto");
+        QVERIFY2(restarts.isEmpty() || restarts == QStringList{whole ? "args=-ok" : "args=-failed"},
+                 qPrintable(QString::number(step) + ' ' + restarts.join(' ')));
+        verifyInstall(folder, whole);
+        if (QTest::currentTestFailed())
+            qWarning("after a kill at step %d", step);
+        QTest::qWait(100); // the stand-ins of a start as usual end
+    }
+    QVERIFY(kills > 10);
+    Platform::setProgramsDir(m_dir->path());
+}
+
+// Without the script the set would be handed over at every start, and the designer would never
+// start again.
+void TstStartup::updateScriptThatCannotStartSetsTheSetAside()
+{
+    QVERIFY(QFile::remove(file(Platform::updateScriptName())));
+    QVERIFY(writeFile(file("update/Pelmora"), "nuevo"));
+    QVERIFY(writeFile(file("update/templates/t.pmd"), "nueva"));
+    writeConfig(config("0"));
+    Startup s({"Velanto"});
+    QCOMPARE(m_boxes.size(), 1);
+    QCOMPARE(m_boxes[0].title, QStringLiteral("Pelmora no se ha podido actualizar."));
+    QTRY_COMPARE_WITH_TIMEOUT(designerCalls().size(), 1, Wait);
+    QVERIFY(m_ends.isEmpty());
+    QCOMPARE(allEntries(file("update")), QStringList());
+    QCOMPARE(filesBelow(file("update.failed")), (QStringList{"Pelmora", "templates/t.pmd"}));
+    QCOMPARE(readFile(file("Pelmora")), QByteArray(designerScript));
 }
 
 // Child mode of this executable: Velanto in the programs' folder given, accepting the offer.
