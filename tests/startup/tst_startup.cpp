@@ -266,6 +266,21 @@ private:
     bool waitForOffer(Startup &s) { return QTest::qWaitFor([&] { return s.isVisible(); }, Wait); }
     bool waitForEnd() { return QTest::qWaitFor([&] { return !m_ends.isEmpty(); }, Wait); }
     bool waitForBox() { return QTest::qWaitFor([&] { return !m_boxes.isEmpty(); }, Wait); }
+    // The print service, answering every request, as the deployment's web host.
+    static bool startWeb(HttpPeer &web)
+    {
+        web.setDefaultAnswer(HttpPeer::Answer::text("ok"));
+        if (!web.start())
+            return false;
+        qputenv("PELMORA_WEB_HOST", web.hostAndPort().toLatin1());
+        return true;
+    }
+    // The designer ends; nothing else being due, so does the run, with exit code 0.
+    bool endsWithTheDesigner()
+    {
+        release(0);
+        return waitForEnd() && m_ends == QList<int>{0};
+    }
     // The logins the update server has seen.
     int logins() const { return int(m_ftp->commandsReceived().filter(QRegularExpression(" USER$")).size()); }
     QStringList updateFiles() const { return filesBelow(m_dir->filePath("update")); }
@@ -274,6 +289,23 @@ private:
         m_boxes.append({box->windowTitle(), box->text(), box->standardButtons(), !box->styleSheet().isEmpty()});
     }
     void clickInstalar(Startup &s) { s.findChild<QPushButton *>("btnInstalar")->click(); }
+    // The offer comes, "Instalar" is pressed, and the box of a set that arrived whole follows.
+    bool offerTakenWhole(Startup &s)
+    {
+        if (!waitForOffer(s))
+            return false;
+        clickInstalar(s);
+        return waitForBox() && m_boxes.last().title == QStringLiteral("Pelmora se ha actualizado con éxito.");
+    }
+    // Boxes answered as usual, noting the designer's starts seen when each came.
+    void noteStartsAtBoxes(QStringList *starts)
+    {
+        StartupHooks::setMessageHook([this, starts](QMessageBox *box) {
+            record(box);
+            *starts = designerCalls();
+            return int(QMessageBox::Ok);
+        });
+    }
     // Runs the shipped script of folder as Velanto does; the environment's additions apply.
     bool runScript(const QString &folder, const QStringList &prefix, const QProcessEnvironment &env, QProcess *run);
 
@@ -481,11 +513,7 @@ void TstStartup::okStartReportsTheUpdate()
 {
     writeConfig(config("-1"));
     QStringList startedBeforeBox;
-    StartupHooks::setMessageHook([&](QMessageBox *box) {
-        record(box);
-        startedBeforeBox = designerCalls();
-        return int(QMessageBox::Ok);
-    });
+    noteStartsAtBoxes(&startedBeforeBox);
     startupTiming().okTrayHideMs = 2000;
     Startup s({"Velanto", "-ok"});
     QVERIFY(s.trayIcon->isVisible());
@@ -514,11 +542,7 @@ void TstStartup::failedStartReportsTheOldVersion()
     makeLocal("Pelmora", 2020);
     writeConfig(config("1"));
     QStringList startedBeforeBox;
-    StartupHooks::setMessageHook([&](QMessageBox *box) {
-        record(box);
-        startedBeforeBox = designerCalls();
-        return int(QMessageBox::Ok);
-    });
+    noteStartsAtBoxes(&startedBeforeBox);
     Startup s({"Velanto", "-failed"});
     QCOMPARE(m_boxes.size(), 1);
     QCOMPARE(m_boxes[0].title, QStringLiteral("Pelmora no se ha podido actualizar."));
@@ -535,9 +559,7 @@ void TstStartup::failedStartReportsTheOldVersion()
     QTest::qWait(500);
     QCOMPARE(logins(), 0);
     QVERIFY(m_ends.isEmpty());
-    release(0);
-    QVERIFY(waitForEnd());
-    QCOMPARE(m_ends, QList<int>{0});
+    QVERIFY(endsWithTheDesigner());
 }
 void TstStartup::welcomeAnswers_data()
 {
@@ -720,9 +742,7 @@ void TstStartup::designerEndEndsTheRun()
 {
     QFETCH(QString, when);
     HttpPeer web;
-    web.setDefaultAnswer(HttpPeer::Answer::text("ok"));
-    QVERIFY(web.start());
-    qputenv("PELMORA_WEB_HOST", web.hostAndPort().toLatin1());
+    QVERIFY(startWeb(web));
     const bool check = when == "offer" || when == "later" || when == "set arrived" || when == "no server";
     if (when == "no server") {
         QTcpServer probe;
@@ -750,9 +770,7 @@ void TstStartup::designerEndEndsTheRun()
         QTRY_VERIFY_WITH_TIMEOUT(!s.trayIcon->toolTip().startsWith("Comprobando"), Wait);
     QTest::qWait(200);
     QVERIFY(m_ends.isEmpty() || when == "at once");
-    release(0);
-    QVERIFY(waitForEnd());
-    QCOMPARE(m_ends, QList<int>{0});
+    QVERIFY(endsWithTheDesigner());
     QVERIFY(!s.trayIcon->isVisible());
     QVERIFY(web.requests().isEmpty());
 }
@@ -979,10 +997,7 @@ void TstStartup::onlyAWholeWalkIsOffered()
     QVERIFY(startWalkSet({fault}));
     writeConfig(config("1"));
     Startup s({"Velanto"});
-    QVERIFY(waitForOffer(s));
-    clickInstalar(s);
-    QVERIFY(waitForBox());
-    QCOMPARE(m_boxes.last().title, QStringLiteral("Pelmora se ha actualizado con éxito."));
+    QVERIFY(offerTakenWhole(s));
     QCOMPARE(updateFiles(), walkSet);
     for (const QString &path : walkSet)
         QCOMPARE(readFile(file("update/" + path)), "new " + path.toUtf8());
@@ -1050,9 +1065,7 @@ void TstStartup::failingServerEndsTheCheckWithoutASet()
     QVERIFY2(!s.trayIcon->toolTip().startsWith("Comprobando") && !s.trayIcon->toolTip().startsWith("Descargando"),
              qPrintable(s.trayIcon->toolTip()));
     QVERIFY(m_ends.isEmpty());
-    release(0);
-    QVERIFY(waitForEnd());
-    QCOMPARE(m_ends, QList<int>{0});
+    QVERIFY(endsWithTheDesigner());
 }
 
 // A name the server sends in Latin-1 cannot be asked for by the name it was read as; the rest
@@ -1071,10 +1084,7 @@ void TstStartup::nameThatIsNotUtf8IsPassedOver()
     makeLocal(QStringLiteral("café.txt"), 2020);
     writeConfig(config("1"));
     Startup s({"Velanto"});
-    QVERIFY(waitForOffer(s));
-    clickInstalar(s);
-    QVERIFY(waitForBox());
-    QCOMPARE(m_boxes.last().title, QStringLiteral("Pelmora se ha actualizado con éxito."));
+    QVERIFY(offerTakenWhole(s));
     QCOMPARE(updateFiles(), QStringList{"Pelmora"});
 }
 
@@ -1095,9 +1105,7 @@ void TstStartup::unsavableFileIsReported()
     QVERIFY(updateFiles().isEmpty());
     QVERIFY(m_ends.isEmpty());
     // Nothing more is fetched; the run ends with the designer.
-    release(0);
-    QVERIFY(waitForEnd());
-    QCOMPARE(m_ends, QList<int>{0});
+    QVERIFY(endsWithTheDesigner());
 }
 void TstStartup::laterLeavesTheConnection()
 {
@@ -1297,9 +1305,7 @@ void TstStartup::designerEndingDuringDownloadsWaitsForThem()
 {
     QFETCH(bool, upload);
     HttpPeer web;
-    web.setDefaultAnswer(HttpPeer::Answer::text("ok"));
-    QVERIFY(web.start());
-    qputenv("PELMORA_WEB_HOST", web.hostAndPort().toLatin1());
+    QVERIFY(startWeb(web));
     // The first download's connection drops; the next session comes after a long pause, so the
     // designer's end and its upload fall inside the downloads.
     FtpPeer::Fault fault;
@@ -1356,9 +1362,7 @@ void TstStartup::endlessLogReplyIsCut()
     writeConfig(config("0", "1"));
     Startup s({"Velanto"});
     QTRY_COMPARE_WITH_TIMEOUT(designerCalls().size(), 1, Wait);
-    release(0);
-    QVERIFY(waitForEnd());
-    QCOMPARE(m_ends, QList<int>{0});
+    QVERIFY(endsWithTheDesigner());
     QVERIFY(sent > 0);
     web.close();
 }

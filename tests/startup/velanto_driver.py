@@ -148,37 +148,35 @@ def update_road(folder, env):
     log("first run ended")
 
     # The next start hands the update to rAll.sh, which starts Velanto again with "-ok".
-    second = subprocess.Popen([os.path.join(folder, "Velanto")], cwd=folder, env=env)
-    ends_with(second, 0, "after starting the update script")
-    log("update script started")
-
-    app, done = window("alert", "Pelmora, se ha actualizado correctamente.")
-    restarted = app.get_process_id()
-    press(done, "OK")
-    log("finished update reported")
-
+    hand_over(folder, env)
     # The updated designer starts and ends at once; with nothing else due, so does Velanto.
-    designer_started(folder, "nuevo")
-    log("updated designer started")
-    restart_ends_with_zero(restarted, "after the designer's end")
-    log("restarted run ended")
+    restart(folder, "Pelmora, se ha actualizado correctamente.", "nuevo", release=False)
 
 
 def failed_install_road(folder, env):
     # "update" holds a set rAll.sh cannot put in place: it puts the old files back and starts
-    # Velanto with "-failed".
-    first = subprocess.Popen([os.path.join(folder, "Velanto")], cwd=folder, env=env)
-    ends_with(first, 0, "after starting the update script")
+    # Velanto with "-failed"; the previous designer starts and runs until it is released.
+    hand_over(folder, env)
+    restart(folder, "Pelmora no se ha podido actualizar.", "args=", release=True)
+
+
+def hand_over(folder, env):
+    """A start while "update" holds something: Velanto starts rAll.sh and ends."""
+    run = subprocess.Popen([os.path.join(folder, "Velanto")], cwd=folder, env=env)
+    ends_with(run, 0, "after starting the update script")
     log("update script started")
 
-    app, box = window("alert", "Pelmora no se ha podido actualizar.")
+
+def restart(folder, title, designer_line, release):
+    """The Velanto rAll.sh started: its box, the designer it starts, and its end with the designer's."""
+    app, box = window("alert", title)
     restarted = app.get_process_id()
     press(box, "OK")
-    log("failed update reported")
-
-    designer_started(folder, "args=")
-    log("previous designer started")
-    open(os.path.join(folder, "designer.release"), "w").close()
+    log("reported: " + title)
+    designer_started(folder, designer_line)
+    log("designer started")
+    if release:
+        open(os.path.join(folder, "designer.release"), "w").close()
     restart_ends_with_zero(restarted, "after the designer's end")
     log("restarted run ended")
 
