@@ -420,6 +420,14 @@ void MainWindow::slotQuit()
     Platform::exitNow(0);
 }
 
+void MainWindow::endAfterHandOver()
+{
+    // The album was saved before it was packed; nothing may write it again.
+    if (m_autosaveTimer)
+        m_autosaveTimer->stop();
+    slotQuit();
+}
+
 // --- view controls ---
 
 void MainWindow::slotZoom(int value)
