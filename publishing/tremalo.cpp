@@ -70,12 +70,11 @@ void Tremalo::loadOrderPage()
 
 std::function<void()> Tremalo::urlChange(const QUrl &url)
 {
-    const OrderNavigation::Decision decision = OrderNavigation::decide(url, baseUrl, m_orderPageCompleted);
+    const OrderNavigation::Decision decision = OrderNavigation::decide(url, baseUrl);
     switch (decision.action) {
     case OrderNavigation::Load:
         return nullptr;
     case OrderNavigation::CompleteOrderPage: {
-        m_orderPageCompleted = true;
         const QUrl completed = OrderNavigation::completedOrderPage(baseUrl, productId, pageCount, providerId);
         return [this, completed] {
             ui->webView->stop();
@@ -90,6 +89,15 @@ std::function<void()> Tremalo::urlChange(const QUrl &url)
         };
     case OrderNavigation::Pack:
         return [this, decision] { packOrder(decision.customer, decision.order); };
+    case OrderNavigation::Unreadable:
+        return [this, url] {
+            if (m_packing)
+                return;
+            PublishLog::line(QStringLiteral(" Pedir album - Direccion de cierre sin numeros de pedido: ")
+                             + url.toString());
+            reportFailure(tr("No se ha podido realizar su pedido: el servicio de impresión no ha indicado su "
+                             "número de pedido. Por favor, inténtelo de nuevo."));
+        };
     }
     return nullptr;
 }
@@ -127,9 +135,11 @@ void Tremalo::packOrder(int customer, int order)
     const bool started = startTransfer(appDir.absolutePath(), packagePath)
                          || startTransfer(appDir.absolutePath(), packagePath);
     if (started) {
-        // The main window is still hidden: this closes the designer's last window, so the
-        // designer ends once control is back in its event loop.
+        // Dokari has the order. Closing a hidden dialog would not end the event loop, and a
+        // designer left running hidden would go on autosaving: it ends here.
         close();
+        if (mainWindow)
+            mainWindow->endAfterHandOver();
         return;
     }
     if (window)

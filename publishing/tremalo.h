@@ -66,7 +66,7 @@ public:
     QString handedPackagePath() const { return packagePath; }
 
 private:
-    // Every main-frame address the page is about to visit: what to do once the request has
+    // Every main-frame address of the page, once: what to do once the engine's call has
     // returned, or nothing to let it load.
     std::function<void()> urlChange(const QUrl &url);
     void packOrder(int customer, int order);
@@ -86,7 +86,6 @@ private:
     QString packagePath;
     SaveAlbum m_saveAlbum;
     Exporter m_exporter;
-    bool m_orderPageCompleted = false;
     bool m_packing = false;
 };
 
