@@ -83,6 +83,9 @@ public:
         return m_painter.begin(&m_printer);
     }
     QPainter &painter() { return m_painter; }
+    // The sheet as the printer makes it: the paper rounded to whole points, so a pixel or two
+    // off the millimetres asked for.
+    QSize sheetSize() const { return QSize(m_printer.width(), m_printer.height()); }
     // Between two sheets.
     bool nextSheet() { return m_printer.newPage(); }
     bool end()
@@ -211,11 +214,10 @@ QList<PrintPicture> sheetPictures(Page *page, MainWindowInterface *window)
     return pictures;
 }
 
-// The vector sheets of the print set, one per page, W x H device pixels each. The pictures
-// are decoded ahead on other threads; each sheet's pictures go before the next sheet.
-bool writeVectorFile(QPrinter &printer, const QString &path, const QSizeF &paperMm, int W, int H,
-                     const QList<Page *> &pages, MainWindowInterface *window,
-                     const std::function<QString(int)> &footer)
+// The vector sheets of the print set, one per page. The pictures are decoded ahead on other
+// threads; each sheet's pictures go before the next sheet.
+bool writeVectorFile(QPrinter &printer, const QString &path, const QSizeF &paperMm, const QList<Page *> &pages,
+                     MainWindowInterface *window, const std::function<QString(int)> &footer)
 {
     QList<QList<PrintPicture>> plan;
     for (Page *page : pages)
@@ -225,11 +227,12 @@ bool writeVectorFile(QPrinter &printer, const QString &path, const QSizeF &paper
     PdfFile file(printer);
     if (!file.begin(path, paperMm, PrintDpi))
         return false;
+    const QSize sheet = file.sheetSize();
     for (int i = 0; i < pages.size(); ++i) {
         if (i > 0 && !file.nextSheet())
             return false;
         store.startSheet(i);
-        drawPrintSheet(file.painter(), pages.at(i), window, W, H, footer(i));
+        drawPrintSheet(file.painter(), pages.at(i), window, sheet.width(), sheet.height(), footer(i));
         store.endSheet(i);
     }
     return file.end();
@@ -243,11 +246,9 @@ bool writeAlbumFile(QPrinter &printer, const QString &path, PageSequence *sequen
     const int h = album->pageHeight / 3 + 20;
     const QList<Page *> &pages = sequence->pages();
     const int n = int(pages.size());
-    return writeVectorFile(printer, path, QSizeF(w, h), w * PrintPixelsPerMm, h * PrintPixelsPerMm, pages, window,
-                           [&](int i) {
-                               return PdfExport::albumFooter(album->albumName, i + 1, n, QDateTime::currentDateTime(),
-                                                             idUsuario, idPedido);
-                           });
+    return writeVectorFile(printer, path, QSizeF(w, h), pages, window, [&](int i) {
+        return PdfExport::albumFooter(album->albumName, i + 1, n, QDateTime::currentDateTime(), idUsuario, idPedido);
+    });
 }
 
 // The cover widened for the album's page count while it is drawn, then put back as the canvas
@@ -291,9 +292,7 @@ bool writeCoverFile(QPrinter &printer, const QString &path, PageSequence *sequen
     const WidenedCover widened(specials.first(), sequence->pageCount());
     const QRectF cover = specials.first()->rect();
     const QSizeF paper(cover.width() / 3 + 20, cover.height() / 3 + 20);
-    const int W = int(cover.width() / 3 * PrintPixelsPerMm + 2 * Margin);
-    const int H = int(cover.height() / 3 * PrintPixelsPerMm + 2 * Margin);
-    return writeVectorFile(printer, path, paper, W, H, specials, window, [&](int) {
+    return writeVectorFile(printer, path, paper, specials, window, [&](int) {
         return PdfExport::coverFooter(sequence->album()->albumName, QDateTime::currentDateTime(), idUsuario, idPedido);
     });
 }
