@@ -407,7 +407,7 @@ void TestTremalo::packingFailures_data()
     QTest::newRow("export writes nothing") << "export" << exported;
     QTest::newRow("export writes two files") << "two" << exported;
     QTest::newRow("no signing text") << "text" << saveOnly;
-    QTest::newRow("archive cannot be written") << "archive" << exported;
+    QTest::newRow("package's name taken by a folder") << "package" << exported;
 }
 
 void TestTremalo::packingFailures()
@@ -423,8 +423,9 @@ void TestTremalo::packingFailures()
         order.exportedFiles = 2;
     if (fault == QLatin1String("text"))
         qputenv("PELMORA_PACKAGE_SIGNING_TEXT", QByteArray());
-    const QString blocking = order.album.tmp() + QLatin1Char('/') + Base + QStringLiteral(".partial");
-    if (fault == QLatin1String("archive"))
+    const QString blocking = order.album.tmp() + QLatin1Char('/')
+                             + Gui::OrderPackage::signedName(Base, QString::fromLatin1(SigningText));
+    if (fault == QLatin1String("package"))
         QVERIFY(QDir().mkpath(blocking + QStringLiteral("/inside")));
     std::unique_ptr<Tremalo> dialog = order.dialog();
     dialog->webView()->load(QUrl(QStringLiteral("http://127.0.0.1:9/public/close/12_345")));
