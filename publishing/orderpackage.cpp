@@ -15,6 +15,8 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+
 namespace Gui {
 
 namespace {
@@ -84,6 +86,14 @@ QString OrderPackage::signature(const QString &baseName, const QString &signingT
 QString OrderPackage::signedName(const QString &baseName, const QString &signingText)
 {
     return baseName + QLatin1Char('_') + signature(baseName, signingText);
+}
+
+bool OrderPackage::isValidSigningText(const QString &signingText)
+{
+    if (signingText.size() != 50)
+        return false;
+    return std::all_of(signingText.begin(), signingText.end(),
+                       [](QChar c) { return c.unicode() >= 0x20 && c.unicode() <= 0x7e; });
 }
 
 QByteArray OrderPackage::fileDigest(const QString &path)
@@ -161,7 +171,7 @@ QString OrderPackage::pack(const QStringList &printFiles, const QString &baseNam
     const QString signPath = folder + QStringLiteral("/sign");
     const QString packagePath = folder + QLatin1Char('/') + signedName(baseName, signingText);
 
-    bool ok = printFiles.size() == 3 && !signingText.isEmpty();
+    bool ok = printFiles.size() == 3 && isValidSigningText(signingText);
     for (const QString &path : printFiles)
         ok = ok && QFileInfo(path).absolutePath() == folder && QFileInfo(path).isFile();
     ok = ok && writeSignFile(printFiles, signPath);

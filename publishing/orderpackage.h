@@ -19,6 +19,8 @@ public:
     static QString signature(const QString &baseName, const QString &signingText);
     // baseName + "_" + signature.
     static QString signedName(const QString &baseName, const QString &signingText);
+    // The print service verifies names made with its own text: 50 printable ASCII characters.
+    static bool isValidSigningText(const QString &signingText);
 
     // The file's SHA-1 as 40 lowercase hex digits; empty when it cannot be read whole.
     static QByteArray fileDigest(const QString &path);

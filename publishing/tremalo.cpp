@@ -163,9 +163,13 @@ QString Tremalo::buildPackage(int customer, int order)
     }
     // Never logged: it makes the package names.
     const QString signingText = settingsIn(appDir.absolutePath()).packageSigningText();
+    const bool signable = OrderPackage::isValidSigningText(signingText);
+    if (!signable)
+        PublishLog::line(QStringLiteral(" Pedir album - El texto de firma de los paquetes no es valido: deben ser "
+                                        "50 caracteres ASCII imprimibles"));
     const QString baseName = OrderPackage::baseName(customer, order);
     QStringList files;
-    if (!signingText.isEmpty() && m_exporter)
+    if (signable && m_exporter)
         files = m_exporter(mainWindow, baseName, customer, order);
     const QString package = OrderPackage::pack(files, baseName, signingText);
     if (package.isEmpty()) {

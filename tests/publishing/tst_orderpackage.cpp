@@ -271,6 +271,11 @@ void TestOrderPackage::failureLeavesNothingBehind_data()
     QTest::newRow("sign cannot be written") << "sign";
     QTest::newRow("package's name taken by a folder") << "package";
     QTest::newRow("no signing text") << "text";
+    // Anything but 50 printable ASCII characters makes packages the service cannot verify.
+    QTest::newRow("signing text of 49 characters") << "short";
+    QTest::newRow("signing text with a stray blank") << "blank";
+    QTest::newRow("signing text with a line feed") << "newline";
+    QTest::newRow("signing text beyond ASCII") << "accent";
 }
 
 void TestOrderPackage::failureLeavesNothingBehind()
@@ -295,6 +300,14 @@ void TestOrderPackage::failureLeavesNothingBehind()
         blocking << tmp + QLatin1Char('/') + OrderPackage::signedName(base, SigningText);
     if (fault == QLatin1String("text"))
         signingText.clear();
+    if (fault == QLatin1String("short"))
+        signingText.chop(1);
+    if (fault == QLatin1String("blank"))
+        signingText += QLatin1Char(' ');
+    if (fault == QLatin1String("newline"))
+        signingText = signingText.left(49) + QLatin1Char('\n');
+    if (fault == QLatin1String("accent"))
+        signingText = signingText.left(49) + QStringLiteral("é");
     // A folder in the way, with something inside so that it cannot be removed as a file.
     for (const QString &path : blocking) {
         QVERIFY(QDir().mkpath(path + QStringLiteral("/inside")));

@@ -407,6 +407,8 @@ void TestTremalo::packingFailures_data()
     QTest::newRow("export writes nothing") << "export" << exported;
     QTest::newRow("export writes two files") << "two" << exported;
     QTest::newRow("no signing text") << "text" << saveOnly;
+    QTest::newRow("signing text with a stray blank") << "blank" << saveOnly;
+    QTest::newRow("short signing text") << "short" << saveOnly;
     QTest::newRow("package's name taken by a folder") << "package" << exported;
 }
 
@@ -423,6 +425,11 @@ void TestTremalo::packingFailures()
         order.exportedFiles = 2;
     if (fault == QLatin1String("text"))
         qputenv("PELMORA_PACKAGE_SIGNING_TEXT", QByteArray());
+    if (fault == QLatin1String("blank"))
+        qputenv("PELMORA_PACKAGE_SIGNING_TEXT", SigningText + ' ');
+    if (fault == QLatin1String("short"))
+        qputenv("PELMORA_PACKAGE_SIGNING_TEXT", SigningText.left(20));
+    const qsizetype logged = m_messages.size();
     const QString blocking = order.album.tmp() + QLatin1Char('/')
                              + Gui::OrderPackage::signedName(Base, QString::fromLatin1(SigningText));
     if (fault == QLatin1String("package"))
@@ -444,6 +451,13 @@ void TestTremalo::packingFailures()
     QVERIFY(!QFile::exists(order.dokariArgs()));
     QCOMPARE(readFile(order.dokariLog()), QByteArray("earlier run\n"));
     QCOMPARE(order.album.window.count(QStringLiteral("endAfterHandOver")), 0);
+    if (fault == QLatin1String("text") || fault == QLatin1String("blank") || fault == QLatin1String("short")) {
+        // The log says why, without the text (no message of this test holds it).
+        const QStringList lines = m_messages.mid(logged);
+        QVERIFY2(std::any_of(lines.begin(), lines.end(),
+                             [](const QString &line) { return line.contains(QStringLiteral("texto de firma")); }),
+                 qPrintable(lines.join(QLatin1Char('\n'))));
+    }
 }
 
 void TestTremalo::dokariThatDoesNotStartIsReported()
