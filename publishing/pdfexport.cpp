@@ -1,12 +1,12 @@
 #include "pdfexport.h"
 
 #include "printpicturestore.h"
-#include "publishlog.h"
 
 #include <albumdata.h>
 #include <container.h>
 #include <containerdata.h>
 #include <dialogs.h>
+#include <logline.h>
 #include <mainwindowinterface.h>
 #include <page.h>
 #include <pagerenderer.h>
@@ -335,13 +335,13 @@ bool PdfExport::isValidFileName(const QString &fileName)
 QStringList PdfExport::exportToPDF(MainWindowInterface *window, bool toPrint, const QString &fileName,
                                    int idUsuario, int idPedido)
 {
-    PublishLog::line(QStringLiteral(" Exportamos a PDF"));
+    logLine(QStringLiteral(" Exportamos a PDF"));
     if (!haveAlbum(window, "Please, load an album before exporting."))
         return {};
     PageSequence *sequence = window->pageSequence();
     const AlbumData *album = sequence->album();
     if (toPrint && !isValidFileName(fileName)) {
-        PublishLog::line(QStringLiteral(" Nombre de fichero incorrecto para la exportación"));
+        logLine(QStringLiteral(" Nombre de fichero incorrecto para la exportación"));
         return {};
     }
     const QString programs = window->programsFolder();
@@ -349,7 +349,7 @@ QStringList PdfExport::exportToPDF(MainWindowInterface *window, bool toPrint, co
         return {};
     const QString folder = programs + (toPrint ? QStringLiteral("/tmp") : QStringLiteral("/output"));
     if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir()) {
-        PublishLog::line(QStringLiteral(" No se puede crear la carpeta ") + folder);
+        logLine(QStringLiteral(" No se puede crear la carpeta ") + folder);
         return {};
     }
 
@@ -363,7 +363,7 @@ QStringList PdfExport::exportToPDF(MainWindowInterface *window, bool toPrint, co
         const QString path = folder + QStringLiteral("/album.pdf");
         const QImage stamp(QStringLiteral(":/images/stickie_logo.png"));
         if (!writePictureFile(printer, path, QSizeF(w / 3, h / 3), pages, QRect(0, 0, w, h), 1.0, false, stamp)) {
-            PublishLog::line(QStringLiteral(" No se pudo escribir ") + path);
+            logLine(QStringLiteral(" No se pudo escribir ") + path);
             removeAll({path});
             return {};
         }
@@ -379,7 +379,7 @@ QStringList PdfExport::exportToPDF(MainWindowInterface *window, bool toPrint, co
          && writePictureFile(printer, paths.at(2), QSizeF(w / 30, h / 30), pages, QRect(0, 0, w / 10, h / 10), 0.4,
                              true, QImage());
     if (!ok) {
-        PublishLog::line(QStringLiteral(" No se pudo escribir el juego de impresión ") + base);
+        logLine(QStringLiteral(" No se pudo escribir el juego de impresión ") + base);
         removeAll(paths);
         return {};
     }
@@ -397,7 +397,7 @@ void PdfExport::printAlbum(MainWindowInterface *window)
     const QList<Page *> &pages = window->pageSequence()->pages();
     QPainter painter;
     if (!painter.begin(&printer)) {
-        PublishLog::line(QStringLiteral(" No se pudo imprimir"));
+        logLine(QStringLiteral(" No se pudo imprimir"));
         return;
     }
     const int count = qMin(window->pageSequence()->pageCount(), int(pages.size()));

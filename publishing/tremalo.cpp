@@ -5,12 +5,12 @@
 #include "orderpage.h"
 #include "pdfexport.h"
 #include "printwarnings.h"
-#include "publishlog.h"
 #include "ui_tremalo.h"
 
 #include <config.h>
 #include <deploymentsettings.h>
 #include <dialogs.h>
+#include <logline.h>
 #include <mainwindowinterface.h>
 #include <pagesequence.h>
 #include <platform.h>
@@ -93,8 +93,7 @@ std::function<void()> Tremalo::urlChange(const QUrl &url)
         return [this, url] {
             if (m_packing)
                 return;
-            PublishLog::line(QStringLiteral(" Pedir album - Direccion de cierre sin numeros de pedido: ")
-                             + url.toString());
+            logLine(QStringLiteral(" Pedir album - Direccion de cierre sin numeros de pedido: ") + url.toString());
             reportFailure(tr("No se ha podido realizar su pedido: el servicio de impresión no ha indicado su "
                              "número de pedido. Por favor, inténtelo de nuevo."));
         };
@@ -107,7 +106,7 @@ void Tremalo::packOrder(int customer, int order)
     if (m_packing)
         return;
     m_packing = true;
-    PublishLog::line(QStringLiteral(" Pedir album - Empaquetando y envio"));
+    logLine(QStringLiteral(" Pedir album - Empaquetando y envio"));
 
     QSystemTrayIcon tray(QIcon(QStringLiteral(":/images/trayicon_empaquetando.png")));
     tray.setToolTip(tr("Pelmora, empaquetando su album"));
@@ -165,8 +164,8 @@ QString Tremalo::buildPackage(int customer, int order)
     const QString signingText = settingsIn(appDir.absolutePath()).packageSigningText();
     const bool signable = OrderPackage::isValidSigningText(signingText);
     if (!signable)
-        PublishLog::line(QStringLiteral(" Pedir album - El texto de firma de los paquetes no es valido: deben ser "
-                                        "50 caracteres ASCII imprimibles"));
+        logLine(QStringLiteral(" Pedir album - El texto de firma de los paquetes no es valido: deben ser 50 "
+                               "caracteres ASCII imprimibles"));
     const QString baseName = OrderPackage::baseName(customer, order);
     QStringList files;
     if (signable && m_exporter)
@@ -215,7 +214,7 @@ Tremalo *Tremalo::openOrder(MainWindowInterface *window, const Options &options)
         return nullptr;
     if (!PrintWarnings::check(window, options.openPreview))
         return nullptr;
-    PublishLog::line(QStringLiteral(" Pedir album - Inicio asistente"));
+    logLine(QStringLiteral(" Pedir album - Inicio asistente"));
 
     const QString programs = window->programsFolder();
     const int provider = Config::readProviderId(QDir(programs).filePath(QStringLiteral("config.cfg")));
