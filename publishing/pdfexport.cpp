@@ -332,6 +332,13 @@ bool PdfExport::isValidFileName(const QString &fileName)
     return true;
 }
 
+QStringList PdfExport::printSetPaths(const QString &folder, const QString &fileName)
+{
+    const QString base = folder + QLatin1Char('/') + fileName;
+    return {base + QStringLiteral("_album.pdf"), base + QStringLiteral("_cover.pdf"),
+            base + QStringLiteral("_thumb.pdf")};
+}
+
 QStringList PdfExport::exportToPDF(MainWindowInterface *window, bool toPrint, const QString &fileName,
                                    int idUsuario, int idPedido)
 {
@@ -370,16 +377,15 @@ QStringList PdfExport::exportToPDF(MainWindowInterface *window, bool toPrint, co
         return {path};
     }
 
-    const QString base = folder + QLatin1Char('/') + fileName;
-    const QStringList paths = {base + QStringLiteral("_album.pdf"), base + QStringLiteral("_cover.pdf"),
-                               base + QStringLiteral("_thumb.pdf")};
+    const QStringList paths = printSetPaths(folder, fileName);
     bool ok = writeAlbumFile(printer, paths.at(0), sequence, window, idUsuario, idPedido);
     ok = ok && writeCoverFile(printer, paths.at(1), sequence, window, idUsuario, idPedido);
     ok = ok
          && writePictureFile(printer, paths.at(2), QSizeF(w / 30, h / 30), pages, QRect(0, 0, w / 10, h / 10), 0.4,
                              true, QImage());
     if (!ok) {
-        logLine(QStringLiteral(" No se pudo escribir el juego de impresión ") + base);
+        logLine(QStringLiteral(" No se pudo escribir el juego de impresión ") + folder + QLatin1Char('/')
+                + fileName);
         removeAll(paths);
         return {};
     }

@@ -173,11 +173,9 @@ QString Tremalo::buildPackage(int customer, int order)
     const QString package = OrderPackage::pack(files, baseName, signingText);
     if (package.isEmpty()) {
         // Whatever the export left goes too, also after a failed export; an older package stays.
-        for (const QString &path : files)
+        const QString tmp = appDir.absolutePath() + QStringLiteral("/tmp");
+        for (const QString &path : files + PdfExport::printSetPaths(tmp, baseName))
             QFile::remove(path);
-        const QString tmp = appDir.absolutePath() + QStringLiteral("/tmp/") + baseName;
-        for (const char *kind : {"_album.pdf", "_cover.pdf", "_thumb.pdf"})
-            QFile::remove(tmp + QLatin1String(kind));
         reportFailure(tr("No se ha podido crear el paquete de su pedido, que no se ha enviado. Por favor, "
                          "inténtelo de nuevo."));
     }

@@ -6,6 +6,7 @@
 //     n = 0: never dies. Prints "changes <count>" once the packing has returned.
 
 #include <orderpackage.h>
+#include <pdfexport.h>
 
 #include <QString>
 #include <QStringList>
@@ -95,9 +96,7 @@ int main(int argc, char **argv)
     const QString folder = QString::fromLocal8Bit(argv[1]);
     const QString base = QString::fromLocal8Bit(argv[2]);
     killAt = std::atoi(argv[4]);
-    QStringList files;
-    for (const char *kind : {"_album.pdf", "_cover.pdf", "_thumb.pdf"})
-        files << folder + QLatin1Char('/') + base + QLatin1String(kind);
+    const QStringList files = Gui::PdfExport::printSetPaths(folder, base);
     counting = true;
     const QString package = Gui::OrderPackage::pack(files, base, QString::fromLocal8Bit(argv[3]));
     counting = false;

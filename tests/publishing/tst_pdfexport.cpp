@@ -226,7 +226,9 @@ void tst_PdfExport::sheetsAreMeasuredFromTheDevice()
         {W - 120, 0, W - 120, 100},   {0, H - 120, 100, H - 120},   {120, H - 100, 120, H},
         {W - 100, H - 120, W, H - 120}, {W - 120, H - 100, W - 120, H},
     };
-    const auto near = [](const QPointF &a, const QPointF &b) { return qAbs(a.x() - b.x()) <= 1 && qAbs(a.y() - b.y()) <= 1; };
+    const auto near = [](const QPointF &a, const QPointF &b) {
+        return qAbs(a.x() - b.x()) <= 1 && qAbs(a.y() - b.y()) <= 1;
+    };
     const QList<QByteArray> contents = PublishingTest::pdfSheetContents(path);
     QCOMPARE(contents.size(), sheets.size());
     for (const QByteArray &content : contents) {
@@ -247,7 +249,9 @@ void tst_PdfExport::sheetsAreMeasuredFromTheDevice()
         const QList<QPointF> texts = PublishingTest::pdfTextOrigins(content);
         QCOMPARE(texts.size(), 1);
         QVERIFY2(near(texts.first(), QPointF(140, H - 20)),
-                 qPrintable(QStringLiteral("the footer starts at (%1, %2)").arg(texts.first().x()).arg(texts.first().y())));
+                 qPrintable(QStringLiteral("the footer starts at (%1, %2)")
+                                .arg(texts.first().x())
+                                .arg(texts.first().y())));
     }
 }
 

@@ -355,8 +355,8 @@ void TestTremalo::unreadableClosingAddressIsReported()
     // The service believes an order exists: the user hears that none was made.
     QCOMPARE(order.album.window.messages.size(), 1);
     QCOMPARE(order.album.window.messages.first().first, QStringLiteral("Realizar Pedido"));
-    QVERIFY2(order.album.window.messages.first().second.startsWith(QStringLiteral("No se ha podido realizar su pedido")),
-             qPrintable(order.album.window.messages.first().second));
+    const QString told = order.album.window.messages.first().second;
+    QVERIFY2(told.startsWith(QStringLiteral("No se ha podido realizar su pedido")), qPrintable(told));
     const QStringList lines = m_messages.mid(logged);
     QVERIFY2(std::any_of(lines.begin(), lines.end(), [&](const QString &line) { return line.endsWith(address); }),
              qPrintable(lines.join(QLatin1Char('\n'))));
