@@ -12,7 +12,6 @@
 #include <albumpreviewdialog.h>
 #include <mailsender.h>
 #include <pdfexport.h>
-#include <printwarnings.h>
 #include <tremalo.h>
 
 #include <loadminiatures.h>
@@ -902,11 +901,6 @@ void MainWindow::slotPedirAlbum()
     options.saveAlbum = [this] { return SaveAlbum(); };
     options.openPreview = [this] { slotPreview(); };
     m_orderDialog = Tremalo::openOrder(this, options);
-}
-
-bool MainWindow::checkPrintWarnings()
-{
-    return PrintWarnings::check(this, [this] { slotPreview(); });
 }
 
 // --- album creation, opening and saving ---

@@ -207,9 +207,6 @@ public:
     // ===== Help pages and tips =====
     void showTip(int tip) override;
 
-    // ===== Publishing =====
-    bool checkPrintWarnings();
-
 protected:
     void closeEvent(QCloseEvent *event) override;
 
