@@ -131,8 +131,7 @@ void Tremalo::packOrder(int customer, int order)
     }
 
     packagePath = Platform::nativePackagePath(package);
-    const bool started = startTransfer(appDir.absolutePath(), packagePath)
-                         || startTransfer(appDir.absolutePath(), packagePath);
+    const bool started = startTransfer(packagePath) || startTransfer(packagePath);
     if (started) {
         // Dokari has the order. Closing a hidden dialog would not end the event loop, and a
         // designer left running hidden would go on autosaving: it ends here.
@@ -192,14 +191,15 @@ void Tremalo::reportFailure(const QString &text)
                                tr("Realizar Pedido"), text);
 }
 
-bool Tremalo::startTransfer(const QString &appDir, const QString &packagePath)
+bool Tremalo::startTransfer(const QString &packagePath)
 {
+    const QString programs = Platform::programsDir();
     QProcess process;
     process.setProgram(Platform::programPath(QStringLiteral("Dokari")));
     process.setArguments({QStringLiteral("-f"), packagePath});
-    process.setWorkingDirectory(appDir);
+    process.setWorkingDirectory(programs);
     // No pipe to the designer: Dokari outlives it.
-    const QString log = QDir(appDir).filePath(QStringLiteral("Dokari.log"));
+    const QString log = QDir(programs).filePath(QStringLiteral("Dokari.log"));
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(log, QIODevice::Append);
     process.setStandardErrorFile(log, QIODevice::Append);

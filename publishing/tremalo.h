@@ -50,9 +50,9 @@ public:
     // when the order stopped before it.
     static Tremalo *openOrder(MainWindowInterface *window, const Options &options);
 
-    // Starts Dokari of the programs' folder with "-f" and the package path, working in that
-    // folder, its output appended to "Dokari.log" there. True when it has started.
-    static bool startTransfer(const QString &appDir, const QString &packagePath);
+    // Starts Dokari of the programs' folder (Platform's) with "-f" and the package path, working
+    // in that folder, its output appended to "Dokari.log" there. True when it has started.
+    static bool startTransfer(const QString &packagePath);
 
     void setMainWindow(MainWindowInterface *window) { mainWindow = window; }
     void setBaseUrl(const QUrl &url) { baseUrl = url; }
