@@ -175,34 +175,36 @@ inline QList<QByteArray> pdfSheetContents(const QString &path)
     return sheets;
 }
 
-// The straight lines a sheet's drawing strokes: "x1 y1 m x2 y2 l".
-inline QList<QLineF> pdfLines(const QByteArray &content)
+// The numbers that each match of pattern captures in a sheet's drawing.
+inline QList<QList<double>> pdfOperands(const QByteArray &content, const QRegularExpression &pattern)
+{
+    QList<QList<double>> found;
+    auto it = pattern.globalMatch(QString::fromLatin1(content));
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        QList<double> numbers;
+        for (int i = 1; i <= m.lastCapturedIndex(); ++i)
+            numbers << m.captured(i).toDouble();
+        found << numbers;
+    }
+    return found;
+}
+
+// In a sheet's drawing, a stroked straight line: "x1 y1 m x2 y2 l".
+inline const QRegularExpression &pdfStrokedLine()
 {
     static const QRegularExpression line(
         QStringLiteral("(-?[\\d.]+) (-?[\\d.]+) m\\s+(-?[\\d.]+) (-?[\\d.]+) l\\s"));
-    QList<QLineF> lines;
-    auto it = line.globalMatch(QString::fromLatin1(content));
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
-        lines << QLineF(m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
-                        m.captured(4).toDouble());
-    }
-    return lines;
+    return line;
 }
 
-// Where each text of a sheet's drawing starts: its baseline's left end.
-inline QList<QPointF> pdfTextOrigins(const QByteArray &content)
+// In a sheet's drawing, where a text starts: its baseline's left end, x and -y (the writer
+// flips the text matrix).
+inline const QRegularExpression &pdfTextStart()
 {
-    // The writer flips the text matrix, so the baseline's y comes negated.
     static const QRegularExpression text(
         QStringLiteral("BT\\s+/\\S+ [\\d.]+ Tf 1 0 0 -1 0 0 Tm\\s+(-?[\\d.]+) (-?[\\d.]+) Td"));
-    QList<QPointF> origins;
-    auto it = text.globalMatch(QString::fromLatin1(content));
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
-        origins << QPointF(m.captured(1).toDouble(), -m.captured(2).toDouble());
-    }
-    return origins;
+    return text;
 }
 
 // The text of each sheet.

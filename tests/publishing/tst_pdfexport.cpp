@@ -232,7 +232,9 @@ void tst_PdfExport::sheetsAreMeasuredFromTheDevice()
     const QList<QByteArray> contents = PublishingTest::pdfSheetContents(path);
     QCOMPARE(contents.size(), sheets.size());
     for (const QByteArray &content : contents) {
-        const QList<QLineF> lines = PublishingTest::pdfLines(content);
+        QList<QLineF> lines;
+        for (const QList<double> &n : PublishingTest::pdfOperands(content, PublishingTest::pdfStrokedLine()))
+            lines << QLineF(n.at(0), n.at(1), n.at(2), n.at(3));
         for (const QLineF &mark : marks) {
             const bool drawn = std::any_of(lines.begin(), lines.end(), [&](const QLineF &line) {
                 return near(line.p1(), mark.p1()) && near(line.p2(), mark.p2());
@@ -246,7 +248,9 @@ void tst_PdfExport::sheetsAreMeasuredFromTheDevice()
                                                                       .arg(end.x()).arg(end.y())));
         }
         // 14 mm from the left edge, 2 mm above the bottom edge.
-        const QList<QPointF> texts = PublishingTest::pdfTextOrigins(content);
+        QList<QPointF> texts;
+        for (const QList<double> &n : PublishingTest::pdfOperands(content, PublishingTest::pdfTextStart()))
+            texts << QPointF(n.at(0), -n.at(1));
         QCOMPARE(texts.size(), 1);
         QVERIFY2(near(texts.first(), QPointF(140, H - 20)),
                  qPrintable(QStringLiteral("the footer starts at (%1, %2)")

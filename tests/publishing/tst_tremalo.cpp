@@ -48,6 +48,16 @@ HttpPeer::Answer goTo(const QByteArray &path, int delayMs = 0)
                 + QByteArray::number(delayMs) + ");</script>");
 }
 
+// The paths the service's pages were asked for, in order.
+QStringList requestedPaths(const HttpPeer &peer)
+{
+    QStringList paths;
+    for (const HttpPeer::Request &request : peer.requests())
+        paths << request.path;
+    paths.removeAll(QStringLiteral("/favicon.ico"));
+    return paths;
+}
+
 QStringList lines(const QByteArray &bytes)
 {
     return QString::fromUtf8(bytes).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -134,10 +144,8 @@ private slots:
     void realDialogAgainstTheServicePages();
     void sameDocumentAddressChanges_data();
     void sameDocumentAddressChanges();
-    void cancelAndFinishCloseWithoutPacking_data();
-    void cancelAndFinishCloseWithoutPacking();
-    void unreadableClosingAddressIsReported_data();
-    void unreadableClosingAddressIsReported();
+    void closingAddressesWithoutAnOrder_data();
+    void closingAddressesWithoutAnOrder();
     void handOverToDokari_data();
     void handOverToDokari();
     void packingFailures_data();
@@ -230,10 +238,7 @@ void TestTremalo::realDialogAgainstTheServicePages()
     QPointer<Tremalo> dialog = Tremalo::openOrder(&order.album.window, order.options(testMode, realExport));
     QVERIFY(dialog);
 
-    QStringList paths;
-    for (const HttpPeer::Request &request : peer.requests())
-        paths << request.path;
-    paths.removeAll(QStringLiteral("/favicon.ico"));
+    QStringList paths = requestedPaths(peer);
     QCOMPARE(paths.first(), completed);
     QVERIFY2(paths.contains(QStringLiteral("/public/close/99_1")), qPrintable(paths.join(QLatin1Char(' '))));
     paths.removeAll(QStringLiteral("/public/close/99_1"));
@@ -297,72 +302,52 @@ void TestTremalo::sameDocumentAddressChanges()
                                 15000));
     }
     QTest::qWait(200);
-    QStringList paths;
-    for (const HttpPeer::Request &request : peer.requests())
-        paths << request.path;
-    paths.removeAll(QStringLiteral("/favicon.ico"));
     QStringList expected = {QStringLiteral("/public/pedido/pago/")};
     if (completes)
         expected << completed;
-    QCOMPARE(paths, expected);
+    QCOMPARE(requestedPaths(peer), expected);
     QCOMPARE(dialog->isVisible(), !closes);
     QVERIFY(order.calls.isEmpty());
     QVERIFY(order.album.window.messages.isEmpty());
 }
 
-void TestTremalo::cancelAndFinishCloseWithoutPacking_data()
+void TestTremalo::closingAddressesWithoutAnOrder_data()
 {
     QTest::addColumn<QString>("path");
-    QTest::newRow("cancel") << "/public/close/cancel/";
-    QTest::newRow("finish") << "/public/pedido/finish/";
+    QTest::addColumn<bool>("told");
+    QTest::newRow("cancel") << "/public/close/cancel/" << false;
+    QTest::newRow("finish") << "/public/pedido/finish/" << false;
+    // The service believes an order exists: the user hears that none was made.
+    QTest::newRow("customer not a number") << "/public/close/abc_345" << true;
+    QTest::newRow("one number") << "/public/close/345" << true;
+    QTest::newRow("three parts") << "/public/close/1_2_3" << true;
+    QTest::newRow("nothing after close") << "/public/close/" << true;
 }
 
-void TestTremalo::cancelAndFinishCloseWithoutPacking()
+void TestTremalo::closingAddressesWithoutAnOrder()
 {
     QFETCH(QString, path);
-    Order order;
-    order.installDokari();
-    std::unique_ptr<Tremalo> dialog = order.dialog();
-    dialog->webView()->load(QUrl(QStringLiteral("http://127.0.0.1:9") + path));
-    QVERIFY(QTest::qWaitFor([&] { return !dialog->isVisible(); }, 15000));
-    QTest::qWait(50);
-    QVERIFY(order.calls.isEmpty());
-    QVERIFY(order.album.window.messages.isEmpty());
-    QVERIFY(entriesOf(order.album.tmp()).isEmpty());
-    QVERIFY(order.album.window.isVisible());
-    QVERIFY(!QFile::exists(order.dokariArgs()));
-}
-
-void TestTremalo::unreadableClosingAddressIsReported_data()
-{
-    QTest::addColumn<QString>("path");
-    QTest::newRow("customer not a number") << "/public/close/abc_345";
-    QTest::newRow("one number") << "/public/close/345";
-    QTest::newRow("three parts") << "/public/close/1_2_3";
-    QTest::newRow("nothing after close") << "/public/close/";
-}
-
-void TestTremalo::unreadableClosingAddressIsReported()
-{
-    QFETCH(QString, path);
+    QFETCH(bool, told);
     Order order;
     order.installDokari();
     std::unique_ptr<Tremalo> dialog = order.dialog();
     const QString address = QStringLiteral("http://127.0.0.1:9") + path;
     const qsizetype logged = m_messages.size();
     dialog->webView()->load(QUrl(address));
-    QVERIFY(QTest::qWaitFor([&] { return !order.album.window.messages.isEmpty(); }, 15000));
-    // The service believes an order exists: the user hears that none was made.
-    QCOMPARE(order.album.window.messages.size(), 1);
-    QCOMPARE(order.album.window.messages.first().first, QStringLiteral("Realizar Pedido"));
-    const QString told = order.album.window.messages.first().second;
-    QVERIFY2(told.startsWith(QStringLiteral("No se ha podido realizar su pedido")), qPrintable(told));
-    const QStringList lines = m_messages.mid(logged);
-    QVERIFY2(std::any_of(lines.begin(), lines.end(), [&](const QString &line) { return line.endsWith(address); }),
-             qPrintable(lines.join(QLatin1Char('\n'))));
-    QVERIFY(!dialog->isVisible());
-    QVERIFY(order.album.window.isVisible());
+    QVERIFY(QTest::qWaitFor([&] { return !dialog->isVisible(); }, 15000));
     QTest::qWait(50);
+    if (told) {
+        QCOMPARE(order.album.window.messages.size(), 1);
+        QCOMPARE(order.album.window.messages.first().first, QStringLiteral("Realizar Pedido"));
+        const QString text = order.album.window.messages.first().second;
+        QVERIFY2(text.startsWith(QStringLiteral("No se ha podido realizar su pedido")), qPrintable(text));
+        const QStringList lines = m_messages.mid(logged);
+        QVERIFY2(std::any_of(lines.begin(), lines.end(), [&](const QString &line) { return line.endsWith(address); }),
+                 qPrintable(lines.join(QLatin1Char('\n'))));
+    } else {
+        QVERIFY(order.album.window.messages.isEmpty());
+    }
+    QVERIFY(order.album.window.isVisible());
     QVERIFY(order.calls.isEmpty());
     QVERIFY(entriesOf(order.album.tmp()).isEmpty());
     QVERIFY(!QFile::exists(order.dokariArgs()));
