@@ -42,6 +42,7 @@ private slots:
     void interruptedWriteKeepsOldFile();
     void fileWrittenInPiecesIsWholeOrNothing_data();
     void fileWrittenInPiecesIsWholeOrNothing();
+    void streamedWriteReplacesTheFileWhole();
 };
 
 void TstFileWriter::writesWholeFilesAndMakesFolders()
@@ -175,6 +176,26 @@ void TstFileWriter::fileWrittenInPiecesIsWholeOrNothing()
 
     QSaveFile outside;
     QVERIFY(!FileWriter::beginWrite(&outside, {dir.path() + QStringLiteral("/../x.bin"), dir.path(), false}));
+}
+
+void TstFileWriter::streamedWriteReplacesTheFileWhole()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("tmp/package"));
+    QVERIFY(FileWriter::writeBytes("older", {path, dir.path(), false}));
+    const auto inBlocks = [](QIODevice &device) {
+        return device.write("first ") == 6 && device.write("second") == 6;
+    };
+    QVERIFY(FileWriter::writeStream({path, dir.path(), false}, inBlocks));
+    QCOMPARE(readAll(path), QByteArray("first second"));
+
+    // A writer that fails halfway leaves the file as it was, and nothing beside it.
+    const auto failing = [](QIODevice &device) { return device.write("half") == 4 && false; };
+    QVERIFY(!FileWriter::writeStream({path, dir.path(), false}, failing));
+    QCOMPARE(readAll(path), QByteArray("first second"));
+    QCOMPARE(QDir(dir.filePath(QStringLiteral("tmp"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("package")});
+    QVERIFY(!FileWriter::writeStream({dir.filePath(QStringLiteral("../out")), dir.path(), false}, inBlocks));
 }
 
 int main(int argc, char **argv)
