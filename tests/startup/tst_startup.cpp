@@ -733,7 +733,7 @@ void TstStartup::designerEndEndsTheRun_data()
     QTest::newRow("while the offer shows") << "offer";
     QTest::newRow("after Más adelante") << "later";
     QTest::newRow("after the set arrived") << "set arrived";
-    QTest::newRow("after a check that found no server") << "no server";
+    QTest::newRow("after a check whose server refused every connection") << "no server";
     QTest::newRow("after an -ok start") << "ok";
 }
 
