@@ -97,3 +97,13 @@ bool FileWriter::writeStream(const Target &target, const std::function<bool(QIOD
         return false;
     return finish(file, write && write(file));
 }
+
+bool FileWriter::beginWrite(QSaveFile *file, const Target &target)
+{
+    return open(*file, target);
+}
+
+bool FileWriter::finishWrite(QSaveFile *file, bool written)
+{
+    return finish(*file, written);
+}

@@ -7,6 +7,7 @@
 
 class QIODevice;
 class QImage;
+class QSaveFile;
 
 // Every whole-file write of the system: album files, config.cfg, the album's stored and edited
 // photos, its cached copies, thumbnails, layout previews and order packages. A file is written
@@ -37,4 +38,11 @@ public:
 
     // Whether target may be written: its folder checks (see Target), before anything is created.
     static bool mayWrite(const Target &target);
+
+    // A whole file that arrives in pieces later on (a download as it comes, written on the FTP
+    // client's thread): beginWrite opens file for the target after the same checks; the caller
+    // writes into it; finishWrite makes it the target, or, when written is false or the last
+    // flush fails, leaves the old file as it was.
+    static bool beginWrite(QSaveFile *file, const Target &target);
+    static bool finishWrite(QSaveFile *file, bool written);
 };

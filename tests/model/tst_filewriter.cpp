@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -39,6 +40,8 @@ private slots:
     void replacesALinkAtACacheFile();
     void failedFolderCreationIsReported();
     void interruptedWriteKeepsOldFile();
+    void fileWrittenInPiecesIsWholeOrNothing_data();
+    void fileWrittenInPiecesIsWholeOrNothing();
     void streamedWriteReplacesTheFileWhole();
 };
 
@@ -143,6 +146,36 @@ void TstFileWriter::interruptedWriteKeepsOldFile()
     QCOMPARE(readAll(path), before);
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("thumb.png")});
+}
+
+void TstFileWriter::fileWrittenInPiecesIsWholeOrNothing_data()
+{
+    QTest::addColumn<bool>("written");
+    QTest::newRow("every piece written") << true;
+    QTest::newRow("the transfer failed") << false;
+}
+
+// A download as it arrives: until the end, the old file stands under the name.
+void TstFileWriter::fileWrittenInPiecesIsWholeOrNothing()
+{
+    QFETCH(bool, written);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("staging")));
+    const QString path = dir.filePath(QStringLiteral("staging/Pelmora"));
+    QVERIFY(writeBytes(path, "old"));
+    QSaveFile file;
+    QVERIFY(FileWriter::beginWrite(&file, {path, dir.path(), false}));
+    QCOMPARE(file.write("new "), qint64(4));
+    QVERIFY(file.flush());
+    QCOMPARE(readAll(path), QByteArray("old"));
+    QCOMPARE(file.write("designer"), qint64(8));
+    QCOMPARE(FileWriter::finishWrite(&file, written), written);
+    QCOMPARE(readAll(path), written ? QByteArray("new designer") : QByteArray("old"));
+    QCOMPARE(QDir(dir.filePath(QStringLiteral("staging"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("Pelmora")});
+
+    QSaveFile outside;
+    QVERIFY(!FileWriter::beginWrite(&outside, {dir.path() + QStringLiteral("/../x.bin"), dir.path(), false}));
 }
 
 void TstFileWriter::streamedWriteReplacesTheFileWhole()
