@@ -11,6 +11,7 @@
 #include "dialogstate.h"
 #include "dokaridir.h"
 #include "dokaridown.h"
+#include "dokarioutput.h"
 #include "dokaripdf.h"
 #include "dokarisoft.h"
 #include "platform.h"
@@ -107,7 +108,7 @@ bool parseArguments(const QStringList &arguments)
         case Account: {
             const QString value = hasValue ? arguments.at(i + 1) : QString();
             if (!value.contains(QLatin1Char(':'))) {
-                DokariPdf::say(QStringLiteral("-a necesita usuario:contraseña\n"));
+                DokariOutput::say(QStringLiteral("-a necesita usuario:contraseña\n"));
                 break;
             }
             // The value itself is a secret: it is never printed.
@@ -120,14 +121,14 @@ bool parseArguments(const QStringList &arguments)
         }
         case SendFile:
             if (!hasValue) {
-                DokariPdf::say(QStringLiteral("-f necesita un fichero\n"));
+                DokariOutput::say(QStringLiteral("-f necesita un fichero\n"));
                 break;
             }
             createOrderUploader(orderEndpoints().orderFtpAccount());
             sendOrderFile(arguments.at(i + 1));
             break;
         case Help:
-            DokariPdf::say(helpText());
+            DokariOutput::say(helpText());
             return false;
         default:
             break;
@@ -165,7 +166,7 @@ QString readLocalResourceTag(const QString &tag)
 {
     const ResourcePackage package(ResourcePackage::localPath());
     if (!package.isRegistered()) {
-        DokariPdf::say(QStringLiteral("No se pudo cargar el resource local.\n"));
+        DokariOutput::say(QStringLiteral("No se pudo cargar el resource local.\n"));
         return {};
     }
     QFile xml(package.xmlPath());
@@ -178,7 +179,7 @@ DokariSoft *updateSoftware()
     const QString dokariVersion = readLocalResourceTag(QStringLiteral("dokari"));
     const ServiceEndpoints::Server server = orderEndpoints().softwareServer();
     if (!server.isValid()) {
-        DokariPdf::say(QStringLiteral("No hay servidor de descargas configurado.\n"));
+        DokariOutput::say(QStringLiteral("No hay servidor de descargas configurado.\n"));
         return nullptr;
     }
     auto *soft = new DokariSoft(server.host, server.port);
@@ -201,7 +202,7 @@ bool contentServer(ServiceEndpoints::Server *server)
 {
     *server = orderEndpoints().contentServer();
     if (!server->isValid())
-        DokariPdf::say(QStringLiteral("No hay servidor de contenidos configurado.\n"));
+        DokariOutput::say(QStringLiteral("No hay servidor de contenidos configurado.\n"));
     return server->isValid();
 }
 
@@ -224,19 +225,19 @@ DokariDir *mirrorProductFiles()
     {
         const ResourcePackage package(ResourcePackage::localPath());
         if (!package.isRegistered()) {
-            DokariPdf::say(QStringLiteral("No se puede recuperar el resource local\n"));
+            DokariOutput::say(QStringLiteral("No se puede recuperar el resource local\n"));
             return nullptr;
         }
         QDomDocument document;
         if (!package.readDocument(&document)) {
-            DokariPdf::say(QStringLiteral("No se puedo abrir el xml.\n"));
+            DokariOutput::say(QStringLiteral("No se puedo abrir el xml.\n"));
             return nullptr;
         }
         const QString listName = ResourcePackage::firstTagText(document, QStringLiteral("filelistaderess"));
         const QString listPath = Platform::childPath(Platform::programsDir(), listName);
         QFile list(listPath);
         if (listPath.isEmpty() || !ResourcePackage::parseXml(&list, &catalogue)) {
-            DokariPdf::say(QStringLiteral("No se puedo abrir el xml.\n"));
+            DokariOutput::say(QStringLiteral("No se puedo abrir el xml.\n"));
             return nullptr;
         }
     }
@@ -264,9 +265,9 @@ DokariDown *updateDataFiles()
         const ResourcePackage package(ResourcePackage::localPath());
         QDomDocument document;
         if (!package.isRegistered()) {
-            DokariPdf::say(QStringLiteral("No se pudo cargar el resource local.\n"));
+            DokariOutput::say(QStringLiteral("No se pudo cargar el resource local.\n"));
         } else if (!package.readDocument(&document)) {
-            DokariPdf::say(QStringLiteral("Error al crear el documento xml apartir del fichero pelmora.xml.\n"));
+            DokariOutput::say(QStringLiteral("Error al crear el documento xml apartir del fichero pelmora.xml.\n"));
             return down;
         } else {
             for (const char *tag : {"filelistaderess", "veraderess", "apiaderess", "drsaderess"})

@@ -7,18 +7,15 @@
 #include <QFileInfo>
 
 #include "dokaridown.h"
-#include "dokaripdf.h"
+#include "dokarioutput.h"
 #include "downloadfile.h"
 #include "httpclient.h"
 #include "platform.h"
 #include "resourcepackage.h"
 
-namespace {
+using DokariOutput::say;
 
-void say(const QString &text)
-{
-    DokariPdf::say(text);
-}
+namespace {
 
 void passOver(const QString &what)
 {

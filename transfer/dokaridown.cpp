@@ -1,6 +1,6 @@
 #include "dokaridown.h"
 
-#include "dokaripdf.h"
+#include "dokarioutput.h"
 #include "downloadfile.h"
 #include "httpclient.h"
 #include "platform.h"
@@ -49,7 +49,7 @@ QString DokariDown::localPath(const QString &folder, const QString &name) const
 void DokariDown::download(const QString &folder, const QString &name)
 {
     if (!isQueuedFolder(folder) || !Platform::isPlainPathComponent(name) || localPath(folder, name).isEmpty()) {
-        DokariPdf::say(QStringLiteral("Nombre de archivo no valido, no se descarga: ") + folder + name
+        DokariOutput::say(QStringLiteral("Nombre de archivo no valido, no se descarga: ") + folder + name
                        + QLatin1Char('\n'));
         return;
     }
@@ -67,13 +67,13 @@ void DokariDown::startNext()
         const QString path = localPath(m_folder, m_name);
         if (path.isEmpty()) {
             // The folder has changed since it was queued (a link now leads out).
-            DokariPdf::say(QStringLiteral("Nombre de archivo no valido, no se descarga: ") + m_folder + m_name
+            DokariOutput::say(QStringLiteral("Nombre de archivo no valido, no se descarga: ") + m_folder + m_name
                            + QLatin1Char('\n'));
             continue;
         }
         m_file = std::make_unique<DownloadFile>(path);
         if (!m_file->open()) {
-            DokariPdf::say(QStringLiteral("No se pudo descargar el archivo: ") + m_folder.mid(2) + m_name
+            DokariOutput::say(QStringLiteral("No se pudo descargar el archivo: ") + m_folder.mid(2) + m_name
                            + QStringLiteral(" (") + m_file->errorString() + QStringLiteral(")\n"));
             m_file.reset();
             continue;
@@ -91,9 +91,9 @@ void DokariDown::requestFinished(int id, bool error)
         return;
     m_requestId = 0;
     if (m_file->finish(*m_http, error))
-        DokariPdf::say(QStringLiteral("Descargado el archivo:  ") + m_folder.mid(2) + m_name + QLatin1Char('\n'));
+        DokariOutput::say(QStringLiteral("Descargado el archivo:  ") + m_folder.mid(2) + m_name + QLatin1Char('\n'));
     else
-        DokariPdf::say(QStringLiteral("No se pudo descargar el archivo: ") + m_folder.mid(2) + m_name
+        DokariOutput::say(QStringLiteral("No se pudo descargar el archivo: ") + m_folder.mid(2) + m_name
                        + QStringLiteral(" (") + m_file->errorString() + QStringLiteral(")\n"));
     m_file.reset();
     m_idle = true;

@@ -9,15 +9,16 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include <cstdio>
-
 #include "dokaridialogs.h"
 #include "dokariexit.h"
+#include "dokarioutput.h"
 #include "dokaritiming.h"
 #include "ftpclient.h"
 #include "httpclient.h"
 #include "messageboxstyle.h"
 #include "platform.h"
+
+using DokariOutput::say;
 
 namespace {
 
@@ -64,13 +65,6 @@ DokariPdf::DokariPdf(const ServiceEndpoints &endpoints, const ServiceEndpoints::
 DokariPdf::~DokariPdf()
 {
     releaseLocks();
-}
-
-void DokariPdf::say(const QString &text)
-{
-    // Whoever started Dokari reads this from "Dokari.log"; a run may end at any moment.
-    std::fputs(text.toLocal8Bit().constData(), stdout);
-    std::fflush(stdout);
 }
 
 QString DokariPdf::lockPath(const QString &packageName)

@@ -42,9 +42,6 @@ public:
     FtpClient *ftpClient() const { return m_ftp; }
     int reconnections() const { return m_reconnections; }
 
-    // Dokari's diagnostics on standard output, flushed at once (a run may end at any moment).
-    static void say(const QString &text);
-
     // The lock file that marks a package as held by a running upload.
     static QString lockPath(const QString &packageName);
     // True while a live run holds the package's lock.

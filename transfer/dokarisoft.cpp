@@ -8,21 +8,18 @@
 
 #include "dialogstate.h"
 #include "dokariexit.h"
-#include "dokaripdf.h"
+#include "dokarioutput.h"
 #include "downloadfile.h"
 #include "httpclient.h"
 #include "platform.h"
 #include "resourcepackage.h"
 
+using DokariOutput::say;
+
 namespace {
 
 // The designer and Dokari.
 constexpr int ProductCount = 2;
-
-void say(const QString &text)
-{
-    DokariPdf::say(text);
-}
 
 QString archivePath(const QString &product)
 {
