@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QHash>
 
+#include <optional>
+
 #include "config.h"
 #include "deploymentsettings.h"
 #include "dialogstate.h"
@@ -74,36 +76,43 @@ bool parseArguments(const QStringList &arguments)
     };
     if (arguments.size() < 2)
         return true;
+    // Read once for the whole run, and only when a word needs them ("-help" needs none).
+    std::optional<ServiceEndpoints> read;
+    const auto endpoints = [&read]() -> const ServiceEndpoints & {
+        if (!read)
+            read.emplace(readEndpoints());
+        return *read;
+    };
     for (int i = 1; i < arguments.size(); ++i) {
         const QString &word = arguments.at(i);
         const bool hasValue = i + 1 < arguments.size();
         switch (options.value(word, NoOption)) {
         case Software:
-            updateSoftware();
+            updateSoftware(endpoints());
             break;
         case Cliparts:
-            mirrorServerFolder(QStringLiteral("cliparts"));
+            mirrorServerFolder(endpoints(), QStringLiteral("cliparts"));
             break;
         case Layouts:
-            mirrorServerFolder(QStringLiteral("layouts"));
+            mirrorServerFolder(endpoints(), QStringLiteral("layouts"));
             break;
         case Backgrounds:
-            mirrorServerFolder(QStringLiteral("backgrounds"));
+            mirrorServerFolder(endpoints(), QStringLiteral("backgrounds"));
             break;
         case Borders:
-            mirrorServerFolder(QStringLiteral("borders"));
+            mirrorServerFolder(endpoints(), QStringLiteral("borders"));
             break;
         case Templates:
-            mirrorServerFolder(QStringLiteral("templates"));
+            mirrorServerFolder(endpoints(), QStringLiteral("templates"));
             break;
         case Products:
-            mirrorProductFiles();
+            mirrorProductFiles(endpoints());
             break;
         case DataFiles:
-            updateDataFiles();
+            updateDataFiles(endpoints());
             break;
         case CheckPending:
-            checkPendingOrders();
+            checkPendingOrders(endpoints());
             break;
         case Account: {
             const QString value = hasValue ? arguments.at(i + 1) : QString();
@@ -113,10 +122,10 @@ bool parseArguments(const QStringList &arguments)
             }
             // The value itself is a secret: it is never printed.
             const QStringList fields = value.split(QLatin1Char(':'));
-            ServiceEndpoints::Account account = orderEndpoints().orderFtpAccount();
+            ServiceEndpoints::Account account = endpoints().orderFtpAccount();
             account.user = fields.at(0);
             account.password = fields.at(1);
-            createOrderUploader(account);
+            createOrderUploader(endpoints(), account);
             break;
         }
         case SendFile:
@@ -124,7 +133,7 @@ bool parseArguments(const QStringList &arguments)
                 DokariOutput::say(QStringLiteral("-f necesita un fichero\n"));
                 break;
             }
-            createOrderUploader(orderEndpoints().orderFtpAccount());
+            createOrderUploader(endpoints(), endpoints().orderFtpAccount());
             sendOrderFile(arguments.at(i + 1));
             break;
         case Help:
@@ -138,16 +147,17 @@ bool parseArguments(const QStringList &arguments)
     return true;
 }
 
-ServiceEndpoints orderEndpoints()
+ServiceEndpoints readEndpoints()
 {
     const bool testMode = Config::readTestMode(Platform::programsDir() + QStringLiteral("/config.cfg"));
     return ServiceEndpoints(DeploymentSettings::fromProgramsDir(), testMode);
 }
 
-DokariPdf *createOrderUploader(const ServiceEndpoints::Account &account, bool connectNow)
+DokariPdf *createOrderUploader(const ServiceEndpoints &endpoints, const ServiceEndpoints::Account &account,
+                               bool connectNow)
 {
     // A replaced uploader is not deleted: it keeps working until the process ends.
-    orderUploader = new DokariPdf(orderEndpoints(), account, connectNow);
+    orderUploader = new DokariPdf(endpoints, account, connectNow);
     return orderUploader;
 }
 
@@ -157,9 +167,9 @@ void sendOrderFile(const QString &packagePath)
         orderUploader->sendFile(packagePath);
 }
 
-void checkPendingOrders()
+void checkPendingOrders(const ServiceEndpoints &endpoints)
 {
-    createOrderUploader(orderEndpoints().orderFtpAccount(), false)->checkPending();
+    createOrderUploader(endpoints, endpoints.orderFtpAccount(), false)->checkPending();
 }
 
 QString readLocalResourceTag(const QString &tag)
@@ -173,11 +183,11 @@ QString readLocalResourceTag(const QString &tag)
     return DokariSoft::readTagText(&xml, tag);
 }
 
-DokariSoft *updateSoftware()
+DokariSoft *updateSoftware(const ServiceEndpoints &endpoints)
 {
     const QString pelmoraVersion = readLocalResourceTag(QStringLiteral("pelmora"));
     const QString dokariVersion = readLocalResourceTag(QStringLiteral("dokari"));
-    const ServiceEndpoints::Server server = orderEndpoints().softwareServer();
+    const ServiceEndpoints::Server server = endpoints.softwareServer();
     if (!server.isValid()) {
         DokariOutput::say(QStringLiteral("No hay servidor de descargas configurado.\n"));
         return nullptr;
@@ -198,9 +208,9 @@ DokariSoft *updateSoftware()
 
 namespace {
 
-bool contentServer(ServiceEndpoints::Server *server)
+bool contentServer(const ServiceEndpoints &endpoints, ServiceEndpoints::Server *server)
 {
-    *server = orderEndpoints().contentServer();
+    *server = endpoints.contentServer();
     if (!server->isValid())
         DokariOutput::say(QStringLiteral("No hay servidor de contenidos configurado.\n"));
     return server->isValid();
@@ -208,10 +218,10 @@ bool contentServer(ServiceEndpoints::Server *server)
 
 } // namespace
 
-DokariDir *mirrorServerFolder(const QString &folder)
+DokariDir *mirrorServerFolder(const ServiceEndpoints &endpoints, const QString &folder)
 {
     ServiceEndpoints::Server server;
-    if (!contentServer(&server))
+    if (!contentServer(endpoints, &server))
         return nullptr;
     auto *dir = new DokariDir(server.host, server.port);
     startedJobs.append(dir);
@@ -219,7 +229,7 @@ DokariDir *mirrorServerFolder(const QString &folder)
     return dir;
 }
 
-DokariDir *mirrorProductFiles()
+DokariDir *mirrorProductFiles(const ServiceEndpoints &endpoints)
 {
     QDomDocument catalogue;
     {
@@ -242,7 +252,7 @@ DokariDir *mirrorProductFiles()
         }
     }
     ServiceEndpoints::Server server;
-    if (!contentServer(&server))
+    if (!contentServer(endpoints, &server))
         return nullptr;
     auto *dir = new DokariDir(server.host, server.port);
     startedJobs.append(dir);
@@ -253,10 +263,10 @@ DokariDir *mirrorProductFiles()
     return dir;
 }
 
-DokariDown *updateDataFiles()
+DokariDown *updateDataFiles(const ServiceEndpoints &endpoints)
 {
     ServiceEndpoints::Server server;
-    if (!contentServer(&server))
+    if (!contentServer(endpoints, &server))
         return nullptr;
     auto *down = new DokariDown(server.host, server.port);
     startedJobs.append(down);

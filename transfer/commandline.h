@@ -24,21 +24,23 @@ bool parseArguments(const QStringList &arguments);
 QString helpText();
 
 // The print service's addresses from the deployment settings and the test mode of
-// "config.cfg" in the programs' folder.
-ServiceEndpoints orderEndpoints();
+// "config.cfg" in the programs' folder. A run reads them once, when its first word needs them,
+// and hands them to every handler.
+ServiceEndpoints readEndpoints();
 // Creates a new uploader for `account` and makes it the current one. `connectNow` false for the
 // pending-order check, which sends nothing.
-DokariPdf *createOrderUploader(const ServiceEndpoints::Account &account, bool connectNow = true);
+DokariPdf *createOrderUploader(const ServiceEndpoints &endpoints, const ServiceEndpoints::Account &account,
+                               bool connectNow = true);
 void sendOrderFile(const QString &packagePath);
-void checkPendingOrders();
+void checkPendingOrders(const ServiceEndpoints &endpoints);
 
 // The catalogue mirroring, the data files and the software download. Each returns the job it
 // started (null when it could not start), which is also kept in startedJobs; the jobs live until
 // the process ends.
 extern QList<QObject *> startedJobs;
-DokariSoft *updateSoftware();
-DokariDir *mirrorServerFolder(const QString &folder);
-DokariDir *mirrorProductFiles();
-DokariDown *updateDataFiles();
+DokariSoft *updateSoftware(const ServiceEndpoints &endpoints);
+DokariDir *mirrorServerFolder(const ServiceEndpoints &endpoints, const QString &folder);
+DokariDir *mirrorProductFiles(const ServiceEndpoints &endpoints);
+DokariDown *updateDataFiles(const ServiceEndpoints &endpoints);
 // The text of a tag in the local package "pelmora.rcc"; empty with a line when it is unreadable.
 QString readLocalResourceTag(const QString &tag);

@@ -183,7 +183,7 @@ void TestCommandLine::killedDuringThePollLosesNothing()
     QVERIFY(QFile::exists(session.tmpPath(PackageName)));
     // The next start's check offers it, though the killed run left its lock behind.
     session.answers = {QStringLiteral("Más tarde")};
-    checkPendingOrders();
+    checkPendingOrders(readEndpoints());
     QCOMPARE(session.boxes.size(), 1);
     QCOMPARE(session.boxes.first().title, QStringLiteral("Envio pendiente"));
     QVERIFY(QFile::exists(session.tmpPath(PackageName)));

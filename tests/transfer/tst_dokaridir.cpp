@@ -112,7 +112,7 @@ void TestDokariDir::cleanup()
 
 void TestDokariDir::mirrorToTheEnd(const QString &folder)
 {
-    DokariDir *dir = mirrorServerFolder(folder);
+    DokariDir *dir = mirrorServerFolder(readEndpoints(), folder);
     QVERIFY(dir);
     QVERIFY(m_server->peer().waitForRequests(1, Wait));
     QTRY_VERIFY_WITH_TIMEOUT(dir->isDone(), Wait);
@@ -317,7 +317,7 @@ void TestDokariDir::dataFilesAreFetchedInOrder()
     QVERIFY(writeFile(m_programs + QStringLiteral("/api.xml"), "old api"));
     m_server->peer().setAnswer(QStringLiteral("/update/api.xml"), HttpPeer::Answer::text("Not Found", 404));
 
-    DokariDown *down = updateDataFiles();
+    DokariDown *down = updateDataFiles(readEndpoints());
     QVERIFY(down);
     QVERIFY(m_server->peer().waitForRequests(5, Wait));
     QTRY_VERIFY_WITH_TIMEOUT(down->isIdle(), Wait);
@@ -333,7 +333,7 @@ void TestDokariDir::dataFilesWithAnUnreadableLocalPackage()
 {
     QVERIFY(writeFile(m_programs + QStringLiteral("/pelmora.rcc"), "no package"));
     QVERIFY(m_server->put(QStringLiteral("pelmoraserv.rcc"), "server package"));
-    DokariDown *down = updateDataFiles();
+    DokariDown *down = updateDataFiles(readEndpoints());
     QVERIFY(down);
     QVERIFY(m_server->peer().waitForRequests(1, Wait));
     QTRY_VERIFY_WITH_TIMEOUT(down->isIdle(), Wait);
@@ -342,7 +342,7 @@ void TestDokariDir::dataFilesWithAnUnreadableLocalPackage()
     // Names in the package that lead outside are passed over; the others still come.
     QVERIFY(buildPackage(m_programs + QStringLiteral("/pelmora.rcc"),
                          packageXml(QStringLiteral("1.0"), QStringLiteral("1.0"), QStringLiteral("../lista.xml"))));
-    DokariDown *second = updateDataFiles();
+    DokariDown *second = updateDataFiles(readEndpoints());
     QVERIFY(m_server->peer().waitForRequests(5, Wait));
     QTRY_VERIFY_WITH_TIMEOUT(second->isIdle(), Wait);
     QCOMPARE(requestedPaths(m_server->peer()).mid(1),
@@ -369,7 +369,7 @@ void TestDokariDir::productFilesGoBelowProducts()
                       "<calendars><product><nombre>mesa</nombre><data><f name=\"info.product\"/></data></product>"
                       "</calendars>"
                       "</products></filelist>"));
-    DokariDir *dir = mirrorProductFiles();
+    DokariDir *dir = mirrorProductFiles(readEndpoints());
     QVERIFY(dir);
     QVERIFY(m_server->peer().waitForRequests(4, Wait));
     QTRY_VERIFY_WITH_TIMEOUT(dir->isDone(), Wait);

@@ -315,7 +315,7 @@ void TestDokariPdf::connectionLostWhilePollingActsOnThePackageInHand()
 void TestDokariPdf::pendingCheckNeverConnects()
 {
     QVERIFY(startPeers());
-    checkPendingOrders(); // "tmp" is empty
+    checkPendingOrders(readEndpoints()); // "tmp" is empty
     QCOMPARE(m_session->ends, QList<int>{0});
     QVERIFY(m_session->boxes.isEmpty());
     QTest::qWait(300);
@@ -357,7 +357,7 @@ void TestDokariPdf::pendingCheck()
     }
     QVERIFY(QDir(m_session->tmpPath(QString())).mkdir(QStringLiteral("aFolder")));
     m_session->answers = {answer};
-    checkPendingOrders();
+    checkPendingOrders(readEndpoints());
     QCOMPARE(m_session->ends, QList<int>{0});
 
     QStringList remaining = QDir(m_session->tmpPath(QString())).entryList(QDir::Files, QDir::Name);
@@ -393,7 +393,7 @@ void TestDokariPdf::pendingCheckSkipsAPackageBeingSent()
         // A live upload holds the package.
         QLockFile held(DokariPdf::lockPath(name));
         QVERIFY(held.tryLock(0));
-        checkPendingOrders();
+        checkPendingOrders(readEndpoints());
         QCOMPARE(m_session->ends, QList<int>{0});
         QVERIFY(m_session->boxes.isEmpty());
         QVERIFY(QFile::exists(m_session->tmpPath(name)));
@@ -406,7 +406,7 @@ void TestDokariPdf::pendingCheckSkipsAPackageBeingSent()
     delete orderUploader;
     orderUploader = nullptr;
     m_session->answers = {QStringLiteral("Más tarde")};
-    checkPendingOrders();
+    checkPendingOrders(readEndpoints());
     QCOMPARE(m_session->boxes.size(), 1);
 }
 
