@@ -109,7 +109,7 @@ void DokariDir::readyRead(const HttpResponseHeader &response)
     }
     const QString listPath = m_base + QLatin1Char('/') + m_fileListName;
     QString why;
-    if (!DownloadFile::writeWhole(listPath, body, &why)) {
+    if (!DownloadFile::store(m_base, listPath, body, &why)) {
         say(QStringLiteral("No se pudo guardar la lista ") + m_fileListName + QStringLiteral(" (") + why
             + QStringLiteral(")\n"));
         return;

@@ -33,8 +33,6 @@ DokariDown::DokariDown(const QString &host, int port, QObject *parent)
     connect(m_http, &HttpClient::requestFinished, this, &DokariDown::requestFinished);
 }
 
-DokariDown::~DokariDown() = default;
-
 QString DokariDown::serverPath(const QString &folder, const QString &name)
 {
     return DownloadFile::requestAddress(QStringLiteral("/update/") + folder.mid(2) + name);
@@ -71,15 +69,8 @@ void DokariDown::startNext()
                            + QLatin1Char('\n'));
             continue;
         }
-        m_file = std::make_unique<DownloadFile>(path);
-        if (!m_file->open()) {
-            DokariOutput::say(QStringLiteral("No se pudo descargar el archivo: ") + m_folder.mid(2) + m_name
-                           + QStringLiteral(" (") + m_file->errorString() + QStringLiteral(")\n"));
-            m_file.reset();
-            continue;
-        }
         m_idle = false;
-        m_requestId = m_http->get(serverPath(m_folder, m_name), m_file->device());
+        m_requestId = m_http->get(serverPath(m_folder, m_name));
         return;
     }
     m_idle = true;
@@ -87,15 +78,21 @@ void DokariDown::startNext()
 
 void DokariDown::requestFinished(int id, bool error)
 {
-    if (id != m_requestId || !m_file)
+    if (id != m_requestId)
         return;
     m_requestId = 0;
-    if (m_file->finish(*m_http, error))
+    const QByteArray body = m_http->readAll();
+    QString why;
+    bool stored = false;
+    if (error || !DownloadFile::isSuccess(m_http->statusCode()))
+        why = DownloadFile::failureText(*m_http, error);
+    else
+        stored = DownloadFile::store(m_base, localPath(m_folder, m_name), body, &why);
+    if (stored)
         DokariOutput::say(QStringLiteral("Descargado el archivo:  ") + m_folder.mid(2) + m_name + QLatin1Char('\n'));
     else
         DokariOutput::say(QStringLiteral("No se pudo descargar el archivo: ") + m_folder.mid(2) + m_name
-                       + QStringLiteral(" (") + m_file->errorString() + QStringLiteral(")\n"));
-    m_file.reset();
+                          + QStringLiteral(" (") + why + QStringLiteral(")\n"));
     m_idle = true;
     startNext();
 }

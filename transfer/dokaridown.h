@@ -4,21 +4,17 @@
 #include <QString>
 #include <QStringList>
 
-#include <memory>
-
-class DownloadFile;
 class HttpClient;
 
 // Downloads files from the content server's "/update/" one at a time, first in, first out, into
 // the programs' folder. A file that fails (no reply, a reply other than 2xx, a write that cannot
-// be made) is reported and left as it was, and the queue goes on.
+// be made inside the programs' folder) is reported and left as it was, and the queue goes on.
 class DokariDown : public QObject
 {
     Q_OBJECT
 
 public:
     DokariDown(const QString &host, int port, QObject *parent = nullptr);
-    ~DokariDown() override;
 
     // `folder` is empty (the programs' folder itself) or "./" followed by plain levels each
     // ending in "/"; `name` is a plain file name. Anything else is refused with a line.
@@ -42,7 +38,6 @@ private:
     QStringList m_names;
     QString m_folder;
     QString m_name;
-    std::unique_ptr<DownloadFile> m_file;
     int m_requestId = 0;
     bool m_idle = true;
 };

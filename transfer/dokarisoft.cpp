@@ -141,7 +141,7 @@ void DokariSoft::readyRead(const HttpResponseHeader &response)
         return;
     }
     QString why;
-    versionArrived(DownloadFile::writeWhole(archivePath(m_product), body, &why), why);
+    versionArrived(DownloadFile::store(Platform::programsDir(), archivePath(m_product), body, &why), why);
 }
 
 void DokariSoft::versionFinished(int id, bool error)
@@ -195,7 +195,7 @@ bool DokariSoft::replaceLocalResource()
         return false;
     }
     QString why;
-    if (!DownloadFile::writeWhole(local, server.readAll(), &why)) {
+    if (!DownloadFile::store(Platform::programsDir(), local, server.readAll(), &why)) {
         say(QStringLiteral("No se pudo reemplazar el resource local (") + why + QStringLiteral(").\n"));
         return false;
     }

@@ -31,7 +31,7 @@ public:
     // after; empty with a line when there is none.
     static QString readTagText(QIODevice *device, const QString &tag);
     void downloadVersion(const QString &version);
-    // The server's package copied over the local one through a temporary file and a rename.
+    // The server's package copied over the local one through FileWriter, inside the programs' folder.
     // A local package without write permission is left alone.
     bool replaceLocalResource();
 

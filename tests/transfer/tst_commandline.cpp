@@ -1,7 +1,11 @@
 #include <QProcess>
+#include <QSignalSpy>
 
 #include "commandline.h"
+#include "dokaridir.h"
+#include "dokaridown.h"
 #include "dokaripdf.h"
+#include "dokarisoft.h"
 #include "ftpclient.h"
 #include "mirrorfixture.h"
 #include "transfertestsupport.h"
@@ -42,6 +46,8 @@ private slots:
     void accountValueTakesUserAndPasswordFromTheFirstFields();
     void jobsStartTheirFirstRequest_data();
     void jobsStartTheirFirstRequest();
+    void aLinkPlantedAtADownloadIsNotWrittenThrough_data();
+    void aLinkPlantedAtADownloadIsNotWrittenThrough();
     void killedDuringThePollLosesNothing();
 };
 
@@ -49,6 +55,8 @@ void TestCommandLine::cleanup()
 {
     delete orderUploader;
     orderUploader = nullptr;
+    qDeleteAll(startedJobs);
+    startedJobs.clear();
     for (const char *name : {"PELMORA_WEB_HOST", "PELMORA_ORDERFTP_HOST", "PELMORA_ORDERFTP_USER",
                              "PELMORA_ORDERFTP_PASSWORD"})
         qunsetenv(name);
@@ -155,8 +163,71 @@ void TestCommandLine::jobsStartTheirFirstRequest()
     QCOMPARE(server.peer().requests().first().path, firstRequest);
     // None of these jobs ends the run while its transfer is under way.
     QVERIFY(session.ends.isEmpty());
-    qDeleteAll(startedJobs);
-    startedJobs.clear();
+}
+
+void TestCommandLine::aLinkPlantedAtADownloadIsNotWrittenThrough_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("linked"); // a name in the programs' folder, planted as a link out of it
+    QTest::newRow("-c, the file list") << "-c" << "lista.xml";
+    QTest::newRow("-d, a data file") << "-d" << "api.xml";
+    QTest::newRow("-d, the server's package") << "-d" << "pelmoraserv.rcc";
+    QTest::newRow("-s, a new version") << "-s" << "pelmora.new";
+    QTest::newRow("-s, the local package") << "-s" << "pelmora.rcc";
+}
+
+void TestCommandLine::aLinkPlantedAtADownloadIsNotWrittenThrough()
+{
+    QFETCH(QString, option);
+    QFETCH(QString, linked);
+    Session session;
+    MirrorFixture::Server server;
+    QVERIFY2(server.start(), qPrintable(server.peer().errorText()));
+    const QString programs = session.programsDir() + QLatin1Char('/');
+    // The designer's version differs only when the new version is the link's target.
+    const QString serverVersion = linked == QLatin1String("pelmora.new") ? QStringLiteral("2.2") : QStringLiteral("2.1");
+    const QByteArray localXml = MirrorFixture::packageXml(QStringLiteral("2.1"), QStringLiteral("1.4"),
+                                                          QStringLiteral("lista.xml"));
+    const QByteArray serverXml = MirrorFixture::packageXml(serverVersion, QStringLiteral("1.4"),
+                                                           QStringLiteral("lista.xml"), QStringLiteral("<servidor/>"));
+    QVERIFY(buildPackage(programs + QStringLiteral("pelmora.rcc"), localXml));
+    QVERIFY(buildPackage(programs + QStringLiteral("pelmoraserv.rcc"), serverXml));
+    QVERIFY(buildPackage(server.path(QStringLiteral("pelmoraserv.rcc")), serverXml));
+    const QByteArray list = "<filelist><cliparts name=\"cliparts\"><file name=\"a.png\" weight=\"1\"/></cliparts></filelist>";
+    for (const char *name : {"lista.xml", "version.xml", "api.xml", "drs.xml"})
+        QVERIFY(server.put(QLatin1String(name), list));
+    QVERIFY(server.put(QStringLiteral("cliparts/a.png"), "a"));
+    QVERIFY(server.put(QStringLiteral("versions/pelmora_2.2.zip"),
+                       QByteArray("PK\x03\x04", 4) + QByteArray(26, '\0') + QByteArray("PK\x05\x06", 4)
+                           + QByteArray(18, '\0')));
+
+    // The file outside, and the link to it where the download lands. The local package keeps
+    // working through its link.
+    QTemporaryDir outside;
+    const QString victim = outside.filePath(QStringLiteral("victim"));
+    if (linked == QLatin1String("pelmora.rcc"))
+        QVERIFY(QFile::rename(programs + linked, victim));
+    else
+        QVERIFY(MirrorFixture::writeFile(victim, "outside the programs' folder"));
+    QFile::remove(programs + linked);
+    QVERIFY(QFile::link(victim, programs + linked));
+    const QByteArray before = MirrorFixture::readFile(victim);
+
+    QVERIFY(parseArguments({QStringLiteral("Dokari"), option}));
+    QCOMPARE(startedJobs.size(), 1);
+    QObject *job = startedJobs.first();
+    if (auto *dir = qobject_cast<DokariDir *>(job)) {
+        QTRY_VERIFY_WITH_TIMEOUT(dir->isDone(), Wait);
+    } else if (auto *down = qobject_cast<DokariDown *>(job)) {
+        QTRY_VERIFY_WITH_TIMEOUT(down->isIdle(), Wait);
+    } else if (session.ends.isEmpty()) {
+        QSignalSpy finished(job, SIGNAL(finishDownload(QString)));
+        QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), Wait);
+    }
+    QTest::qWait(100);
+
+    QCOMPARE(MirrorFixture::readFile(victim), before);
+    QVERIFY(QFileInfo(programs + linked).isSymLink());
 }
 
 void TestCommandLine::killedDuringThePollLosesNothing()
