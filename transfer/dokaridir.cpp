@@ -1,5 +1,6 @@
 #include "dokaridir.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QDomElement>
 #include <QDomNodeList>
@@ -100,22 +101,24 @@ void DokariDir::readyRead(const HttpResponseHeader &response)
     if (m_http->currentId() != m_listRequest)
         return;
     m_listRequest = 0;
-    const QByteArray body = m_http->readAll();
+    QByteArray body = m_http->readAll();
     // An error page is not a list: the old list stays and nothing is mirrored.
     if (!DownloadFile::isSuccess(response.statusCode())) {
         say(QStringLiteral("No se pudo descargar la lista ") + m_fileListName + QStringLiteral(" (")
             + DownloadFile::failureText(*m_http, false) + QStringLiteral(")\n"));
         return;
     }
-    const QString listPath = m_base + QLatin1Char('/') + m_fileListName;
+    // Read before it replaces the old list: one that does not parse keeps the old one.
+    QBuffer reply(&body);
+    const QDomNode root = findNode(&reply, m_folder);
+    if (m_list.isNull())
+        return; // no list: the old one stays
     QString why;
-    if (!DownloadFile::store(m_base, listPath, body, &why)) {
+    if (!DownloadFile::store(m_base, m_base + QLatin1Char('/') + m_fileListName, body, &why)) {
         say(QStringLiteral("No se pudo guardar la lista ") + m_fileListName + QStringLiteral(" (") + why
             + QStringLiteral(")\n"));
         return;
     }
-    QFile file(listPath);
-    const QDomNode root = findNode(&file, m_folder);
     if (root.isNull())
         return;
     // The list's first level is the folder this run mirrors, or nothing is written.
@@ -131,6 +134,7 @@ QDomNode DokariDir::findNode(QIODevice *file, const QString &tag)
 {
     m_list.clear();
     if (!ResourcePackage::parseXml(file, &m_list)) {
+        m_list.clear(); // null: no list was read
         say(QStringLiteral("Error al crear el documento xml apartir del fichero filelist.xml.\n"));
         return {};
     }
@@ -191,15 +195,15 @@ void DokariDir::checkFile(const QDomNode &node)
         passOver(m_pathStack.join(QLatin1Char('/')));
         return;
     }
-    bool ok = false;
-    qint64 weight = node.toElement().attribute(QStringLiteral("weight")).toLongLong(&ok);
-    if (!ok)
-        weight = 0;
+    bool given = false;
+    const qint64 weight = node.toElement().attribute(QStringLiteral("weight")).toLongLong(&given);
     const QFileInfo local(path);
-    if (local.isFile() && local.size() == weight)
+    if (local.isFile() && local.size() == (given ? weight : 0))
         return;
     const QStringList folderLevels = m_pathStack.mid(0, m_pathStack.size() - 1);
-    m_down->download(QStringLiteral("./") + folderLevels.join(QLatin1Char('/')) + QLatin1Char('/'), m_pathStack.last());
+    // What arrives must have the size the list gives, where it gives one.
+    m_down->download(QStringLiteral("./") + folderLevels.join(QLatin1Char('/')) + QLatin1Char('/'), m_pathStack.last(),
+                     given ? weight : -1);
 }
 
 void DokariDir::mirrorProductCategory(const QDomNode &category)

@@ -44,7 +44,7 @@ QString DokariDown::localPath(const QString &folder, const QString &name) const
     return Platform::isInsideFolder(m_base, path) ? path : QString();
 }
 
-void DokariDown::download(const QString &folder, const QString &name)
+void DokariDown::download(const QString &folder, const QString &name, qint64 size)
 {
     if (!isQueuedFolder(folder) || !Platform::isPlainPathComponent(name) || localPath(folder, name).isEmpty()) {
         DokariOutput::say(QStringLiteral("Nombre de archivo no valido, no se descarga: ") + folder + name
@@ -53,6 +53,7 @@ void DokariDown::download(const QString &folder, const QString &name)
     }
     m_folders.append(folder);
     m_names.append(name);
+    m_sizes.append(size);
     if (m_idle)
         startNext();
 }
@@ -62,6 +63,7 @@ void DokariDown::startNext()
     while (!m_folders.isEmpty()) {
         m_folder = m_folders.takeFirst();
         m_name = m_names.takeFirst();
+        m_size = m_sizes.takeFirst();
         const QString path = localPath(m_folder, m_name);
         if (path.isEmpty()) {
             // The folder has changed since it was queued (a link now leads out).
@@ -87,7 +89,7 @@ void DokariDown::requestFinished(int id, bool error)
     if (error || !DownloadFile::isSuccess(m_http->statusCode()))
         why = DownloadFile::failureText(*m_http, error);
     else
-        stored = DownloadFile::store(m_base, localPath(m_folder, m_name), body, &why);
+        stored = DownloadFile::store(m_base, localPath(m_folder, m_name), body, &why, m_size);
     if (stored)
         DokariOutput::say(QStringLiteral("Descargado el archivo:  ") + m_folder.mid(2) + m_name + QLatin1Char('\n'));
     else

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -18,7 +19,8 @@ public:
 
     // `folder` is empty (the programs' folder itself) or "./" followed by plain levels each
     // ending in "/"; `name` is a plain file name. Anything else is refused with a line.
-    void download(const QString &folder, const QString &name);
+    // `size`, when not -1, is the size the file must have (DownloadFile checks the rest).
+    void download(const QString &folder, const QString &name, qint64 size = -1);
     void startNext();
 
     bool isIdle() const { return m_idle; }
@@ -36,8 +38,10 @@ private:
     QString m_base;
     QStringList m_folders;
     QStringList m_names;
+    QList<qint64> m_sizes;
     QString m_folder;
     QString m_name;
+    qint64 m_size = -1;
     int m_requestId = 0;
     bool m_idle = true;
 };
