@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -16,6 +15,7 @@
 #include "ftpclient.h"
 #include "httpclient.h"
 #include "messageboxstyle.h"
+#include "packagelock.h"
 #include "platform.h"
 
 using DokariOutput::say;
@@ -62,25 +62,7 @@ DokariPdf::DokariPdf(const ServiceEndpoints &endpoints, const ServiceEndpoints::
         m_ftp->connectToHost(m_ftpServer.host, m_ftpServer.port);
 }
 
-DokariPdf::~DokariPdf()
-{
-    releaseLocks();
-}
-
-QString DokariPdf::lockPath(const QString &packageName)
-{
-    return Platform::programsDir() + QStringLiteral("/Dokari-") + packageName + QStringLiteral(".lock");
-}
-
-bool DokariPdf::isHeldByUpload(const QString &packageName)
-{
-    QLockFile probe(lockPath(packageName));
-    probe.setStaleLockTime(0);
-    if (!probe.tryLock(0))
-        return probe.error() == QLockFile::LockFailedError;
-    probe.unlock();
-    return false;
-}
+DokariPdf::~DokariPdf() = default;
 
 void DokariPdf::attach(FtpClient *client)
 {
@@ -95,16 +77,13 @@ void DokariPdf::sendFile(const QString &packagePath)
 {
     if (m_ended)
         return;
-    const QString name = Platform::packageFileName(packagePath);
-    auto *lock = new QLockFile(lockPath(name));
-    lock->setStaleLockTime(0);
-    if (!lock->tryLock(0)) {
+    auto lock = std::make_unique<PackageLock>(Platform::packageFileName(packagePath));
+    if (lock->outcome() != PackageLock::Taken) {
         // Another run is sending this package already.
         say(QStringLiteral("El fichero ya se esta enviando: ") + packagePath + QLatin1Char('\n'));
-        delete lock;
         return;
     }
-    m_locks.append(lock);
+    m_locks.push_back(std::move(lock));
     m_queue.append(packagePath);
     if (m_idle && m_ftp->state() == FtpClient::LoggedIn)
         uploadNext();
@@ -250,7 +229,7 @@ void DokariPdf::askConnection()
     const QString package = packageInHand();
     if (box.clickedButton() == again) {
         // The new run locks the package itself, possibly before this one has ended.
-        releaseLocks();
+        m_locks.clear();
         if (!package.isEmpty())
             startNewRun(package);
     } else if (box.clickedButton() == cancel) {
@@ -337,17 +316,10 @@ void DokariPdf::finish(DialogState::Outcome kind, const QString &msg)
     endRun();
 }
 
-void DokariPdf::releaseLocks()
-{
-    qDeleteAll(m_locks);
-    m_locks.clear();
-}
-
 void DokariPdf::endRun()
 {
     m_ended = true;
     m_lookupTimer->stop();
-    releaseLocks();
     m_dialog->setFinished(true);
     m_dialog->trayIcon()->hide();
     m_dialog->close();
@@ -374,7 +346,7 @@ void DokariPdf::checkPending()
         break;
     }
     // A package a live upload holds is that run's business.
-    if (package.isEmpty() || isHeldByUpload(package)) {
+    if (package.isEmpty() || PackageLock::isHeldByUpload(package)) {
         endRun();
         return;
     }

@@ -6,14 +6,15 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 #include "dialogstate.h"
 #include "serviceendpoints.h"
 
 class FtpClient;
 class HttpClient;
+class PackageLock;
 class QFile;
-class QLockFile;
 class QTimer;
 
 // The order uploader: sends the order packages of "tmp" by FTP under their own names, then asks
@@ -21,9 +22,8 @@ class QTimer;
 // user through the transfer dialog. It also asks the connection-failure question and carries
 // the pending-order check. Every end of its run ends the process (DokariExit).
 //
-// A package it holds is locked (a lock file beside the programs, outside "tmp") from the moment
-// it is queued, so the pending-order check of another run does not offer it meanwhile; a run
-// that dies leaves a stale lock, which does not count.
+// A package it holds is locked (PackageLock) from the moment it is queued, so the pending-order
+// check of another run does not offer it meanwhile.
 class DokariPdf : public QObject
 {
     Q_OBJECT
@@ -41,11 +41,6 @@ public:
     DialogState *dialog() const { return m_dialog.get(); }
     FtpClient *ftpClient() const { return m_ftp; }
     int reconnections() const { return m_reconnections; }
-
-    // The lock file that marks a package as held by a running upload.
-    static QString lockPath(const QString &packageName);
-    // True while a live run holds the package's lock.
-    static bool isHeldByUpload(const QString &packageName);
 
 signals:
     void startDownload(const QString &fileName, const QString &msg);
@@ -67,7 +62,6 @@ private:
     // Shows the final outcome, then ends the run; nothing else is handled meanwhile.
     void finish(DialogState::Outcome kind, const QString &msg);
     void endRun();
-    void releaseLocks();
     void startNewRun(const QString &packagePath);
 
     ServiceEndpoints m_endpoints;
@@ -83,7 +77,7 @@ private:
     QStringList m_queue;
     QString m_current;
     QFile *m_file = nullptr;
-    QList<QLockFile *> m_locks;
+    std::vector<std::unique_ptr<PackageLock>> m_locks;
     int m_putId = 0;
     int m_loginId = 0;
     int m_statusId = 0;

@@ -7,6 +7,7 @@
 #include "dokaripdf.h"
 #include "dokarisoft.h"
 #include "ftpclient.h"
+#include "packagelock.h"
 #include "mirrorfixture.h"
 #include "transfertestsupport.h"
 
@@ -247,7 +248,7 @@ void TestCommandLine::killedDuringThePollLosesNothing()
     QVERIFY(dokari.waitForStarted(Wait));
     // Uploaded whole: the run now waits for its first order-state request.
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(service.home.filePath(PackageName)).size() == data.size(), Wait);
-    QVERIFY(DokariPdf::isHeldByUpload(PackageName));
+    QVERIFY(PackageLock::isHeldByUpload(PackageName));
     dokari.kill();
     QVERIFY(dokari.waitForFinished(Wait));
 

@@ -5,6 +5,7 @@
 #include "commandline.h"
 #include "dokaripdf.h"
 #include "ftpclient.h"
+#include "packagelock.h"
 #include "transfertestsupport.h"
 
 using namespace TransferTestSupport;
@@ -54,6 +55,8 @@ private slots:
     void pendingCheck_data();
     void pendingCheck();
     void pendingCheckSkipsAPackageBeingSent();
+    void everyEndReleasesEveryLock_data();
+    void everyEndReleasesEveryLock();
 
 private:
     bool startPeers(const QString &password = QString::fromLatin1(OrderService::Password));
@@ -391,7 +394,7 @@ void TestDokariPdf::pendingCheckSkipsAPackageBeingSent()
     m_session->writePackage(name);
     {
         // A live upload holds the package.
-        QLockFile held(DokariPdf::lockPath(name));
+        QLockFile held(PackageLock::lockPath(name));
         QVERIFY(held.tryLock(0));
         checkPendingOrders(readEndpoints());
         QCOMPARE(m_session->ends, QList<int>{0});
@@ -399,7 +402,7 @@ void TestDokariPdf::pendingCheckSkipsAPackageBeingSent()
         QVERIFY(QFile::exists(m_session->tmpPath(name)));
     }
     // A lock left by a run that died does not count.
-    QFile stale(DokariPdf::lockPath(name));
+    QFile stale(PackageLock::lockPath(name));
     QVERIFY(stale.open(QIODevice::WriteOnly));
     stale.write("999999999\nDokari\n" + QSysInfo::machineHostName().toUtf8() + "\n");
     stale.close();
@@ -408,6 +411,52 @@ void TestDokariPdf::pendingCheckSkipsAPackageBeingSent()
     m_session->answers = {QStringLiteral("Más tarde")};
     checkPendingOrders(readEndpoints());
     QCOMPARE(m_session->boxes.size(), 1);
+}
+
+void TestDokariPdf::everyEndReleasesEveryLock_data()
+{
+    QTest::addColumn<QString>("ending");
+    QTest::newRow("Cancelación pedido, Si") << "cancel in the dialog";
+    QTest::newRow("Error de conexión, Cancelar") << "Cancelar";
+    QTest::newRow("Error de conexión, Volver a conectar") << "Volver a conectar";
+    QTest::newRow("another upload of the run ends it") << "another upload";
+}
+
+void TestDokariPdf::everyEndReleasesEveryLock()
+{
+    QFETCH(QString, ending);
+    QVERIFY(m_session->installStandIn());
+    // An answer no run knows stops the polling: the run waits with its package locked.
+    m_service->http.setAnswers(StatusPath, {HttpPeer::Answer::text("pendiente")});
+    const QString otherName = QStringLiteral("00012_00000346_0a1b2c3d_") + SigningText;
+    m_service->http.setAnswers(QStringLiteral("/public/getstatus/346/"), {HttpPeer::Answer::text("recibido")});
+    QVERIFY(m_service->start(0));
+    m_service->exportSettings();
+    if (ending == QLatin1String("Cancelar") || ending == QLatin1String("Volver a conectar"))
+        setEnv("PELMORA_ORDERFTP_HOST", QStringLiteral("127.0.0.1:%1").arg(closedPort()));
+    const QString package = m_session->writePackage(PackageName);
+    m_session->answers = {ending == QLatin1String("cancel in the dialog") ? QStringLiteral("Si") : ending};
+
+    QVERIFY(parseArguments({QStringLiteral("Dokari"), QStringLiteral("-f"), package}));
+    DokariPdf *first = orderUploader;
+    QVERIFY(QFile::exists(PackageLock::lockPath(PackageName)));
+    std::unique_ptr<DokariPdf> other;
+    if (ending == QLatin1String("cancel in the dialog")) {
+        QVERIFY(m_service->http.waitForRequests(1, Wait));
+        first->dialog()->cancelUpload();
+    } else if (ending == QLatin1String("another upload")) {
+        QVERIFY(m_service->http.waitForRequests(1, Wait));
+        // A second package of the same run is confirmed, which ends the run.
+        QVERIFY(parseArguments({QStringLiteral("Dokari"), QStringLiteral("-f"), m_session->writePackage(otherName)}));
+        other.reset(orderUploader);
+        orderUploader = first;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!m_session->ends.isEmpty(), Wait);
+    QCOMPARE(m_session->ends.first(), 0);
+    // The uploaders still exist here; the run's end alone has let go of the locks.
+    QVERIFY(!QFile::exists(PackageLock::lockPath(PackageName)));
+    QVERIFY(!QFile::exists(PackageLock::lockPath(otherName)));
+    QVERIFY(!PackageLock::isHeldByUpload(PackageName));
 }
 
 QTEST_MAIN(TestDokariPdf)
