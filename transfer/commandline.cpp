@@ -5,6 +5,7 @@
 #include <QDomNodeList>
 #include <QFile>
 #include <QHash>
+#include <QPointer>
 
 #include <optional>
 
@@ -13,6 +14,7 @@
 #include "dialogstate.h"
 #include "dokaridir.h"
 #include "dokaridown.h"
+#include "dokariexit.h"
 #include "dokarioutput.h"
 #include "dokaripdf.h"
 #include "dokarisoft.h"
@@ -39,6 +41,45 @@ enum Code {
     SendFile = 11,
     Help = 12,
 };
+
+// The jobs the words of the current run started that still work. A run asked for something
+// ends once none of them is left: every option ends after its last reply. The upload, the
+// pending-order check and the transfer dialog's cancel end the run themselves.
+struct Run
+{
+    QList<QPointer<QObject>> working;
+    bool asked = false;
+    bool wordsRead = false;
+    bool ended = false;
+};
+
+Run &currentRun()
+{
+    static Run run;
+    return run;
+}
+
+void endWhenNothingWorks()
+{
+    Run &run = currentRun();
+    run.working.removeAll(nullptr);
+    if (!run.wordsRead || !run.asked || run.ended || !run.working.isEmpty())
+        return;
+    run.ended = true;
+    DokariExit::endProcess(0);
+}
+
+template <typename Job>
+void follow(Job *job)
+{
+    if (!job || job->isDone())
+        return;
+    currentRun().working.append(job);
+    QObject::connect(job, &Job::done, job, [job] {
+        currentRun().working.removeAll(job);
+        endWhenNothingWorks();
+    });
+}
 
 } // namespace
 
@@ -74,6 +115,7 @@ bool parseArguments(const QStringList &arguments)
         {QStringLiteral("-a"), Account},      {QStringLiteral("-ch"), CheckPending},
         {QStringLiteral("-f"), SendFile},     {QStringLiteral("-help"), Help},
     };
+    currentRun() = Run();
     if (arguments.size() < 2)
         return true;
     // Read once for the whole run, and only when a word needs them ("-help" needs none).
@@ -86,30 +128,34 @@ bool parseArguments(const QStringList &arguments)
     for (int i = 1; i < arguments.size(); ++i) {
         const QString &word = arguments.at(i);
         const bool hasValue = i + 1 < arguments.size();
-        switch (options.value(word, NoOption)) {
+        const int code = options.value(word, NoOption);
+        // A word that is no option asks for nothing; a run of such words idles as one without any.
+        if (code != NoOption)
+            currentRun().asked = true;
+        switch (code) {
         case Software:
-            updateSoftware(endpoints());
+            follow(updateSoftware(endpoints()));
             break;
         case Cliparts:
-            mirrorServerFolder(endpoints(), QStringLiteral("cliparts"));
+            follow(mirrorServerFolder(endpoints(), QStringLiteral("cliparts")));
             break;
         case Layouts:
-            mirrorServerFolder(endpoints(), QStringLiteral("layouts"));
+            follow(mirrorServerFolder(endpoints(), QStringLiteral("layouts")));
             break;
         case Backgrounds:
-            mirrorServerFolder(endpoints(), QStringLiteral("backgrounds"));
+            follow(mirrorServerFolder(endpoints(), QStringLiteral("backgrounds")));
             break;
         case Borders:
-            mirrorServerFolder(endpoints(), QStringLiteral("borders"));
+            follow(mirrorServerFolder(endpoints(), QStringLiteral("borders")));
             break;
         case Templates:
-            mirrorServerFolder(endpoints(), QStringLiteral("templates"));
+            follow(mirrorServerFolder(endpoints(), QStringLiteral("templates")));
             break;
         case Products:
-            mirrorProductFiles(endpoints());
+            follow(mirrorProductFiles(endpoints()));
             break;
         case DataFiles:
-            updateDataFiles(endpoints());
+            follow(updateDataFiles(endpoints()));
             break;
         case CheckPending:
             checkPendingOrders(endpoints());
@@ -125,7 +171,7 @@ bool parseArguments(const QStringList &arguments)
             ServiceEndpoints::Account account = endpoints().orderFtpAccount();
             account.user = fields.at(0);
             account.password = fields.at(1);
-            createOrderUploader(endpoints(), account);
+            follow(createOrderUploader(endpoints(), account));
             break;
         }
         case SendFile:
@@ -135,6 +181,7 @@ bool parseArguments(const QStringList &arguments)
             }
             createOrderUploader(endpoints(), endpoints().orderFtpAccount());
             sendOrderFile(arguments.at(i + 1));
+            follow(orderUploader);
             break;
         case Help:
             DokariOutput::say(helpText());
@@ -144,6 +191,8 @@ bool parseArguments(const QStringList &arguments)
         }
         // The value after "-a" or "-f" is looked up in its turn like any other word.
     }
+    currentRun().wordsRead = true;
+    endWhenNothingWorks();
     return true;
 }
 

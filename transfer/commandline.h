@@ -13,7 +13,11 @@ class DokariSoft;
 class QObject;
 
 // Dokari's command line: the option words run their jobs one after another, in the order in
-// which they stand. The handlers run before the event loop; the transfers go on in it.
+// which they stand. The handlers run before the event loop; the transfers go on in it. A run
+// whose words asked for anything ends with exit code 0 once none of the jobs they started
+// works any more (a job that cannot start says why and counts as done); the upload, the
+// pending-order check and the transfer dialog's cancel end the run themselves. Words that are
+// no option, or none at all, leave the run idling.
 
 // The current order uploader; a replaced one keeps working until the process ends.
 extern DokariPdf *orderUploader;

@@ -34,11 +34,18 @@ DokariDir::DokariDir(const QString &host, int port, QObject *parent)
     connect(m_http, &HttpClient::requestFinished, this, &DokariDir::listFinished);
     m_http->setHost(host, static_cast<quint16>(port));
     m_down = new DokariDown(host, port, this);
+    connect(m_down, &DokariDown::done, this, &DokariDir::emitIfDone);
 }
 
 bool DokariDir::isDone() const
 {
-    return m_listRequest == 0 && m_down->isIdle();
+    return m_listRequest == 0 && m_down->isDone();
+}
+
+void DokariDir::emitIfDone()
+{
+    if (isDone())
+        emit done();
 }
 
 QString DokariDir::levelName(const QDomNode &node)
@@ -94,6 +101,7 @@ void DokariDir::listFinished(int id, bool error)
     m_listRequest = 0;
     say(QStringLiteral("No se pudo descargar la lista ") + m_fileListName + QStringLiteral(" (")
         + m_http->errorString() + QStringLiteral(")\n"));
+    emitIfDone();
 }
 
 void DokariDir::readyRead(const HttpResponseHeader &response)
@@ -101,6 +109,13 @@ void DokariDir::readyRead(const HttpResponseHeader &response)
     if (m_http->currentId() != m_listRequest)
         return;
     m_listRequest = 0;
+    mirrorList(response);
+    // The walk may have queued nothing.
+    emitIfDone();
+}
+
+void DokariDir::mirrorList(const HttpResponseHeader &response)
+{
     QByteArray body = m_http->readAll();
     // An error page is not a list: the old list stays and nothing is mirrored.
     if (!DownloadFile::isSuccess(response.statusCode())) {

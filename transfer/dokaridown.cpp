@@ -76,6 +76,7 @@ void DokariDown::startNext()
         return;
     }
     m_idle = true;
+    emit done();
 }
 
 void DokariDown::requestFinished(int id, bool error)

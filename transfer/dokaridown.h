@@ -23,10 +23,14 @@ public:
     void download(const QString &folder, const QString &name, qint64 size = -1);
     void startNext();
 
-    bool isIdle() const { return m_idle; }
+    // Nothing queued and nothing in flight; done() says so when the last file has finished.
+    bool isDone() const { return m_idle; }
     HttpClient *httpClient() const { return m_http; }
     // The server path of a queued folder and name: "/update/" + folder (without "./") + name.
     static QString serverPath(const QString &folder, const QString &name);
+
+signals:
+    void done();
 
 public slots:
     void requestFinished(int id, bool error);

@@ -73,14 +73,41 @@ void DokariPdf::attach(FtpClient *client)
     connect(client, &FtpClient::dataTransferProgress, m_dialog.get(), qOverload<qint64, qint64>(&DialogState::refreshBar));
 }
 
+bool DokariPdf::isDone() const
+{
+    if (m_ended || !m_queue.isEmpty() || !m_current.isEmpty())
+        return false;
+    return m_refused || !sessionUnderWay();
+}
+
+bool DokariPdf::sessionUnderWay() const
+{
+    const FtpClient::Command command = m_ftp->currentCommand();
+    return command == FtpClient::ConnectToHost || command == FtpClient::Login || m_ftp->hasPendingCommands();
+}
+
+void DokariPdf::emitIfDone()
+{
+    if (isDone())
+        emit done();
+}
+
 void DokariPdf::sendFile(const QString &packagePath)
 {
     if (m_ended)
         return;
     auto lock = std::make_unique<PackageLock>(Platform::packageFileName(packagePath));
-    if (lock->outcome() != PackageLock::Taken) {
-        // Another run is sending this package already.
+    if (lock->outcome() == PackageLock::HeldElsewhere) {
+        // Another run is sending this package: this one has nothing to do.
         say(QStringLiteral("El fichero ya se esta enviando: ") + packagePath + QLatin1Char('\n'));
+        m_refused = true;
+        emitIfDone();
+        return;
+    }
+    if (lock->outcome() == PackageLock::NotMade) {
+        // Unlocked, the pending-order check of another run could offer it meanwhile.
+        say(QStringLiteral("No se pudo crear el bloqueo ") + lock->path() + QLatin1Char('\n'));
+        finish(DialogState::Failure, QStringLiteral("ERROR No se ha podido bloquear el pedido para enviarlo."));
         return;
     }
     m_locks.push_back(std::move(lock));
@@ -112,11 +139,18 @@ void DokariPdf::downloadFinished(int id, bool error)
 {
     if (m_ended)
         return;
+    // An account with nothing to send ("-a") is done once its login has finished.
+    if (id == m_loginId && !error) {
+        emitIfDone();
+        return;
+    }
     if (id == m_loginId && error) {
         say(m_ftp->errorString() + QLatin1Char('\n'));
         // A refused login does not get better by waiting: the package stays for a later run.
         if (!packageInHand().isEmpty())
             finish(DialogState::Failure, QStringLiteral("ERROR ") + m_ftp->errorString());
+        else
+            emitIfDone();
         return;
     }
     if (id != m_putId)

@@ -41,8 +41,12 @@ public:
     DialogState *dialog() const { return m_dialog.get(); }
     FtpClient *ftpClient() const { return m_ftp; }
     int reconnections() const { return m_reconnections; }
+    // Nothing to send, and nothing will come: its package went to another run, or its account
+    // ("-a") has logged in or failed to. done() says so; an upload ends the run itself.
+    bool isDone() const;
 
 signals:
+    void done();
     void startDownload(const QString &fileName, const QString &msg);
     void finishDownload(DialogState::Outcome kind, const QString &msg);
 
@@ -55,6 +59,9 @@ public slots:
 
 private:
     void attach(FtpClient *client);
+    // A connection or login of the current client is running or queued.
+    bool sessionUnderWay() const;
+    void emitIfDone();
     void reconnect();
     void askConnection();
     // The package the run works on: the head of the queue, else the current one.
@@ -83,6 +90,7 @@ private:
     int m_statusId = 0;
     bool m_idle = true;
     bool m_asking = false;
+    bool m_refused = false;
     bool m_ended = false;
     int m_reconnections = 0;
     int m_notReceived = 0;

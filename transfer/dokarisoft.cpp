@@ -7,7 +7,6 @@
 #include <QIODevice>
 
 #include "dialogstate.h"
-#include "dokariexit.h"
 #include "dokarioutput.h"
 #include "downloadfile.h"
 #include "httpclient.h"
@@ -98,8 +97,13 @@ void DokariSoft::finishRun()
 {
     if (m_compared && !m_failed)
         replaceLocalResource();
-    if (!m_downloading)
-        DokariExit::endProcess(0);
+    if (isDone())
+        emit done();
+}
+
+bool DokariSoft::isDone() const
+{
+    return m_idle && m_products.isEmpty() && m_taken >= ProductCount && !m_downloading;
 }
 
 QString DokariSoft::readTagText(QIODevice *device, const QString &tag)

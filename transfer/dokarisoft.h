@@ -43,8 +43,12 @@ public:
     DialogState *dialog() const { return m_dialog.get(); }
     HttpClient *httpClient() const { return m_http; }
     bool downloadStarted() const { return m_downloading; }
+    // Both versions compared and no archive downloaded; done() says so. After a download the
+    // run stays, with its tray icon, until the user ends it.
+    bool isDone() const;
 
 signals:
+    void done();
     void changeValue(qint64 done, qint64 total);
     void startDownload(const QString &fileName, const QString &msg);
     void finishDownload(const QString &msg);

@@ -1,3 +1,4 @@
+#include <QLockFile>
 #include <QProcess>
 #include <QSignalSpy>
 
@@ -42,14 +43,16 @@ private slots:
     void cleanup();
 
     void helpIsPrintedExactlyAndEndsTheRun();
-    void optionsWithoutTheirValueAreSkipped_data();
-    void optionsWithoutTheirValueAreSkipped();
+    void aRunThatCannotGoOnSaysWhyAndEnds_data();
+    void aRunThatCannotGoOnSaysWhyAndEnds();
+    void wordsThatAreNoOptionIdle();
     void accountValueTakesUserAndPasswordFromTheFirstFields();
     void jobsStartTheirFirstRequest_data();
     void jobsStartTheirFirstRequest();
     void aLinkPlantedAtADownloadIsNotWrittenThrough_data();
     void aLinkPlantedAtADownloadIsNotWrittenThrough();
     void killedDuringThePollLosesNothing();
+    void aPackageAnotherRunSendsEndsTheRunAtOnce();
 };
 
 void TestCommandLine::cleanup()
@@ -81,34 +84,53 @@ void TestCommandLine::helpIsPrintedExactlyAndEndsTheRun()
     QCOMPARE(dokari.readAllStandardOutput(), QByteArray(ExpectedHelp));
 }
 
-void TestCommandLine::optionsWithoutTheirValueAreSkipped_data()
+void TestCommandLine::aRunThatCannotGoOnSaysWhyAndEnds_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QByteArray>("printed");
     QTest::newRow("-f last") << QStringList{"-f"} << QByteArray("-f necesita un fichero\n");
     QTest::newRow("-a last") << QStringList{"-a"} << QByteArray("-a necesita usuario:contraseña\n");
     QTest::newRow("-a without colon") << QStringList{"-a", "pelmora"} << QByteArray("-a necesita usuario:contraseña\n");
+    // Both versions may even be equal: without the server nothing can be compared.
+    QTest::newRow("-s without a software host") << QStringList{"-s"}
+                                                << QByteArray("No hay servidor de descargas configurado.\n");
+    QTest::newRow("-c without a content host") << QStringList{"-c"}
+                                               << QByteArray("No hay servidor de contenidos configurado.\n");
+    QTest::newRow("-d without a content host") << QStringList{"-d"}
+                                               << QByteArray("No hay servidor de contenidos configurado.\n");
+    QTest::newRow("two of them") << QStringList{"-a", "-s"}
+                                 << QByteArray("No hay servidor de descargas configurado.\n");
 }
 
-void TestCommandLine::optionsWithoutTheirValueAreSkipped()
+void TestCommandLine::aRunThatCannotGoOnSaysWhyAndEnds()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QByteArray, printed);
     Session session;
+    const QString programs = session.programsDir() + QLatin1Char('/');
+    const QByteArray package = MirrorFixture::packageXml(QStringLiteral("2.1"), QStringLiteral("1.4"));
+    QVERIFY(buildPackage(programs + QStringLiteral("pelmora.rcc"), package));
+    QVERIFY(buildPackage(programs + QStringLiteral("pelmoraserv.rcc"), package));
     QVERIFY(parseArguments(QStringList{QStringLiteral("Dokari")} + arguments));
     QVERIFY(!orderUploader);
-    QVERIFY(session.ends.isEmpty());
+    QCOMPARE(session.ends, QList<int>{0});
 
-    // The built program says why and goes on idling, as a run without options does.
     QProcess dokari;
     dokari.setWorkingDirectory(session.programsDir());
     dokari.start(QStringLiteral(DOKARI_PROGRAM), arguments);
-    QVERIFY(dokari.waitForStarted(Wait));
-    QTRY_VERIFY_WITH_TIMEOUT(dokari.bytesAvailable() >= printed.size(), Wait);
-    QCOMPARE(dokari.readAllStandardOutput(), printed);
-    QVERIFY(!dokari.waitForFinished(300));
-    dokari.kill();
-    dokari.waitForFinished(Wait);
+    QVERIFY(dokari.waitForFinished(Wait));
+    QCOMPARE(dokari.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(dokari.exitCode(), 0);
+    QVERIFY2(dokari.readAllStandardOutput().endsWith(printed), qPrintable(QString::fromUtf8(printed)));
+}
+
+void TestCommandLine::wordsThatAreNoOptionIdle()
+{
+    Session session;
+    QVERIFY(parseArguments({QStringLiteral("Dokari"), QStringLiteral("-x"), QStringLiteral("fichero")}));
+    QVERIFY(session.ends.isEmpty());
+    QVERIFY(parseArguments({QStringLiteral("Dokari")}));
+    QVERIFY(session.ends.isEmpty());
 }
 
 void TestCommandLine::accountValueTakesUserAndPasswordFromTheFirstFields()
@@ -122,8 +144,8 @@ void TestCommandLine::accountValueTakesUserAndPasswordFromTheFirstFields()
     QVERIFY(parseArguments({QStringLiteral("Dokari"), QStringLiteral("-a"), QStringLiteral("otra:clave:resto")}));
     QVERIFY(orderUploader);
     QTRY_COMPARE_WITH_TIMEOUT(orderUploader->ftpClient()->state(), FtpClient::LoggedIn, Wait);
-    // Nothing to send: the run goes on.
-    QVERIFY(session.ends.isEmpty());
+    // Nothing to send: the run ends after the login's reply.
+    QTRY_COMPARE_WITH_TIMEOUT(session.ends, QList<int>{0}, Wait);
 }
 
 void TestCommandLine::jobsStartTheirFirstRequest_data()
@@ -220,7 +242,7 @@ void TestCommandLine::aLinkPlantedAtADownloadIsNotWrittenThrough()
     if (auto *dir = qobject_cast<DokariDir *>(job)) {
         QTRY_VERIFY_WITH_TIMEOUT(dir->isDone(), Wait);
     } else if (auto *down = qobject_cast<DokariDown *>(job)) {
-        QTRY_VERIFY_WITH_TIMEOUT(down->isIdle(), Wait);
+        QTRY_VERIFY_WITH_TIMEOUT(down->isDone(), Wait);
     } else if (session.ends.isEmpty()) {
         QSignalSpy finished(job, SIGNAL(finishDownload(QString)));
         QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), Wait);
@@ -259,6 +281,36 @@ void TestCommandLine::killedDuringThePollLosesNothing()
     QCOMPARE(session.boxes.size(), 1);
     QCOMPARE(session.boxes.first().title, QStringLiteral("Envio pendiente"));
     QVERIFY(QFile::exists(session.tmpPath(PackageName)));
+}
+
+void TestCommandLine::aPackageAnotherRunSendsEndsTheRunAtOnce()
+{
+    Session session;
+    OrderService service;
+    QVERIFY(service.start());
+    service.exportSettings();
+    const QString package = session.writePackage(PackageName);
+    // The other run, alive, holds the package.
+    QLockFile held(PackageLock::lockPath(PackageName));
+    QVERIFY(held.tryLock(0));
+
+    QVERIFY(parseArguments({QStringLiteral("Dokari"), QStringLiteral("-f"), package}));
+    QCOMPARE(session.ends, QList<int>{0});
+    QVERIFY(session.boxes.isEmpty());
+
+    QProcess dokari;
+    dokari.setProcessEnvironment(service.environment());
+    dokari.setWorkingDirectory(session.programsDir());
+    dokari.start(QStringLiteral(DOKARI_PROGRAM), {QStringLiteral("-f"), package});
+    QVERIFY(dokari.waitForFinished(Wait));
+    QCOMPARE(dokari.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(dokari.exitCode(), 0);
+    QVERIFY(dokari.readAllStandardOutput().contains("El fichero ya se esta enviando: " + package.toUtf8() + "\n"));
+    // Neither run sent anything, and the other run's lock is its own.
+    QVERIFY(!service.ftp.commandsReceived().contains(QStringLiteral("plain STOR")));
+    QVERIFY(QFile::exists(session.tmpPath(PackageName)));
+    QVERIFY(held.isLocked());
+    QVERIFY(QFile::exists(PackageLock::lockPath(PackageName)));
 }
 
 QTEST_MAIN(TestCommandLine)

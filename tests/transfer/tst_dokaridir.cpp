@@ -76,6 +76,7 @@ private slots:
     void errorPagesAreNotStoredAndTheQueueGoesOn();
     void anErrorPageForTheListMirrorsNothing();
     void listWithoutTheFolderMirrorsNothing();
+    void aMirroringRunEndsOnceItsLastFileIsIn();
     void dataFilesAreFetchedInOrder();
     void dataFilesWithAnUnreadableLocalPackage();
     void productFilesGoBelowProducts();
@@ -312,9 +313,33 @@ void TestDokariDir::listWithoutTheFolderMirrorsNothing()
     const QByteArray said("No hay nodos con ese nombre\n");
     QTRY_VERIFY_WITH_TIMEOUT(dokari.bytesAvailable() >= said.size(), Wait);
     QCOMPARE(dokari.readAllStandardOutput(), said);
-    QVERIFY(!dokari.waitForFinished(300)); // the run does not end by itself
-    dokari.kill();
-    dokari.waitForFinished(Wait);
+    // Nothing to fetch: the run ends.
+    QTRY_COMPARE_WITH_TIMEOUT(dokari.state(), QProcess::NotRunning, Wait);
+    QCOMPARE(dokari.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(dokari.exitCode(), 0);
+}
+
+void TestDokariDir::aMirroringRunEndsOnceItsLastFileIsIn()
+{
+    // Two jobs in one run: it ends when the slower one has its last file, not before.
+    QVERIFY(m_server->put(QStringLiteral("cliparts/a.png"), "a"));
+    QVERIFY(m_server->put(QStringLiteral("layouts/l.xml"), "<l/>"));
+    HttpPeer::Answer slow = HttpPeer::Answer::text(QByteArray(5000, 'b'));
+    slow.delayMs = 500;
+    m_server->peer().setAnswer(QStringLiteral("/update/cliparts/b.png"), slow);
+    QVERIFY(m_server->put(QStringLiteral("filelist.xml"),
+                          "<filelist><cliparts name=\"cliparts\"><file name=\"a.png\" weight=\"1\"/>"
+                          "<file name=\"b.png\" weight=\"5000\"/></cliparts>"
+                          "<layouts name=\"layouts\"><file name=\"l.xml\" weight=\"4\"/></layouts></filelist>"));
+    QProcess dokari;
+    dokari.setWorkingDirectory(m_programs);
+    dokari.start(QStringLiteral(DOKARI_PROGRAM), {QStringLiteral("-c"), QStringLiteral("-l")});
+    QVERIFY(dokari.waitForFinished(Wait));
+    QCOMPARE(dokari.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(dokari.exitCode(), 0);
+    QCOMPARE(readFile(m_programs + QStringLiteral("/cliparts/a.png")), QByteArray("a"));
+    QCOMPARE(readFile(m_programs + QStringLiteral("/cliparts/b.png")), QByteArray(5000, 'b'));
+    QCOMPARE(readFile(m_programs + QStringLiteral("/layouts/l.xml")), QByteArray("<l/>"));
 }
 
 void TestDokariDir::dataFilesAreFetchedInOrder()
@@ -333,7 +358,7 @@ void TestDokariDir::dataFilesAreFetchedInOrder()
     DokariDown *down = updateDataFiles(readEndpoints());
     QVERIFY(down);
     QVERIFY(m_server->peer().waitForRequests(5, Wait));
-    QTRY_VERIFY_WITH_TIMEOUT(down->isIdle(), Wait);
+    QTRY_VERIFY_WITH_TIMEOUT(down->isDone(), Wait);
     QCOMPARE(requestedPaths(m_server->peer()),
              (QStringList{"/update/lista.xml", "/update/version.xml", "/update/api.xml", "/update/drs.xml",
                           "/update/pelmoraserv.rcc"}));
@@ -349,7 +374,7 @@ void TestDokariDir::dataFilesWithAnUnreadableLocalPackage()
     DokariDown *down = updateDataFiles(readEndpoints());
     QVERIFY(down);
     QVERIFY(m_server->peer().waitForRequests(1, Wait));
-    QTRY_VERIFY_WITH_TIMEOUT(down->isIdle(), Wait);
+    QTRY_VERIFY_WITH_TIMEOUT(down->isDone(), Wait);
     QCOMPARE(requestedPaths(m_server->peer()), QStringList{"/update/pelmoraserv.rcc"});
 
     // Names in the package that lead outside are passed over; the others still come.
@@ -357,7 +382,7 @@ void TestDokariDir::dataFilesWithAnUnreadableLocalPackage()
                          packageXml(QStringLiteral("1.0"), QStringLiteral("1.0"), QStringLiteral("../lista.xml"))));
     DokariDown *second = updateDataFiles(readEndpoints());
     QVERIFY(m_server->peer().waitForRequests(5, Wait));
-    QTRY_VERIFY_WITH_TIMEOUT(second->isIdle(), Wait);
+    QTRY_VERIFY_WITH_TIMEOUT(second->isDone(), Wait);
     QCOMPARE(requestedPaths(m_server->peer()).mid(1),
              (QStringList{"/update/version.xml", "/update/api.xml", "/update/drs.xml", "/update/pelmoraserv.rcc"}));
 }
@@ -453,7 +478,7 @@ void TestDokariDir::aReplyThatIsNotWhatWasAskedForReplacesNothing()
         DokariDown *down = updateDataFiles(readEndpoints());
         QVERIFY(down);
         QVERIFY(m_server->peer().waitForRequests(5, Wait));
-        QTRY_VERIFY_WITH_TIMEOUT(down->isIdle(), Wait);
+        QTRY_VERIFY_WITH_TIMEOUT(down->isDone(), Wait);
     } else {
         DokariDir *dir = mirrorProductFiles(readEndpoints());
         QVERIFY(dir);

@@ -47,6 +47,7 @@ private slots:
     void uploadOverTls();
     void refusedLoginEndsTheRunAndKeepsThePackage();
     void unopenablePackageIsNotSentEmpty();
+    void aLockThatCannotBeMadeFailsTheOrder();
     void connectionFailureAsksOnce_data();
     void connectionFailureAsksOnce();
     void connectionLostWhilePollingActsOnThePackageInHand_data();
@@ -240,6 +241,20 @@ void TestDokariPdf::unopenablePackageIsNotSentEmpty()
     QCOMPARE(m_session->boxes.first().title, FailureTitle);
     QVERIFY(storedCommands(QStringLiteral("STOR")).isEmpty());
     QVERIFY(!QFile::exists(m_service->home.filePath(PackageName)));
+}
+
+void TestDokariPdf::aLockThatCannotBeMadeFailsTheOrder()
+{
+    m_service->http.setAnswers(StatusPath, {HttpPeer::Answer::text("recibido")});
+    QVERIFY(startPeers());
+    // A name the folder takes, but too long for "Dokari-<name>.lock".
+    const QString name = PackageName + QString(250 - PackageName.size(), QLatin1Char('x'));
+    runUpload(m_session->writePackage(name));
+    QCOMPARE(m_session->ends, QList<int>{0});
+    QCOMPARE(m_session->boxes.size(), 1);
+    QCOMPARE(m_session->boxes.first().title, FailureTitle);
+    QVERIFY(QFile::exists(m_session->tmpPath(name)));
+    QVERIFY(storedCommands(QStringLiteral("STOR")).isEmpty());
 }
 
 void TestDokariPdf::connectionFailureAsksOnce_data()

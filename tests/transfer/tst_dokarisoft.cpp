@@ -89,8 +89,8 @@ void TestDokariSoft::writePackages(const QString &localPelmora, const QString &l
 void TestDokariSoft::equalVersionsEndTheRun()
 {
     writePackages(QStringLiteral("2.1"), QStringLiteral("1.4"), QStringLiteral("2.1"), QStringLiteral("1.4"));
-    m_soft = updateSoftware(readEndpoints());
-    QVERIFY(m_soft);
+    QVERIFY(parseArguments({QStringLiteral("Dokari"), QStringLiteral("-s")}));
+    QCOMPARE(startedJobs.size(), 1);
     QCOMPARE(m_session->ends, QList<int>{0});
     QCOMPARE(readFile(programsPath(QStringLiteral("pelmora.rcc"))), readFile(programsPath(QStringLiteral("pelmoraserv.rcc"))));
     QTest::qWait(200);
@@ -219,7 +219,7 @@ void TestDokariSoft::aReadOnlyLocalPackageIsNotReplaced()
     const QString local = programsPath(QStringLiteral("pelmora.rcc"));
     const QByteArray localPackage = readFile(local);
     QVERIFY(QFile::setPermissions(local, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
-    m_soft = updateSoftware(readEndpoints());
+    QVERIFY(parseArguments({QStringLiteral("Dokari"), QStringLiteral("-s")}));
     QCOMPARE(m_session->ends, QList<int>{0});
     QCOMPARE(readFile(local), localPackage);
     QVERIFY(QFile::exists(local));
