@@ -12,6 +12,7 @@
 #include "dokariexit.h"
 #include "dokarioutput.h"
 #include "dokaritiming.h"
+#include "filewriter.h"
 #include "ftpclient.h"
 #include "httpclient.h"
 #include "messageboxstyle.h"
@@ -328,7 +329,7 @@ void DokariPdf::requestFinished(int id, bool error)
     } else if (answer == QLatin1String("recibido")) {
         say(QStringLiteral("->Archivo Enviado Correctamente\n"));
         // Gone before the box says so, so a run ended during the box cannot leave it behind.
-        QFile::remove(Platform::packagePathFromArgument(m_current));
+        removeReceived(m_current);
         finish(DialogState::Success, QStringLiteral("Se ha finalizado la subida del fichero\n"));
     } else if (answer == QLatin1String("no recibido")) {
         say(QStringLiteral("->Archivo NO Recibido, todavia, por el servidor\n"));
@@ -341,6 +342,25 @@ void DokariPdf::requestFinished(int id, bool error)
         say(QStringLiteral("Petición ") + QString::number(m_notReceived) + QLatin1Char('\n'));
     }
     // Any other answer stops the polling; the user can still cancel from the dialog.
+}
+
+QString DokariPdf::receivedMarkPath(const QString &packageName)
+{
+    return Platform::programsDir() + QStringLiteral("/Dokari-") + packageName + QStringLiteral(".recibido");
+}
+
+void DokariPdf::removeReceived(const QString &packagePath)
+{
+    QFile package(Platform::packagePathFromArgument(packagePath));
+    if (!package.exists() || package.remove())
+        return;
+    // The service has it: the pending-order check must never offer it again.
+    const QString mark = receivedMarkPath(Platform::packageFileName(packagePath));
+    if (FileWriter::writeBytes(QByteArray(), {mark, Platform::programsDir()}))
+        say(QStringLiteral("No se pudo borrar el pedido recibido ") + package.fileName() + QStringLiteral(" (")
+            + package.errorString() + QStringLiteral("); queda apartado y no se volvera a ofrecer.\n"));
+    else
+        say(QStringLiteral("No se pudo borrar ni apartar el pedido recibido ") + package.fileName() + QLatin1Char('\n'));
 }
 
 void DokariPdf::finish(DialogState::Outcome kind, const QString &msg)
@@ -374,6 +394,12 @@ void DokariPdf::checkPending()
         const QString name = entry.fileName();
         if (name.contains(QLatin1Char('.')) || name == QLatin1String("sign")) {
             QFile::remove(tmp.filePath(name));
+            continue;
+        }
+        if (QFile::exists(receivedMarkPath(name))) {
+            // Received already: never offered, and gone as soon as it can be.
+            if (QFile::remove(tmp.filePath(name)) && QFile::remove(receivedMarkPath(name)))
+                say(QStringLiteral("Borrado el pedido ya recibido ") + name + QLatin1Char('\n'));
             continue;
         }
         package = name;

@@ -70,6 +70,10 @@ private:
     void finish(DialogState::Outcome kind, const QString &msg);
     void endRun();
     void startNewRun(const QString &packagePath);
+    // Removes a package the service has received; one that cannot be removed is marked, so the
+    // pending-order check passes over it (and removes it once it can).
+    void removeReceived(const QString &packagePath);
+    static QString receivedMarkPath(const QString &packageName);
 
     ServiceEndpoints m_endpoints;
     ServiceEndpoints::Server m_ftpServer;

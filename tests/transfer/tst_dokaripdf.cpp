@@ -1,4 +1,6 @@
 #include <QLockFile>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSysInfo>
 #include <QTcpServer>
 
@@ -56,6 +58,7 @@ private slots:
     void pendingCheck_data();
     void pendingCheck();
     void pendingCheckSkipsAPackageBeingSent();
+    void aReceivedOrderIsNeverOfferedAgain();
     void everyEndReleasesEveryLock_data();
     void everyEndReleasesEveryLock();
 
@@ -426,6 +429,45 @@ void TestDokariPdf::pendingCheckSkipsAPackageBeingSent()
     m_session->answers = {QStringLiteral("Más tarde")};
     checkPendingOrders(readEndpoints());
     QCOMPARE(m_session->boxes.size(), 1);
+}
+
+void TestDokariPdf::aReceivedOrderIsNeverOfferedAgain()
+{
+    m_service->http.setAnswers(StatusPath, {HttpPeer::Answer::text("recibido")});
+    QVERIFY(startPeers());
+    const QString package = m_session->writePackage(PackageName);
+    // Nothing in "tmp" can be removed (as a file another program holds open on Windows), even
+    // by root: the folder takes no removals.
+    const QString tmp = m_session->tmpPath(QString());
+    auto appendOnly = [&tmp](bool on) {
+        QProcess chattr;
+        chattr.start(QStringLiteral("chattr"), {on ? QStringLiteral("+a") : QStringLiteral("-a"), tmp});
+        return chattr.waitForFinished(Wait) && chattr.exitStatus() == QProcess::NormalExit && chattr.exitCode() == 0;
+    };
+    if (!appendOnly(true))
+        QSKIP("chattr +a is not available here (needs root and a file system that keeps the attribute)");
+    const auto restore = qScopeGuard([&] { appendOnly(false); });
+    QVERIFY(!QFile::remove(m_session->tmpPath(PackageName)));
+
+    runUpload(package);
+    QCOMPARE(m_session->ends, QList<int>{0});
+    QCOMPARE(m_session->boxes.size(), 1);
+    QCOMPARE(m_session->boxes.first().title, SuccessTitle);
+    QVERIFY(QFile::exists(m_session->tmpPath(PackageName)));
+
+    // The next starts' checks: not offered while it cannot go, and then removed.
+    for (bool removable : {false, true}) {
+        if (removable)
+            QVERIFY(appendOnly(false));
+        delete orderUploader;
+        orderUploader = nullptr;
+        m_session->ends.clear();
+        m_session->boxes.clear();
+        checkPendingOrders(readEndpoints());
+        QCOMPARE(m_session->ends, QList<int>{0});
+        QVERIFY(m_session->boxes.isEmpty());
+        QCOMPARE(QFile::exists(m_session->tmpPath(PackageName)), !removable);
+    }
 }
 
 void TestDokariPdf::everyEndReleasesEveryLock_data()
