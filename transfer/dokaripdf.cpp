@@ -38,6 +38,9 @@ QString tmpFolder()
     return Platform::programsDir() + QStringLiteral("/tmp");
 }
 
+// One connection question for the whole run: whatever it answers ends the run.
+bool questionOpen = false;
+
 } // namespace
 
 DokariPdf::DokariPdf(const ServiceEndpoints &endpoints, const ServiceEndpoints::Account &account, bool connectNow,
@@ -76,9 +79,14 @@ void DokariPdf::attach(FtpClient *client)
 
 bool DokariPdf::isDone() const
 {
-    if (m_ended || !m_queue.isEmpty() || !m_current.isEmpty())
+    if (m_ended || m_upload != Upload::None || !m_queue.isEmpty())
         return false;
     return m_refused || !sessionUnderWay();
+}
+
+bool DokariPdf::putNeedsSession() const
+{
+    return m_upload == Upload::AwaitingSession || m_upload == Upload::Putting || !m_queue.isEmpty();
 }
 
 bool DokariPdf::sessionUnderWay() const
@@ -113,7 +121,7 @@ void DokariPdf::sendFile(const QString &packagePath)
     }
     m_locks.push_back(std::move(lock));
     m_queue.append(packagePath);
-    if (m_idle && m_ftp->state() == FtpClient::LoggedIn)
+    if (m_upload == Upload::None || m_upload == Upload::Stored)
         uploadNext();
 }
 
@@ -121,7 +129,6 @@ void DokariPdf::uploadNext()
 {
     if (m_ended || m_queue.isEmpty())
         return;
-    m_idle = false;
     m_current = m_queue.takeFirst();
     delete m_file;
     m_file = new QFile(Platform::packagePathFromArgument(m_current), this);
@@ -131,7 +138,24 @@ void DokariPdf::uploadNext()
         finish(DialogState::Failure, QStringLiteral("ERROR ") + m_file->errorString());
         return;
     }
+    m_upload = Upload::AwaitingSession;
+    sendWhenReady();
+}
+
+void DokariPdf::sendWhenReady()
+{
+    if (m_ended || m_upload != Upload::AwaitingSession)
+        return;
+    if (m_ftp->state() != FtpClient::LoggedIn) {
+        // The login under way puts it; a session closed, lost or refused gets a new one.
+        if (!sessionUnderWay())
+            reconnect();
+        return;
+    }
+    // From the start, also when a lost put had sent part of it.
+    m_file->seek(0);
     m_putId = m_ftp->put(m_file, Platform::packageFileName(m_current), FtpClient::Binary);
+    m_upload = Upload::Putting;
     emit startDownload(m_current, QStringLiteral("Enviando el pedido al servidor..."));
     say(QStringLiteral("Enviando fichero: ") + m_current + QStringLiteral(" al servidor.\n"));
 }
@@ -147,8 +171,12 @@ void DokariPdf::downloadFinished(int id, bool error)
     }
     if (id == m_loginId && error) {
         say(m_ftp->errorString() + QLatin1Char('\n'));
-        // A refused login does not get better by waiting: the package stays for a later run.
-        if (!packageInHand().isEmpty())
+        // A login lost with its connection is a reconnection that did not come through:
+        // Unconnected follows. A refused one does not get better by waiting: while a put needs
+        // it, the order fails and the package stays for a later run.
+        if (m_ftp->connectionLost())
+            return;
+        if (putNeedsSession())
             finish(DialogState::Failure, QStringLiteral("ERROR ") + m_ftp->errorString());
         else
             emitIfDone();
@@ -156,16 +184,27 @@ void DokariPdf::downloadFinished(int id, bool error)
     }
     if (id != m_putId)
         return;
-    if (m_file)
-        m_file->close();
+    m_putId = 0;
     if (error) {
+        if (m_ftp->connectionLost()) {
+            // Sent again on the next session, which Unconnected opens.
+            say(QStringLiteral("Se perdio la conexion durante la subida; se volvera a enviar.\n"));
+            m_upload = Upload::AwaitingSession;
+            return;
+        }
+        m_file->close();
         finish(DialogState::Failure, QStringLiteral("ERROR ") + m_ftp->errorString());
         return;
     }
+    m_file->close();
     say(QStringLiteral("Se ha finalizado la subida del fichero\n"));
-    m_idle = true;
+    m_upload = Upload::Stored;
+    m_reconnections = 0;
     QTimer::singleShot(dokariTiming().firstStatusMs, this, &DokariPdf::checkStatus);
-    uploadNext();
+    if (!m_queue.isEmpty())
+        uploadNext();
+    else
+        m_ftp->close(); // not needed until a resend, which opens another
 }
 
 void DokariPdf::state()
@@ -180,7 +219,7 @@ void DokariPdf::state(int s)
         return;
     if (sender() && sender() != m_ftp && sender() != m_lookupTimer)
         return; // a replaced client
-    if (m_reconnections > MaxReconnections) {
+    if (m_reconnections > MaxReconnections && putNeedsSession()) {
         askConnection();
         return;
     }
@@ -194,7 +233,11 @@ void DokariPdf::state(int s)
     switch (s) {
     case FtpClient::Unconnected:
         say(QStringLiteral("Desconectado\n"));
-        reconnect();
+        // A session closed while no put needs it is no failure: the next put opens another.
+        if (putNeedsSession())
+            reconnect();
+        else
+            emitIfDone();
         break;
     case FtpClient::HostLookup:
         say(QStringLiteral("Resolviendo host...\n"));
@@ -210,7 +253,10 @@ void DokariPdf::state(int s)
         break;
     case FtpClient::LoggedIn:
         say(QStringLiteral("Logeado\n"));
-        uploadNext();
+        if (m_upload == Upload::AwaitingSession)
+            sendWhenReady();
+        else
+            uploadNext();
         break;
     case FtpClient::Closing:
         // Unconnected follows, and reconnects once.
@@ -244,6 +290,10 @@ void DokariPdf::askConnection()
 {
     m_asking = true;
     m_lookupTimer->stop();
+    // Another upload of the run asks already; its answer ends the run.
+    if (questionOpen)
+        return;
+    questionOpen = true;
     QMessageBox box;
     box.setIconPixmap(QPixmap(QStringLiteral(":images/warning.png")));
     box.setStyleSheet(MessageBoxStyle::sheet());
@@ -258,6 +308,7 @@ void DokariPdf::askConnection()
     QPushButton *cancel = box.addButton(QStringLiteral("Cancelar"), QMessageBox::ActionRole);
     box.setDefaultButton(cancel);
     DokariDialogs::exec(&box);
+    questionOpen = false;
     if (m_ended)
         return;
 

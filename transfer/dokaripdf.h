@@ -24,6 +24,11 @@ class QTimer;
 //
 // A package it holds is locked (PackageLock) from the moment it is queued, so the pending-order
 // check of another run does not offer it meanwhile.
+//
+// The FTP session serves the puts alone: a put waits for a logged-in session, and one lost with
+// its connection is sent again on the next. Once the package is stored the session is not
+// needed: a server that closes it, or refuses the logins after a while, does not touch the
+// order, whose state is asked over HTTP.
 class DokariPdf : public QObject
 {
     Q_OBJECT
@@ -40,6 +45,7 @@ public:
 
     DialogState *dialog() const { return m_dialog.get(); }
     FtpClient *ftpClient() const { return m_ftp; }
+    // Connections made since the last completed put, for puts that still wait.
     int reconnections() const { return m_reconnections; }
     // Nothing to send, and nothing will come: its package went to another run, or its account
     // ("-a") has logged in or failed to. done() says so; an upload ends the run itself.
@@ -58,7 +64,23 @@ public slots:
     void requestFinished(int id, bool error);
 
 private:
+    // The package in hand, as far as the FTP side goes.
+    enum class Upload {
+        // None ("-a", "-ch", or before "-f" hands one over).
+        None,
+        // Its put waits for a logged-in session, being opened for it.
+        AwaitingSession,
+        // Its put runs on the current client.
+        Putting,
+        // Its put has completed; the order-state requests go on without the session.
+        Stored,
+    };
+
     void attach(FtpClient *client);
+    // The put of the package in hand, on the session when it is logged in; else a session is
+    // opened for it.
+    void sendWhenReady();
+    bool putNeedsSession() const;
     // A connection or login of the current client is running or queued.
     bool sessionUnderWay() const;
     void emitIfDone();
@@ -87,12 +109,12 @@ private:
 
     QStringList m_queue;
     QString m_current;
+    Upload m_upload = Upload::None;
     QFile *m_file = nullptr;
     std::vector<std::unique_ptr<PackageLock>> m_locks;
     int m_putId = 0;
     int m_loginId = 0;
     int m_statusId = 0;
-    bool m_idle = true;
     bool m_asking = false;
     bool m_refused = false;
     bool m_ended = false;

@@ -8,6 +8,7 @@
 #include "dokaripdf.h"
 #include "ftpclient.h"
 #include "packagelock.h"
+#include "testfiles.h"
 #include "transfertestsupport.h"
 
 using namespace TransferTestSupport;
@@ -52,8 +53,17 @@ private slots:
     void aLockThatCannotBeMadeFailsTheOrder();
     void connectionFailureAsksOnce_data();
     void connectionFailureAsksOnce();
-    void connectionLostWhilePollingActsOnThePackageInHand_data();
-    void connectionLostWhilePollingActsOnThePackageInHand();
+    void aResendThatFindsTheServerGoneAsksForThePackageInHand_data();
+    void aResendThatFindsTheServerGoneAsksForThePackageInHand();
+    void aResendMeetsAReconnection_data();
+    void aResendMeetsAReconnection();
+    void aPutLostWithItsConnectionIsSentAgain_data();
+    void aPutLostWithItsConnectionIsSentAgain();
+    void aRefusedPutFailsTheOrder();
+    void theStoredPackageNeedsNoSession_data();
+    void theStoredPackageNeedsNoSession();
+    void oneConnectionQuestionAtATime();
+    void testModeReachesTheTestHostsOnEveryConnection();
     void pendingCheckNeverConnects();
     void pendingCheck_data();
     void pendingCheck();
@@ -87,7 +97,8 @@ void TestDokariPdf::cleanup()
     delete m_service;
     delete m_session;
     for (const char *name : {"PELMORA_WEB_HOST", "PELMORA_ORDERFTP_HOST", "PELMORA_ORDERFTP_USER",
-                             "PELMORA_ORDERFTP_PASSWORD", "PELMORA_ORDERFTP_TLS", "PELMORA_ORDERFTP_CA_FILE"})
+                             "PELMORA_ORDERFTP_PASSWORD", "PELMORA_ORDERFTP_TLS", "PELMORA_ORDERFTP_CA_FILE",
+                             "PELMORA_ORDERFTP_TEST_HOST", "PELMORA_WEB_TEST_HOST"})
         qunsetenv(name);
 }
 
@@ -306,19 +317,22 @@ void TestDokariPdf::connectionFailureAsksOnce()
     }
 }
 
-void TestDokariPdf::connectionLostWhilePollingActsOnThePackageInHand_data()
+void TestDokariPdf::aResendThatFindsTheServerGoneAsksForThePackageInHand_data()
 {
     connectionFailureAsksOnce_data();
 }
 
-void TestDokariPdf::connectionLostWhilePollingActsOnThePackageInHand()
+void TestDokariPdf::aResendThatFindsTheServerGoneAsksForThePackageInHand()
 {
     QFETCH(QString, answer);
     QFETCH(bool, restarted);
     QFETCH(bool, packageKept);
     QVERIFY(m_session->installStandIn());
-    // An unknown answer stops the polling; the uploaded package is the one in hand, the queue empty.
-    m_service->http.setAnswers(StatusPath, {HttpPeer::Answer::text("pendiente")});
+    // The package went up; the service wants it again, but the order server has gone meanwhile.
+    // The package is the one in hand, the queue empty.
+    HttpPeer::Answer resend = HttpPeer::Answer::text("error");
+    resend.delayMs = 300;
+    m_service->http.setAnswers(StatusPath, {resend});
     QVERIFY(startPeers());
     const QString package = m_session->writePackage(PackageName);
     m_session->answers = {answer, QStringLiteral("Volver a conectar")};
@@ -331,6 +345,181 @@ void TestDokariPdf::connectionLostWhilePollingActsOnThePackageInHand()
     QCOMPARE(QFile::exists(m_session->tmpPath(PackageName)), packageKept);
     if (restarted)
         QTRY_COMPARE_WITH_TIMEOUT(m_session->restarts(), (QStringList{QStringLiteral("-f"), package}), Wait);
+}
+
+namespace {
+
+FtpPeer::Fault fault(const QString &verb, FtpPeer::Fault::Action action, int first = 1, int times = 1)
+{
+    FtpPeer::Fault f;
+    f.verb = verb;
+    f.action = action;
+    f.first = first;
+    f.times = times;
+    return f;
+}
+
+QList<HttpPeer::Answer> textAnswers(const QStringList &texts)
+{
+    QList<HttpPeer::Answer> answers;
+    for (const QString &text : texts)
+        answers.append(HttpPeer::Answer::text(text.toUtf8()));
+    return answers;
+}
+
+} // namespace
+
+void TestDokariPdf::aResendMeetsAReconnection_data()
+{
+    QTest::addColumn<int>("firstStatusMs");
+    QTest::addColumn<QStringList>("answers");
+    // The server closes a session idle for 0.4 s, long before the service asks for the package again.
+    QTest::newRow("closed during the wait") << 1200 << QStringList{"error", "recibido"};
+    QTest::newRow("closed during the polls")
+        << 50 << QStringList{"no recibido", "no recibido", "no recibido", "error", "recibido"};
+}
+
+void TestDokariPdf::aResendMeetsAReconnection()
+{
+    QFETCH(int, firstStatusMs);
+    QFETCH(QStringList, answers);
+    m_service->ftp.setIdleTimeout(0.4);
+    m_service->http.setAnswers(StatusPath, textAnswers(answers));
+    QVERIFY(startPeers());
+    dokariTiming().firstStatusMs = firstStatusMs;
+    dokariTiming().statusPollMs = 400;
+    const QByteArray data(300 * 1024, 'r');
+    runUpload(m_session->writePackage(PackageName, data));
+    QCOMPARE(m_session->ends, QList<int>{0});
+    QCOMPARE(m_session->boxes.size(), 1);
+    QCOMPARE(m_session->boxes.first().title, SuccessTitle);
+    // Sent again, logged in, whole.
+    QCOMPARE(storedCommands(QStringLiteral("STOR")).size(), 2);
+    QCOMPARE(storedCommands(QStringLiteral("PASS")).size(), 2);
+    QVERIFY(m_service->stored(PackageName) == data);
+    QVERIFY(!QFile::exists(m_session->tmpPath(PackageName)));
+}
+
+void TestDokariPdf::aPutLostWithItsConnectionIsSentAgain_data()
+{
+    QTest::addColumn<int>("action");
+    QTest::addColumn<int>("lostPut"); // which STOR is lost
+    QTest::addColumn<QStringList>("answers");
+    QTest::newRow("the first put, dropped") << int(FtpPeer::Fault::Drop) << 1 << QStringList{"recibido"};
+    QTest::newRow("the first put, dropped part-way") << int(FtpPeer::Fault::DropMidway) << 1 << QStringList{"recibido"};
+    QTest::newRow("a resend, dropped part-way")
+        << int(FtpPeer::Fault::DropMidway) << 2 << QStringList{"error", "recibido"};
+}
+
+void TestDokariPdf::aPutLostWithItsConnectionIsSentAgain()
+{
+    QFETCH(int, action);
+    QFETCH(int, lostPut);
+    QFETCH(QStringList, answers);
+    m_service->ftp.addFault(fault(QStringLiteral("STOR"), static_cast<FtpPeer::Fault::Action>(action), lostPut));
+    m_service->http.setAnswers(StatusPath, textAnswers(answers));
+    QVERIFY(startPeers());
+    const QByteArray data(2 * 1024 * 1024, 'l');
+    runUpload(m_session->writePackage(PackageName, data));
+    QCOMPARE(m_session->ends, QList<int>{0});
+    QCOMPARE(m_session->boxes.size(), 1);
+    QCOMPARE(m_session->boxes.first().title, SuccessTitle);
+    QCOMPARE(storedCommands(QStringLiteral("STOR")).size(), lostPut + 1);
+    QVERIFY(m_service->stored(PackageName) == data);
+}
+
+void TestDokariPdf::aRefusedPutFailsTheOrder()
+{
+    // Refused on a session that stays: sending it again would be refused again.
+    m_service->ftp.addFault(fault(QStringLiteral("STOR"), FtpPeer::Fault::Refuse, 1, 0));
+    m_service->http.setAnswers(StatusPath, {HttpPeer::Answer::text("recibido")});
+    QVERIFY(startPeers());
+    runUpload(m_session->writePackage(PackageName, QByteArray(512 * 1024, 'f')));
+    QCOMPARE(m_session->ends, QList<int>{0});
+    QCOMPARE(m_session->boxes.size(), 1);
+    QCOMPARE(m_session->boxes.first().title, FailureTitle);
+    QCOMPARE(storedCommands(QStringLiteral("STOR")).size(), 1);
+    QVERIFY(QFile::exists(m_session->tmpPath(PackageName)));
+    QVERIFY(m_service->http.requests().isEmpty());
+}
+
+void TestDokariPdf::theStoredPackageNeedsNoSession_data()
+{
+    QTest::addColumn<double>("idleTimeout");
+    QTest::addColumn<int>("firstStatusMs");
+    QTest::addColumn<int>("notReceived"); // "no recibido" answers before "recibido", 300 ms apart
+    QTest::addColumn<bool>("loginsRefused"); // every login after the first
+    QTest::newRow("closed during the wait") << 0.3 << 1500 << 0 << false;
+    QTest::newRow("closed again and again during the polls") << 0.2 << 50 << 15 << false;
+    QTest::newRow("logins refused after the upload") << 0.3 << 50 << 5 << true;
+}
+
+void TestDokariPdf::theStoredPackageNeedsNoSession()
+{
+    QFETCH(double, idleTimeout);
+    QFETCH(int, firstStatusMs);
+    QFETCH(int, notReceived);
+    QFETCH(bool, loginsRefused);
+    m_service->ftp.setIdleTimeout(idleTimeout);
+    if (loginsRefused)
+        m_service->ftp.addFault(fault(QStringLiteral("PASS"), FtpPeer::Fault::Refuse, 2, 0));
+    QStringList answers;
+    for (int i = 0; i < notReceived; ++i)
+        answers.append(QStringLiteral("no recibido"));
+    m_service->http.setAnswers(StatusPath, textAnswers(answers + QStringList{QStringLiteral("recibido")}));
+    QVERIFY(startPeers());
+    dokariTiming().firstStatusMs = firstStatusMs;
+    dokariTiming().statusPollMs = 300;
+    runUpload(m_session->writePackage(PackageName));
+    QCOMPARE(m_session->ends, QList<int>{0});
+    // No connection question and no failure: the order went through once.
+    QCOMPARE(m_session->boxes.size(), 1);
+    QCOMPARE(m_session->boxes.first().title, SuccessTitle);
+    QCOMPARE(storedCommands(QStringLiteral("STOR")).size(), 1);
+    QCOMPARE(storedCommands(QStringLiteral("PASS")).size(), 1);
+    QCOMPARE(m_service->http.requests().size(), notReceived + 1);
+    QVERIFY(!QFile::exists(m_session->tmpPath(PackageName)));
+}
+
+void TestDokariPdf::oneConnectionQuestionAtATime()
+{
+    QVERIFY(m_session->installStandIn());
+    setEnv("PELMORA_ORDERFTP_HOST", QStringLiteral("127.0.0.1:%1").arg(closedPort()));
+    setEnv("PELMORA_WEB_HOST", QStringLiteral("127.0.0.1:%1").arg(closedPort()));
+    // Two uploads of one run, neither of which can connect.
+    const QString first = m_session->writePackage(PackageName);
+    const QString second = m_session->writePackage(QStringLiteral("00012_00000346_0a1b2c3d_") + SigningText);
+    m_session->answers = {QStringLiteral("Cancelar")};
+    m_session->holdMs = 1000;
+    QVERIFY(parseArguments({QStringLiteral("Dokari"), QStringLiteral("-f"), first, QStringLiteral("-f"), second}));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_session->ends.isEmpty(), Wait);
+    QCOMPARE(m_session->boxes.size(), 1);
+    QCOMPARE(m_session->boxes.first().title, QStringLiteral("Error de conexión"));
+}
+
+void TestDokariPdf::testModeReachesTheTestHostsOnEveryConnection()
+{
+    // The production hosts lead nowhere; the test hosts are the peers.
+    m_service->ftp.addFault(fault(QStringLiteral("STOR"), FtpPeer::Fault::DropMidway));
+    m_service->http.setAnswers(StatusPath, {HttpPeer::Answer::text("recibido")});
+    QVERIFY(startPeers());
+    setEnv("PELMORA_ORDERFTP_TEST_HOST", QStringLiteral("127.0.0.1:%1").arg(m_service->ftp.port()));
+    setEnv("PELMORA_WEB_TEST_HOST", m_service->http.hostAndPort());
+    setEnv("PELMORA_ORDERFTP_HOST", QStringLiteral("127.0.0.1:%1").arg(closedPort()));
+    setEnv("PELMORA_WEB_HOST", QStringLiteral("127.0.0.1:%1").arg(closedPort()));
+    QVERIFY(TestFiles::writeFile(m_session->programsDir() + QStringLiteral("/config.cfg"),
+                                 "<?xml version=\"1.0\"?>\n<config><testMode mode=\"80081\"/></config>\n"));
+    const QByteArray data(1024 * 1024, 't');
+    // The first put is lost with its connection: the reconnection goes to the test host too.
+    runUpload(m_session->writePackage(PackageName, data));
+    QCOMPARE(m_session->ends, QList<int>{0});
+    QCOMPARE(m_session->boxes.size(), 1);
+    QCOMPARE(m_session->boxes.first().title, SuccessTitle);
+    QCOMPARE(storedCommands(QStringLiteral("PASS")).size(), 2);
+    QCOMPARE(storedCommands(QStringLiteral("STOR")).size(), 2);
+    QVERIFY(m_service->stored(PackageName) == data);
+    QCOMPARE(m_service->http.requests().size(), 1);
+    QCOMPARE(m_service->http.requests().first().path, StatusPath);
 }
 
 void TestDokariPdf::pendingCheckNeverConnects()
