@@ -12,7 +12,6 @@
 #include <albumpreviewdialog.h>
 #include <mailsender.h>
 #include <pdfexport.h>
-#include <printwarnings.h>
 #include <tremalo.h>
 
 #include <loadminiatures.h>
@@ -418,6 +417,14 @@ void MainWindow::slotQuit()
         return;
     }
     Platform::exitNow(0);
+}
+
+void MainWindow::endAfterHandOver()
+{
+    // The album was saved before it was packed; nothing may write it again.
+    if (m_autosaveTimer)
+        m_autosaveTimer->stop();
+    slotQuit();
 }
 
 // --- view controls ---
@@ -894,11 +901,6 @@ void MainWindow::slotPedirAlbum()
     options.saveAlbum = [this] { return SaveAlbum(); };
     options.openPreview = [this] { slotPreview(); };
     m_orderDialog = Tremalo::openOrder(this, options);
-}
-
-bool MainWindow::checkPrintWarnings()
-{
-    return PrintWarnings::check(this, [this] { slotPreview(); });
 }
 
 // --- album creation, opening and saving ---

@@ -39,6 +39,7 @@ private slots:
     void replacesALinkAtACacheFile();
     void failedFolderCreationIsReported();
     void interruptedWriteKeepsOldFile();
+    void streamedWriteReplacesTheFileWhole();
 };
 
 void TstFileWriter::writesWholeFilesAndMakesFolders()
@@ -142,6 +143,26 @@ void TstFileWriter::interruptedWriteKeepsOldFile()
     QCOMPARE(readAll(path), before);
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("thumb.png")});
+}
+
+void TstFileWriter::streamedWriteReplacesTheFileWhole()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("tmp/package"));
+    QVERIFY(FileWriter::writeBytes("older", {path, dir.path(), false}));
+    const auto inBlocks = [](QIODevice &device) {
+        return device.write("first ") == 6 && device.write("second") == 6;
+    };
+    QVERIFY(FileWriter::writeStream({path, dir.path(), false}, inBlocks));
+    QCOMPARE(readAll(path), QByteArray("first second"));
+
+    // A writer that fails halfway leaves the file as it was, and nothing beside it.
+    const auto failing = [](QIODevice &device) { return device.write("half") == 4 && false; };
+    QVERIFY(!FileWriter::writeStream({path, dir.path(), false}, failing));
+    QCOMPARE(readAll(path), QByteArray("first second"));
+    QCOMPARE(QDir(dir.filePath(QStringLiteral("tmp"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("package")});
+    QVERIFY(!FileWriter::writeStream({dir.filePath(QStringLiteral("../out")), dir.path(), false}, inBlocks));
 }
 
 int main(int argc, char **argv)
