@@ -33,6 +33,17 @@ const char *const ExpectedHelp = "Help:\n"
                                  "\t-f [file]             Send file to ftpServer.\n"
                                  "\t-help                 Show this help.\n";
 
+// The local package and the server's copy in the programs' folder, as "-d" leaves them, with
+// "lista.xml" as the list.
+bool writePackages(const QString &programs, const QString &serverPelmora, const QString &serverExtra = QString())
+{
+    return buildPackage(programs + QStringLiteral("pelmora.rcc"),
+                        MirrorFixture::packageXml(QStringLiteral("2.1"), QStringLiteral("1.4"), QStringLiteral("lista.xml")))
+        && buildPackage(programs + QStringLiteral("pelmoraserv.rcc"),
+                        MirrorFixture::packageXml(serverPelmora, QStringLiteral("1.4"), QStringLiteral("lista.xml"),
+                                                  serverExtra));
+}
+
 } // namespace
 
 class TestCommandLine : public QObject
@@ -107,10 +118,7 @@ void TestCommandLine::aRunThatCannotGoOnSaysWhyAndEnds()
     QFETCH(QStringList, arguments);
     QFETCH(QByteArray, printed);
     Session session;
-    const QString programs = session.programsDir() + QLatin1Char('/');
-    const QByteArray package = MirrorFixture::packageXml(QStringLiteral("2.1"), QStringLiteral("1.4"));
-    QVERIFY(buildPackage(programs + QStringLiteral("pelmora.rcc"), package));
-    QVERIFY(buildPackage(programs + QStringLiteral("pelmoraserv.rcc"), package));
+    QVERIFY(writePackages(session.programsDir() + QLatin1Char('/'), QStringLiteral("2.1")));
     QVERIFY(parseArguments(QStringList{QStringLiteral("Dokari")} + arguments));
     QVERIFY(!orderUploader);
     QCOMPARE(session.ends, QList<int>{0});
@@ -170,12 +178,7 @@ void TestCommandLine::jobsStartTheirFirstRequest()
     MirrorFixture::Server server;
     QVERIFY2(server.start(), qPrintable(server.peer().errorText()));
     const QString programs = session.programsDir() + QLatin1Char('/');
-    const QByteArray package = MirrorFixture::packageXml(QStringLiteral("2.1"), QStringLiteral("1.4"),
-                                                         QStringLiteral("lista.xml"));
-    QVERIFY(buildPackage(programs + QStringLiteral("pelmora.rcc"), package));
-    QVERIFY(buildPackage(programs + QStringLiteral("pelmoraserv.rcc"),
-                                        MirrorFixture::packageXml(QStringLiteral("2.2"), QStringLiteral("1.4"),
-                                                                  QStringLiteral("lista.xml"))));
+    QVERIFY(writePackages(programs, QStringLiteral("2.2")));
     QVERIFY(MirrorFixture::writeFile(programs + QStringLiteral("lista.xml"),
                                      "<filelist><products><albums><p><nombre>clasico</nombre>"
                                      "<images><f name=\"cover.jpg\"/></images></p></albums></products></filelist>"));
@@ -209,13 +212,8 @@ void TestCommandLine::aLinkPlantedAtADownloadIsNotWrittenThrough()
     const QString programs = session.programsDir() + QLatin1Char('/');
     // The designer's version differs only when the new version is the link's target.
     const QString serverVersion = linked == QLatin1String("pelmora.new") ? QStringLiteral("2.2") : QStringLiteral("2.1");
-    const QByteArray localXml = MirrorFixture::packageXml(QStringLiteral("2.1"), QStringLiteral("1.4"),
-                                                          QStringLiteral("lista.xml"));
-    const QByteArray serverXml = MirrorFixture::packageXml(serverVersion, QStringLiteral("1.4"),
-                                                           QStringLiteral("lista.xml"), QStringLiteral("<servidor/>"));
-    QVERIFY(buildPackage(programs + QStringLiteral("pelmora.rcc"), localXml));
-    QVERIFY(buildPackage(programs + QStringLiteral("pelmoraserv.rcc"), serverXml));
-    QVERIFY(buildPackage(server.path(QStringLiteral("pelmoraserv.rcc")), serverXml));
+    QVERIFY(writePackages(programs, serverVersion, QStringLiteral("<servidor/>")));
+    QVERIFY(QFile::copy(programs + QStringLiteral("pelmoraserv.rcc"), server.path(QStringLiteral("pelmoraserv.rcc"))));
     const QByteArray list = "<filelist><cliparts name=\"cliparts\"><file name=\"a.png\" weight=\"1\"/></cliparts></filelist>";
     for (const char *name : {"lista.xml", "version.xml", "api.xml", "drs.xml"})
         QVERIFY(server.put(QLatin1String(name), list));

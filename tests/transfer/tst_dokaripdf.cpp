@@ -77,6 +77,9 @@ private:
     // Runs "-f" with the package until the run ends.
     void runUpload(const QString &packagePath);
     QStringList storedCommands(const QString &verb) const;
+    // What the run came to: its ends and the titles of the boxes it showed, in order.
+    QString outcome() const;
+    static QString endedWith(const QString &title);
 
     Session *m_session = nullptr;
     OrderService *m_service = nullptr;
@@ -125,6 +128,22 @@ QStringList TestDokariPdf::storedCommands(const QString &verb) const
             found.append(line);
     }
     return found;
+}
+
+QString TestDokariPdf::outcome() const
+{
+    QStringList ends;
+    for (int code : std::as_const(m_session->ends))
+        ends.append(QString::number(code));
+    QStringList titles;
+    for (const Box &box : std::as_const(m_session->boxes))
+        titles.append(box.title);
+    return QStringLiteral("ends ") + ends.join(u',') + QStringLiteral("; boxes: ") + titles.join(QStringLiteral(" | "));
+}
+
+QString TestDokariPdf::endedWith(const QString &title)
+{
+    return QStringLiteral("ends 0; boxes: ") + title;
 }
 
 void TestDokariPdf::timingDefaults()
@@ -189,9 +208,7 @@ void TestDokariPdf::answerSequences()
         QVERIFY(m_session->boxes.isEmpty());
     } else {
         runUpload(package);
-        QCOMPARE(m_session->ends, QList<int>{0});
-        QCOMPARE(m_session->boxes.size(), 1);
-        QCOMPARE(m_session->boxes.first().title, outcome);
+        QCOMPARE(this->outcome(), endedWith(outcome));
         QVERIFY(m_session->boxes.first().text.endsWith(QStringLiteral("127.0.0.1")));
         // On success the package is gone before the box says so.
         QCOMPARE(m_session->boxes.first().packageThere, packageKept);
@@ -222,8 +239,7 @@ void TestDokariPdf::uploadOverTls()
     setEnv("PELMORA_ORDERFTP_CA_FILE", m_service->ftp.caFile());
     const QString package = m_session->writePackage(PackageName);
     runUpload(package);
-    QCOMPARE(m_session->boxes.size(), 1);
-    QCOMPARE(m_session->boxes.first().title, SuccessTitle);
+    QCOMPARE(outcome(), endedWith(SuccessTitle));
     const QStringList received = m_service->ftp.commandsReceived();
     QVERIFY2(received.contains(QStringLiteral("tls PASS")) && received.contains(QStringLiteral("tls STOR")),
              qPrintable(received.join(u',')));
@@ -237,9 +253,7 @@ void TestDokariPdf::refusedLoginEndsTheRunAndKeepsThePackage()
     QVERIFY(startPeers(QStringLiteral("otra-clave")));
     const QString package = m_session->writePackage(PackageName);
     runUpload(package);
-    QCOMPARE(m_session->ends, QList<int>{0});
-    QCOMPARE(m_session->boxes.size(), 1);
-    QCOMPARE(m_session->boxes.first().title, FailureTitle);
+    QCOMPARE(outcome(), endedWith(FailureTitle));
     QVERIFY(QFile::exists(m_session->tmpPath(PackageName)));
     QVERIFY(storedCommands(QStringLiteral("STOR")).isEmpty());
     QVERIFY(m_service->http.requests().isEmpty());
@@ -250,9 +264,7 @@ void TestDokariPdf::unopenablePackageIsNotSentEmpty()
     m_service->http.setAnswers(StatusPath, {HttpPeer::Answer::text("recibido")});
     QVERIFY(startPeers());
     runUpload(QDir::toNativeSeparators(m_session->tmpPath(PackageName))); // never written
-    QCOMPARE(m_session->ends, QList<int>{0});
-    QCOMPARE(m_session->boxes.size(), 1);
-    QCOMPARE(m_session->boxes.first().title, FailureTitle);
+    QCOMPARE(outcome(), endedWith(FailureTitle));
     QVERIFY(storedCommands(QStringLiteral("STOR")).isEmpty());
     QVERIFY(!QFile::exists(m_service->home.filePath(PackageName)));
 }
@@ -264,9 +276,7 @@ void TestDokariPdf::aLockThatCannotBeMadeFailsTheOrder()
     // A name the folder takes, but too long for "Dokari-<name>.lock".
     const QString name = PackageName + QString(250 - PackageName.size(), QLatin1Char('x'));
     runUpload(m_session->writePackage(name));
-    QCOMPARE(m_session->ends, QList<int>{0});
-    QCOMPARE(m_session->boxes.size(), 1);
-    QCOMPARE(m_session->boxes.first().title, FailureTitle);
+    QCOMPARE(outcome(), endedWith(FailureTitle));
     QVERIFY(QFile::exists(m_session->tmpPath(name)));
     QVERIFY(storedCommands(QStringLiteral("STOR")).isEmpty());
 }
@@ -340,8 +350,7 @@ void TestDokariPdf::aResendThatFindsTheServerGoneAsksForThePackageInHand()
     QVERIFY(m_service->http.waitForRequests(1, Wait));
     m_service->ftp.stop();
     QTRY_VERIFY_WITH_TIMEOUT(!m_session->ends.isEmpty(), Wait);
-    QCOMPARE(m_session->boxes.size(), 1);
-    QCOMPARE(m_session->boxes.first().title, QStringLiteral("Error de conexión"));
+    QCOMPARE(outcome(), endedWith(QStringLiteral("Error de conexión")));
     QCOMPARE(QFile::exists(m_session->tmpPath(PackageName)), packageKept);
     if (restarted)
         QTRY_COMPARE_WITH_TIMEOUT(m_session->restarts(), (QStringList{QStringLiteral("-f"), package}), Wait);
@@ -390,9 +399,7 @@ void TestDokariPdf::aResendMeetsAReconnection()
     dokariTiming().statusPollMs = 400;
     const QByteArray data(300 * 1024, 'r');
     runUpload(m_session->writePackage(PackageName, data));
-    QCOMPARE(m_session->ends, QList<int>{0});
-    QCOMPARE(m_session->boxes.size(), 1);
-    QCOMPARE(m_session->boxes.first().title, SuccessTitle);
+    QCOMPARE(outcome(), endedWith(SuccessTitle));
     // Sent again, logged in, whole.
     QCOMPARE(storedCommands(QStringLiteral("STOR")).size(), 2);
     QCOMPARE(storedCommands(QStringLiteral("PASS")).size(), 2);
@@ -421,9 +428,7 @@ void TestDokariPdf::aPutLostWithItsConnectionIsSentAgain()
     QVERIFY(startPeers());
     const QByteArray data(2 * 1024 * 1024, 'l');
     runUpload(m_session->writePackage(PackageName, data));
-    QCOMPARE(m_session->ends, QList<int>{0});
-    QCOMPARE(m_session->boxes.size(), 1);
-    QCOMPARE(m_session->boxes.first().title, SuccessTitle);
+    QCOMPARE(outcome(), endedWith(SuccessTitle));
     QCOMPARE(storedCommands(QStringLiteral("STOR")).size(), lostPut + 1);
     QVERIFY(m_service->stored(PackageName) == data);
 }
@@ -435,9 +440,7 @@ void TestDokariPdf::aRefusedPutFailsTheOrder()
     m_service->http.setAnswers(StatusPath, {HttpPeer::Answer::text("recibido")});
     QVERIFY(startPeers());
     runUpload(m_session->writePackage(PackageName, QByteArray(512 * 1024, 'f')));
-    QCOMPARE(m_session->ends, QList<int>{0});
-    QCOMPARE(m_session->boxes.size(), 1);
-    QCOMPARE(m_session->boxes.first().title, FailureTitle);
+    QCOMPARE(outcome(), endedWith(FailureTitle));
     QCOMPARE(storedCommands(QStringLiteral("STOR")).size(), 1);
     QVERIFY(QFile::exists(m_session->tmpPath(PackageName)));
     QVERIFY(m_service->http.requests().isEmpty());
@@ -471,10 +474,8 @@ void TestDokariPdf::theStoredPackageNeedsNoSession()
     dokariTiming().firstStatusMs = firstStatusMs;
     dokariTiming().statusPollMs = 300;
     runUpload(m_session->writePackage(PackageName));
-    QCOMPARE(m_session->ends, QList<int>{0});
     // No connection question and no failure: the order went through once.
-    QCOMPARE(m_session->boxes.size(), 1);
-    QCOMPARE(m_session->boxes.first().title, SuccessTitle);
+    QCOMPARE(outcome(), endedWith(SuccessTitle));
     QCOMPARE(storedCommands(QStringLiteral("STOR")).size(), 1);
     QCOMPARE(storedCommands(QStringLiteral("PASS")).size(), 1);
     QCOMPARE(m_service->http.requests().size(), notReceived + 1);
@@ -493,8 +494,7 @@ void TestDokariPdf::oneConnectionQuestionAtATime()
     m_session->holdMs = 1000;
     QVERIFY(parseArguments({QStringLiteral("Dokari"), QStringLiteral("-f"), first, QStringLiteral("-f"), second}));
     QTRY_VERIFY_WITH_TIMEOUT(!m_session->ends.isEmpty(), Wait);
-    QCOMPARE(m_session->boxes.size(), 1);
-    QCOMPARE(m_session->boxes.first().title, QStringLiteral("Error de conexión"));
+    QCOMPARE(outcome(), endedWith(QStringLiteral("Error de conexión")));
 }
 
 void TestDokariPdf::testModeReachesTheTestHostsOnEveryConnection()
@@ -512,9 +512,7 @@ void TestDokariPdf::testModeReachesTheTestHostsOnEveryConnection()
     const QByteArray data(1024 * 1024, 't');
     // The first put is lost with its connection: the reconnection goes to the test host too.
     runUpload(m_session->writePackage(PackageName, data));
-    QCOMPARE(m_session->ends, QList<int>{0});
-    QCOMPARE(m_session->boxes.size(), 1);
-    QCOMPARE(m_session->boxes.first().title, SuccessTitle);
+    QCOMPARE(outcome(), endedWith(SuccessTitle));
     QCOMPARE(storedCommands(QStringLiteral("PASS")).size(), 2);
     QCOMPARE(storedCommands(QStringLiteral("STOR")).size(), 2);
     QVERIFY(m_service->stored(PackageName) == data);
@@ -639,9 +637,7 @@ void TestDokariPdf::aReceivedOrderIsNeverOfferedAgain()
     QVERIFY(!QFile::remove(m_session->tmpPath(PackageName)));
 
     runUpload(package);
-    QCOMPARE(m_session->ends, QList<int>{0});
-    QCOMPARE(m_session->boxes.size(), 1);
-    QCOMPARE(m_session->boxes.first().title, SuccessTitle);
+    QCOMPARE(outcome(), endedWith(SuccessTitle));
     QVERIFY(QFile::exists(m_session->tmpPath(PackageName)));
 
     // The next starts' checks: not offered while it cannot go, and then removed.
