@@ -48,7 +48,7 @@ void DokariDown::download(const QString &folder, const QString &name, qint64 siz
 {
     if (!isQueuedFolder(folder) || !Platform::isPlainPathComponent(name) || localPath(folder, name).isEmpty()) {
         DokariOutput::say(QStringLiteral("Nombre de archivo no valido, no se descarga: ") + folder + name
-                       + QLatin1Char('\n'));
+                          + QLatin1Char('\n'));
         return;
     }
     m_folders.append(folder);
@@ -68,7 +68,7 @@ void DokariDown::startNext()
         if (path.isEmpty()) {
             // The folder has changed since it was queued (a link now leads out).
             DokariOutput::say(QStringLiteral("Nombre de archivo no valido, no se descarga: ") + m_folder + m_name
-                           + QLatin1Char('\n'));
+                              + QLatin1Char('\n'));
             continue;
         }
         m_idle = false;

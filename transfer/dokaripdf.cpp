@@ -259,7 +259,7 @@ void DokariPdf::state(int s)
             uploadNext();
         break;
     case FtpClient::Closing:
-        // Unconnected follows, and reconnects once.
+        // Unconnected follows.
         say(QStringLiteral("Desconectando...\n"));
         break;
     default:

@@ -17,8 +17,6 @@ public:
     // package (".rcc"). False with the reason in `why`.
     static bool store(const QString &folder, const QString &path, const QByteArray &body, QString *why,
                       qint64 expectedSize = -1);
-    // The same checks alone; an empty text when the body passes.
-    static QString refusal(const QString &name, const QByteArray &body, qint64 expectedSize = -1);
 
     // A plain path ("/update/a b?.png") as the address the HTTP client sends to the host it is
     // set to, so that a "?" or "#" in a name stays part of the path.
@@ -26,4 +24,8 @@ public:
     static bool isSuccess(int statusCode) { return statusCode >= 200 && statusCode < 300; }
     // Why a finished request brought no file: the transport's failure or the reply's status.
     static QString failureText(const HttpClient &client, bool error);
+
+private:
+    // Why `body` is not what was asked for; empty when it is.
+    static QString refusal(const QString &name, const QByteArray &body, qint64 expectedSize);
 };
