@@ -75,6 +75,9 @@ public:
     // The designer's styled modal message box; returns the button pressed.
     virtual int messageBox(QString iconPath, QMessageBox::StandardButtons buttons,
                            QMessageBox::StandardButton defaultButton, QString title, QString text) = 0;
+    // Dokari has taken the order over: the designer ends at once with exit code 0, its autosave
+    // stopped and its log written, without asking to save the album.
+    virtual void endAfterHandOver() = 0;
 };
 
 // The application's active window as the main window, or null while another window (a dialog,

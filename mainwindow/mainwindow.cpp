@@ -11,7 +11,6 @@
 #include <albumpreviewdialog.h>
 #include <mailsender.h>
 #include <pdfexport.h>
-#include <printwarnings.h>
 #include <tremalo.h>
 
 #include <loadminiatures.h>
@@ -363,6 +362,14 @@ void MainWindow::endProcess(int code)
         return;
     }
     Platform::exitNow(code);
+}
+
+void MainWindow::endAfterHandOver()
+{
+    // The album was saved before it was packed; nothing may write it again.
+    if (m_autosaveTimer)
+        m_autosaveTimer->stop();
+    slotQuit();
 }
 
 // --- view controls ---
@@ -832,11 +839,6 @@ void MainWindow::slotPedirAlbum()
     options.saveAlbum = [this] { return SaveAlbum(); };
     options.openPreview = [this] { slotPreview(); };
     m_orderDialog = Tremalo::openOrder(this, options);
-}
-
-bool MainWindow::checkPrintWarnings()
-{
-    return PrintWarnings::check(this, [this] { slotPreview(); });
 }
 
 // --- album creation, opening and saving ---

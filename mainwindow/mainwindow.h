@@ -67,6 +67,7 @@ public:
     void openCropFromDisk(Container *box, bool position) override;
     int messageBox(QString iconPath, QMessageBox::StandardButtons buttons,
                    QMessageBox::StandardButton defaultButton, QString title, QString text) override;
+    void endAfterHandOver() override;
 
     // --- plain members ---
     void setCurrentPage(Page *page) { m_currentPage = page; }
@@ -224,9 +225,6 @@ public:
 
     // ===== Help pages and tips =====
     void showTip(int tip) override;
-
-    // ===== Publishing =====
-    bool checkPrintWarnings();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

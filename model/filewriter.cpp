@@ -89,3 +89,21 @@ bool FileWriter::copyFile(const QString &source, const Target &target)
         return false;
     return writeBytes(bytes, target);
 }
+
+bool FileWriter::writeStream(const Target &target, const std::function<bool(QIODevice &device)> &write)
+{
+    QSaveFile file;
+    if (!open(file, target))
+        return false;
+    return finish(file, write && write(file));
+}
+
+bool FileWriter::beginWrite(QSaveFile *file, const Target &target)
+{
+    return open(*file, target);
+}
+
+bool FileWriter::finishWrite(QSaveFile *file, bool written)
+{
+    return finish(*file, written);
+}

@@ -194,9 +194,10 @@ void FtpClient::onState(int state)
     emit stateChanged(state);
 }
 
-void FtpClient::onDone(int id, int error, const QString &errorText, const QByteArray &data)
+void FtpClient::onDone(int id, int error, const QString &errorText, const QByteArray &data, bool lost)
 {
     m_current = FtpCommand();
+    m_lost = lost;
     if (!data.isEmpty()) {
         m_buffer.append(data);
         emit readyRead();

@@ -68,6 +68,10 @@ public:
     State state() const { return m_state; }
     // Of the latest command: NoError and "Unknown error" from its start until it fails.
     Error error() const { return m_error; }
+    // Of the latest finished command, from its commandFinished on: the session was lost during
+    // it (or its connection failed), so Unconnected follows; false for a command the server
+    // refused on a session that stays.
+    bool connectionLost() const { return m_lost; }
     QString errorString() const { return m_errorString; }
     int currentId() const { return m_current.id; }
     Command currentCommand() const;
@@ -93,7 +97,7 @@ private:
     void startNext();
     void onStarted(int id);
     void onState(int state);
-    void onDone(int id, int error, const QString &errorText, const QByteArray &data);
+    void onDone(int id, int error, const QString &errorText, const QByteArray &data, bool lost);
 
     bool isBusy() const { return m_current.id != 0; }
 
@@ -108,6 +112,7 @@ private:
     State m_state = Unconnected;
     Error m_error = NoError;
     QString m_errorString;
+    bool m_lost = false;
     QByteArray m_buffer;
     TlsMode m_tlsMode = NoTls;
     QString m_caFile;

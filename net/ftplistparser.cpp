@@ -48,11 +48,16 @@ int monthNumber(const QString &name)
 
 QString FtpListParser::decodeName(const QByteArray &bytes)
 {
+    return isUtf8(bytes) ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes);
+}
+
+bool FtpListParser::isUtf8(const QByteArray &bytes)
+{
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    // The decoder is lazy: it reports an error only once the text has been made.
     const QString text = utf8(bytes);
-    if (!utf8.hasError())
-        return text;
-    return QString::fromLatin1(bytes);
+    Q_UNUSED(text);
+    return !utf8.hasError();
 }
 
 bool FtpListParser::parseMlsdLine(const QByteArray &line, FtpUrlInfo *info)
@@ -68,6 +73,7 @@ bool FtpListParser::parseMlsdLine(const QByteArray &line, FtpUrlInfo *info)
 
     FtpUrlInfo entry;
     entry.setName(name);
+    entry.setNameUtf8(isUtf8(line.mid(space + 1)));
     FtpUrlInfo::Kind kind = FtpUrlInfo::Unknown;
     for (const QByteArray &fact : facts.split(';')) {
         const int eq = fact.indexOf('=');
@@ -147,6 +153,7 @@ bool FtpListParser::parseListLine(const QByteArray &line, const QDateTime &nowUt
         if (!isReportable(name))
             return false;
         *info = FtpUrlInfo(name, kind, m.captured(2).toLongLong(), time);
+        info->setNameUtf8(isUtf8(line));
         return true;
     }
 
@@ -169,6 +176,7 @@ bool FtpListParser::parseListLine(const QByteArray &line, const QDateTime &nowUt
         const bool dir = m.captured(7) == QLatin1String("<DIR>");
         *info = FtpUrlInfo(name, dir ? FtpUrlInfo::Dir : FtpUrlInfo::File,
                            dir ? 0 : m.captured(7).toLongLong(), time);
+        info->setNameUtf8(isUtf8(line));
         return true;
     }
     return false;

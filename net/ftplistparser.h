@@ -20,4 +20,5 @@ public:
     static bool featOffersMlsd(const QStringList &featLines);
     // UTF-8 when the bytes are valid UTF-8, Latin-1 otherwise.
     static QString decodeName(const QByteArray &bytes);
+    static bool isUtf8(const QByteArray &bytes);
 };

@@ -130,14 +130,17 @@ void FtpWorker::run(const FtpCommand &command)
         break;
     }
 
-    if (m_loggedIn && m_curl.activeSocket() < 0)
-        lose(); // the server ended the session during the command
+    // The server ended the session during the command; a failed command may also leave libcurl
+    // holding a control connection the server has closed.
+    if (m_loggedIn && (m_curl.activeSocket() < 0 || (outcome.error != FtpClient::NoError && controlClosed())))
+        lose();
     m_running = false;
     // The command's end comes before the fall to Unconnected, so whatever a handler of
     // that state asks for is queued after the failure and is not dropped with it.
-    emit commandDone(command.id, outcome.error, outcome.text, data);
-    if (m_lostDuringCommand
-        || (command.type == FtpCommand::ConnectToHost && outcome.error != FtpClient::NoError))
+    const bool lost = m_lostDuringCommand
+        || (command.type == FtpCommand::ConnectToHost && outcome.error != FtpClient::NoError);
+    emit commandDone(command.id, outcome.error, outcome.text, data, lost);
+    if (lost)
         emit stateReported(FtpClient::Unconnected);
     m_lostDuringCommand = false;
     watchIdle();
@@ -429,21 +432,35 @@ void FtpWorker::unwatch()
     m_watch = nullptr;
 }
 
+FtpWorker::Waiting FtpWorker::peekControl(qintptr socket)
+{
+    const auto handle = static_cast<curl_socket_t>(socket);
+    char byte = 0;
+#ifdef Q_OS_WIN
+    // The socket is non-blocking, as libcurl leaves it.
+    const int n = ::recv(handle, &byte, 1, MSG_PEEK);
+    if (n < 0 && WSAGetLastError() == WSAEWOULDBLOCK)
+        return Waiting::Nothing;
+#else
+    const ssize_t n = ::recv(handle, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+        return Waiting::Nothing;
+#endif
+    return n > 0 ? Waiting::Data : Waiting::Closed;
+}
+
+bool FtpWorker::controlClosed() const
+{
+    const qintptr socket = m_curl.activeSocket();
+    return socket >= 0 && peekControl(socket) == Waiting::Closed;
+}
+
 void FtpWorker::checkIdleSocket()
 {
     if (!m_watch)
         return;
-    const auto socket = static_cast<curl_socket_t>(m_watch->socket());
-    char byte = 0;
-#ifdef Q_OS_WIN
-    const int n = ::recv(socket, &byte, 1, MSG_PEEK);
-    if (n < 0 && WSAGetLastError() == WSAEWOULDBLOCK)
+    if (peekControl(m_watch->socket()) == Waiting::Nothing)
         return;
-#else
-    const ssize_t n = ::recv(socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
-        return;
-#endif
     // An idle session gets nothing unasked but a closing notice (421) or the close itself.
     lose();
 }

@@ -37,8 +37,9 @@ signals:
     void stateReported(int state);
     void entryListed(const FtpUrlInfo &info);
     void progressReported(qint64 done, qint64 total);
-    // `error` is an FtpClient::Error value, 0 for none.
-    void commandDone(int id, int error, const QString &errorText, const QByteArray &data);
+    // `error` is an FtpClient::Error value, 0 for none; `lost`: the session was lost during the
+    // command (or its connection failed), so Unconnected follows.
+    void commandDone(int id, int error, const QString &errorText, const QByteArray &data, bool lost);
 
 private:
     struct Outcome
@@ -60,6 +61,10 @@ private:
     void watchIdle();
     void unwatch();
     void checkIdleSocket();
+    enum class Waiting { Nothing, Data, Closed };
+    // What waits on a control connection, without taking it.
+    static Waiting peekControl(qintptr socket);
+    bool controlClosed() const;
 
     QString resolvePath(const QString &path) const;
     QString urlFor(const QString &absolutePath, bool folder) const;

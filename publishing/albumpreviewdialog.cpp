@@ -1,9 +1,9 @@
 #include "albumpreviewdialog.h"
 
-#include "publishlog.h"
 #include "ui_albumpreviewdialog.h"
 
 #include <albumdata.h>
+#include <logline.h>
 #include <mainwindowinterface.h>
 #include <page.h>
 #include <pagesequence.h>
@@ -90,7 +90,7 @@ AlbumPreviewDialog *AlbumPreviewDialog::openPreview(MainWindowInterface *window,
     }
     delete previous;
     auto *show = new AlbumPreviewDialog(album, nullptr, window);
-    PublishLog::line(QStringLiteral(" Vista preliminar"));
+    logLine(QStringLiteral(" Vista preliminar"));
     return show;
 }
 

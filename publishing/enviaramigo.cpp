@@ -1,10 +1,11 @@
 #include "enviaramigo.h"
 
+#include "logline.h"
 #include "mailsender.h"
 #include "mainwindowinterface.h"
-#include "publishlog.h"
 #include "ui_enviaramigo.h"
 
+#include <QLoggingCategory>
 #include <QMessageBox>
 #include <cstring>
 
@@ -69,7 +70,7 @@ void EnviarAmigo::slotSend()
                                   "Deben ser direcciones de correo validas."));
         return;
     }
-    PublishLog::info(QStringLiteral("Enviar a un amigo - Enviando"));
+    qCInfo(pmxLogger).noquote() << QStringLiteral("Enviar a un amigo - Enviando");
     // Ends the modal run once this slot returns.
     hide();
     mainWindow->messageBox(QStringLiteral(":images/info.png"), QMessageBox::Ok, QMessageBox::Ok,

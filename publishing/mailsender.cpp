@@ -3,11 +3,11 @@
 #include "deploymentsettings.h"
 #include "dialogs.h"
 #include "enviaramigo.h"
+#include "logline.h"
 #include "mailclientconfig.h"
 #include "mainwindowinterface.h"
 #include "pdfexport.h"
 #include "platform.h"
-#include "publishlog.h"
 #include "serviceendpoints.h"
 #include "timing.h"
 
@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QTemporaryDir>
 
@@ -28,6 +29,12 @@ constexpr int StopWaitMs = 5000;
 bool writeAll(QFile &file, const QByteArray &data)
 {
     return file.write(data) == data.size();
+}
+
+// The send's own lines carry no time stamp.
+void logAsWritten(const QString &text)
+{
+    qCInfo(pmxLogger).noquote() << text;
 }
 
 } // namespace
@@ -62,7 +69,7 @@ MailSender::~MailSender()
 
 void MailSender::slotEnviarAmigo()
 {
-    PublishLog::line(QStringLiteral(" Enviar a un Amigo"));
+    logLine(QStringLiteral(" Enviar a un Amigo"));
     EnviarAmigo dialog(m_window->widget(), QDir(m_window->programsFolder()), m_window, this);
     Dialogs::exec(&dialog);
     // A checkable send button went down with the click that opened the form; without a send
@@ -101,7 +108,7 @@ bool MailSender::prepare(const MailFields &fields, const QDir &appDir)
     const QString sender = endpoints.smtpSender();
     const QByteArray config = MailClientConfig::text(endpoints, appDir.absolutePath());
     if (config.isEmpty() || sender.isEmpty() || MailMessage::headerText(sender) != sender) {
-        PublishLog::info(QStringLiteral("Enviar a un amigo - el servidor de correo no esta configurado"));
+        logAsWritten(QStringLiteral("Enviar a un amigo - el servidor de correo no esta configurado"));
         return false;
     }
 
@@ -109,7 +116,7 @@ bool MailSender::prepare(const MailFields &fields, const QDir &appDir)
     const QString configPath =
         m_privateFolder->isValid() ? MailClientConfig::write(m_privateFolder->path(), config) : QString();
     if (configPath.isEmpty()) {
-        PublishLog::info(QStringLiteral("Enviar a un amigo - no se pudo escribir la configuracion del correo"));
+        logAsWritten(QStringLiteral("Enviar a un amigo - no se pudo escribir la configuracion del correo"));
         return false;
     }
 
@@ -127,7 +134,7 @@ bool MailSender::prepare(const MailFields &fields, const QDir &appDir)
 
     m_exported = m_exporter ? m_exporter() : QStringList();
     if (m_exported.isEmpty()) {
-        PublishLog::info(QStringLiteral("Enviar a un amigo - no se pudo exportar el album"));
+        logAsWritten(QStringLiteral("Enviar a un amigo - no se pudo exportar el album"));
         return false;
     }
 
@@ -135,7 +142,7 @@ bool MailSender::prepare(const MailFields &fields, const QDir &appDir)
     QFile mail(m_mailPath);
     const MailLinks links{endpoints.mailLogoUrl(), endpoints.mailSideImageUrl(), endpoints.siteRoot()};
     if (!mail.open(QIODevice::WriteOnly | QIODevice::Truncate) || !writeAll(mail, MailMessage::head(fields, sender, links))) {
-        PublishLog::info(QStringLiteral("Enviar a un amigo - no se pudo escribir el mensaje"));
+        logAsWritten(QStringLiteral("Enviar a un amigo - no se pudo escribir el mensaje"));
         return false;
     }
     QByteArray encoded;
@@ -145,7 +152,7 @@ bool MailSender::prepare(const MailFields &fields, const QDir &appDir)
         QFile::remove(path);
     m_exported.clear();
     if (!writeAll(mail, encoded) || !writeAll(mail, MailMessage::tail()) || !mail.flush()) {
-        PublishLog::info(QStringLiteral("Enviar a un amigo - no se pudo escribir el mensaje"));
+        logAsWritten(QStringLiteral("Enviar a un amigo - no se pudo escribir el mensaje"));
         return false;
     }
     mail.close();
@@ -154,7 +161,7 @@ bool MailSender::prepare(const MailFields &fields, const QDir &appDir)
 
     m_clientPath = Platform::toolPath(QStringLiteral("msmtp"));
     if (m_clientPath.isEmpty()) {
-        PublishLog::info(QStringLiteral("Enviar a un amigo - no se encuentra msmtp"));
+        logAsWritten(QStringLiteral("Enviar a un amigo - no se encuentra msmtp"));
         return false;
     }
     mailArguments << QStringLiteral("-C") << configPath << QStringLiteral("-f") << sender
@@ -166,7 +173,7 @@ bool MailSender::runEncoder(QByteArray *encoded)
 {
     const QString encoderPath = Platform::toolPath(QStringLiteral("base64"));
     if (encoderPath.isEmpty()) {
-        PublishLog::info(QStringLiteral("Enviar a un amigo - no se encuentra base64"));
+        logAsWritten(QStringLiteral("Enviar a un amigo - no se encuentra base64"));
         return false;
     }
     QProcess encoder;
@@ -174,17 +181,17 @@ bool MailSender::runEncoder(QByteArray *encoded)
     encoder.setStandardInputFile(QProcess::nullDevice());
     encoder.start(encoderPath, m_exported, QIODevice::ReadOnly);
     if (!encoder.waitForStarted(timing().mailEncoderMs)) {
-        PublishLog::info(QStringLiteral("Enviar a un amigo - base64 no arranca"));
+        logAsWritten(QStringLiteral("Enviar a un amigo - base64 no arranca"));
         return false;
     }
     if (!encoder.waitForFinished(timing().mailEncoderMs)) {
-        PublishLog::info(QStringLiteral("Enviar a un amigo - base64 no ha terminado a tiempo"));
+        logAsWritten(QStringLiteral("Enviar a un amigo - base64 no ha terminado a tiempo"));
         encoder.kill();
         encoder.waitForFinished(StopWaitMs);
         return false;
     }
     if (encoder.exitStatus() != QProcess::NormalExit || encoder.exitCode() != 0) {
-        PublishLog::info(QStringLiteral("Enviar a un amigo - base64 ha fallado"));
+        logAsWritten(QStringLiteral("Enviar a un amigo - base64 ha fallado"));
         return false;
     }
     *encoded = encoder.readAllStandardOutput();
@@ -204,7 +211,7 @@ void MailSender::clientFailedToStart(QProcess *process)
 {
     if (process != mailProcess)
         return;
-    PublishLog::info(QStringLiteral("Enviar a un amigo - msmtp no arranca"));
+    logAsWritten(QStringLiteral("Enviar a un amigo - msmtp no arranca"));
     finish(false);
 }
 

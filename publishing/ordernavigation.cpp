@@ -35,21 +35,27 @@ bool readNumber(const QString &text, int *value)
 
 } // namespace
 
-OrderNavigation::Decision OrderNavigation::decide(const QUrl &url, const QUrl &webBase, bool orderPageCompleted)
+OrderNavigation::Decision OrderNavigation::decide(const QUrl &url, const QUrl &webBase)
 {
     Decision decision;
     if (webBase.isValid() && !webBase.host().isEmpty() && sameServer(url, webBase)) {
         const QString base = basePath(webBase);
         const QString path = url.path();
         if (path == base + QLatin1String("/pedido/") && !url.hasQuery() && !url.hasFragment()) {
-            if (!orderPageCompleted)
-                decision.action = CompleteOrderPage;
+            decision.action = CompleteOrderPage;
             return decision;
         }
         const QString close = base + QLatin1String("/close/");
         if (path.startsWith(close)) {
-            const QStringList parts = path.mid(close.size()).split(QLatin1Char('_'));
-            decision.action = Cancel;
+            QString rest = path.mid(close.size());
+            if (rest == QLatin1String("cancel/")) {
+                decision.action = Cancel;
+                return decision;
+            }
+            if (rest.endsWith(QLatin1Char('/')))
+                rest.chop(1);
+            const QStringList parts = rest.split(QLatin1Char('_'));
+            decision.action = Unreadable;
             if (parts.size() == 2 && readNumber(parts.at(0), &decision.customer)
                 && readNumber(parts.at(1), &decision.order)) {
                 decision.action = Pack;

@@ -1,11 +1,12 @@
 #include "orderpackage.h"
 
+#include <filewriter.h>
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtDebug>
 
 #include <quazip.h>
@@ -13,6 +14,8 @@
 #include <quazipnewinfo.h>
 
 #include <zlib.h>
+
+#include <algorithm>
 
 namespace Gui {
 
@@ -85,6 +88,14 @@ QString OrderPackage::signedName(const QString &baseName, const QString &signing
     return baseName + QLatin1Char('_') + signature(baseName, signingText);
 }
 
+bool OrderPackage::isValidSigningText(const QString &signingText)
+{
+    if (signingText.size() != 50)
+        return false;
+    return std::all_of(signingText.begin(), signingText.end(),
+                       [](QChar c) { return c.unicode() >= 0x20 && c.unicode() <= 0x7e; });
+}
+
 QByteArray OrderPackage::fileDigest(const QString &path)
 {
     QFile file(path);
@@ -107,23 +118,17 @@ QByteArray OrderPackage::fileDigest(const QString &path)
 
 bool OrderPackage::writeSignFile(const QStringList &files, const QString &signPath)
 {
-    QSaveFile sign(signPath);
-    if (!sign.open(QIODevice::WriteOnly)) {
-        qWarning("sign: %s", qPrintable(sign.errorString()));
-        return false;
-    }
+    QByteArray sign;
     for (const QString &path : files) {
         const QByteArray digest = fileDigest(path);
         if (digest.isEmpty()) {
             qWarning("sign: cannot read %s", qPrintable(path));
             return false;
         }
-        const QByteArray line = digest + "  " + fileNameOf(path).toUtf8() + '\n';
-        if (sign.write(line) != line.size())
-            return false;
+        sign += digest + "  " + fileNameOf(path).toUtf8() + '\n';
     }
-    if (!sign.flush() || !sign.commit()) {
-        qWarning("sign: %s", qPrintable(sign.errorString()));
+    if (!FileWriter::writeBytes(sign, {signPath, QFileInfo(signPath).absolutePath(), false})) {
+        qWarning("sign: cannot write %s", qPrintable(signPath));
         return false;
     }
     return true;
@@ -131,30 +136,31 @@ bool OrderPackage::writeSignFile(const QStringList &files, const QString &signPa
 
 bool OrderPackage::createOrderZip(const QStringList &files, const QString &archivePath)
 {
-    QFile::remove(archivePath);
-    bool ok = false;
-    {
-        QuaZip zip(archivePath);
+    // Written through a save file: an older archive of the name is replaced in one step, and
+    // stays whole until then, also when the process is killed.
+    const auto write = [&files](QIODevice &device) {
+        QuaZip zip(&device);
+        // The save file is committed by its owner, never closed here.
+        zip.setAutoClose(false);
         if (!zip.open(QuaZip::mdCreate)) {
             qWarning("testCreate(): zip.open(): %d", zip.getZipError());
-        } else {
-            ok = true;
-            for (const QString &path : files) {
-                if (!addEntry(zip, path)) {
-                    ok = false;
-                    break;
-                }
-            }
-            zip.close();
-            if (zip.getZipError() != UNZ_OK) {
-                qWarning("testCreate(): zip.close(): %d", zip.getZipError());
+            return false;
+        }
+        bool ok = true;
+        for (const QString &path : files) {
+            if (!addEntry(zip, path)) {
                 ok = false;
+                break;
             }
         }
-    }
-    if (!ok)
-        QFile::remove(archivePath);
-    return ok;
+        zip.close();
+        if (zip.getZipError() != UNZ_OK) {
+            qWarning("testCreate(): zip.close(): %d", zip.getZipError());
+            ok = false;
+        }
+        return ok;
+    };
+    return FileWriter::writeStream({archivePath, QFileInfo(archivePath).absolutePath(), false}, write);
 }
 
 QString OrderPackage::pack(const QStringList &printFiles, const QString &baseName, const QString &signingText)
@@ -163,33 +169,23 @@ QString OrderPackage::pack(const QStringList &printFiles, const QString &baseNam
         return QString();
     const QString folder = QFileInfo(printFiles.first()).absolutePath();
     const QString signPath = folder + QStringLiteral("/sign");
-    // A name with a dot: what an interrupted run leaves is removed by the pending-order check.
-    const QString partPath = folder + QLatin1Char('/') + baseName + QStringLiteral(".partial");
     const QString packagePath = folder + QLatin1Char('/') + signedName(baseName, signingText);
 
-    bool ok = printFiles.size() == 3 && !signingText.isEmpty();
+    bool ok = printFiles.size() == 3 && isValidSigningText(signingText);
     for (const QString &path : printFiles)
         ok = ok && QFileInfo(path).absolutePath() == folder && QFileInfo(path).isFile();
     ok = ok && writeSignFile(printFiles, signPath);
-    ok = ok && createOrderZip(QStringList(printFiles) << signPath, partPath);
+    // What a killed run leaves beside the package (the PDF files, "sign", the save file's
+    // dotted name) is removed by the pending-order check.
+    if (ok && !createOrderZip(QStringList(printFiles) << signPath, packagePath)) {
+        qWarning("package: cannot write %s", qPrintable(packagePath));
+        ok = false;
+    }
 
     for (const QString &path : printFiles)
         QFile::remove(path);
     QFile::remove(signPath);
-
-    if (ok && QFileInfo::exists(packagePath) && !QFile::remove(packagePath)) {
-        qWarning("package: cannot replace the older package %s", qPrintable(packagePath));
-        ok = false;
-    }
-    if (ok && !QFile::rename(partPath, packagePath)) {
-        qWarning("package: cannot rename the archive to %s", qPrintable(packagePath));
-        ok = false;
-    }
-    if (!ok) {
-        QFile::remove(partPath);
-        return QString();
-    }
-    return packagePath;
+    return ok ? packagePath : QString();
 }
 
 } // namespace Gui

@@ -1,12 +1,12 @@
 #include "pdfexport.h"
 
 #include "printpicturestore.h"
-#include "publishlog.h"
 
 #include <albumdata.h>
 #include <container.h>
 #include <containerdata.h>
 #include <dialogs.h>
+#include <logline.h>
 #include <mainwindowinterface.h>
 #include <page.h>
 #include <pagerenderer.h>
@@ -83,6 +83,9 @@ public:
         return m_painter.begin(&m_printer);
     }
     QPainter &painter() { return m_painter; }
+    // The sheet as the printer makes it: the paper rounded to whole points, so a pixel or two
+    // off the millimetres asked for.
+    QSize sheetSize() const { return QSize(m_printer.width(), m_printer.height()); }
     // Between two sheets.
     bool nextSheet() { return m_printer.newPage(); }
     bool end()
@@ -211,11 +214,10 @@ QList<PrintPicture> sheetPictures(Page *page, MainWindowInterface *window)
     return pictures;
 }
 
-// The vector sheets of the print set, one per page, W x H device pixels each. The pictures
-// are decoded ahead on other threads; each sheet's pictures go before the next sheet.
-bool writeVectorFile(QPrinter &printer, const QString &path, const QSizeF &paperMm, int W, int H,
-                     const QList<Page *> &pages, MainWindowInterface *window,
-                     const std::function<QString(int)> &footer)
+// The vector sheets of the print set, one per page. The pictures are decoded ahead on other
+// threads; each sheet's pictures go before the next sheet.
+bool writeVectorFile(QPrinter &printer, const QString &path, const QSizeF &paperMm, const QList<Page *> &pages,
+                     MainWindowInterface *window, const std::function<QString(int)> &footer)
 {
     QList<QList<PrintPicture>> plan;
     for (Page *page : pages)
@@ -225,11 +227,12 @@ bool writeVectorFile(QPrinter &printer, const QString &path, const QSizeF &paper
     PdfFile file(printer);
     if (!file.begin(path, paperMm, PrintDpi))
         return false;
+    const QSize sheet = file.sheetSize();
     for (int i = 0; i < pages.size(); ++i) {
         if (i > 0 && !file.nextSheet())
             return false;
         store.startSheet(i);
-        drawPrintSheet(file.painter(), pages.at(i), window, W, H, footer(i));
+        drawPrintSheet(file.painter(), pages.at(i), window, sheet.width(), sheet.height(), footer(i));
         store.endSheet(i);
     }
     return file.end();
@@ -243,11 +246,9 @@ bool writeAlbumFile(QPrinter &printer, const QString &path, PageSequence *sequen
     const int h = album->pageHeight / 3 + 20;
     const QList<Page *> &pages = sequence->pages();
     const int n = int(pages.size());
-    return writeVectorFile(printer, path, QSizeF(w, h), w * PrintPixelsPerMm, h * PrintPixelsPerMm, pages, window,
-                           [&](int i) {
-                               return PdfExport::albumFooter(album->albumName, i + 1, n, QDateTime::currentDateTime(),
-                                                             idUsuario, idPedido);
-                           });
+    return writeVectorFile(printer, path, QSizeF(w, h), pages, window, [&](int i) {
+        return PdfExport::albumFooter(album->albumName, i + 1, n, QDateTime::currentDateTime(), idUsuario, idPedido);
+    });
 }
 
 // The cover widened for the album's page count while it is drawn, then put back as the canvas
@@ -291,9 +292,7 @@ bool writeCoverFile(QPrinter &printer, const QString &path, PageSequence *sequen
     const WidenedCover widened(specials.first(), sequence->pageCount());
     const QRectF cover = specials.first()->rect();
     const QSizeF paper(cover.width() / 3 + 20, cover.height() / 3 + 20);
-    const int W = int(cover.width() / 3 * PrintPixelsPerMm + 2 * Margin);
-    const int H = int(cover.height() / 3 * PrintPixelsPerMm + 2 * Margin);
-    return writeVectorFile(printer, path, paper, W, H, specials, window, [&](int) {
+    return writeVectorFile(printer, path, paper, specials, window, [&](int) {
         return PdfExport::coverFooter(sequence->album()->albumName, QDateTime::currentDateTime(), idUsuario, idPedido);
     });
 }
@@ -333,16 +332,23 @@ bool PdfExport::isValidFileName(const QString &fileName)
     return true;
 }
 
+QStringList PdfExport::printSetPaths(const QString &folder, const QString &fileName)
+{
+    const QString base = folder + QLatin1Char('/') + fileName;
+    return {base + QStringLiteral("_album.pdf"), base + QStringLiteral("_cover.pdf"),
+            base + QStringLiteral("_thumb.pdf")};
+}
+
 QStringList PdfExport::exportToPDF(MainWindowInterface *window, bool toPrint, const QString &fileName,
                                    int idUsuario, int idPedido)
 {
-    PublishLog::line(QStringLiteral(" Exportamos a PDF"));
+    logLine(QStringLiteral(" Exportamos a PDF"));
     if (!haveAlbum(window, "Please, load an album before exporting."))
         return {};
     PageSequence *sequence = window->pageSequence();
     const AlbumData *album = sequence->album();
     if (toPrint && !isValidFileName(fileName)) {
-        PublishLog::line(QStringLiteral(" Nombre de fichero incorrecto para la exportación"));
+        logLine(QStringLiteral(" Nombre de fichero incorrecto para la exportación"));
         return {};
     }
     const QString programs = window->programsFolder();
@@ -350,7 +356,7 @@ QStringList PdfExport::exportToPDF(MainWindowInterface *window, bool toPrint, co
         return {};
     const QString folder = programs + (toPrint ? QStringLiteral("/tmp") : QStringLiteral("/output"));
     if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir()) {
-        PublishLog::line(QStringLiteral(" No se puede crear la carpeta ") + folder);
+        logLine(QStringLiteral(" No se puede crear la carpeta ") + folder);
         return {};
     }
 
@@ -364,23 +370,22 @@ QStringList PdfExport::exportToPDF(MainWindowInterface *window, bool toPrint, co
         const QString path = folder + QStringLiteral("/album.pdf");
         const QImage stamp(QStringLiteral(":/images/stickie_logo.png"));
         if (!writePictureFile(printer, path, QSizeF(w / 3, h / 3), pages, QRect(0, 0, w, h), 1.0, false, stamp)) {
-            PublishLog::line(QStringLiteral(" No se pudo escribir ") + path);
+            logLine(QStringLiteral(" No se pudo escribir ") + path);
             removeAll({path});
             return {};
         }
         return {path};
     }
 
-    const QString base = folder + QLatin1Char('/') + fileName;
-    const QStringList paths = {base + QStringLiteral("_album.pdf"), base + QStringLiteral("_cover.pdf"),
-                               base + QStringLiteral("_thumb.pdf")};
+    const QStringList paths = printSetPaths(folder, fileName);
     bool ok = writeAlbumFile(printer, paths.at(0), sequence, window, idUsuario, idPedido);
     ok = ok && writeCoverFile(printer, paths.at(1), sequence, window, idUsuario, idPedido);
     ok = ok
          && writePictureFile(printer, paths.at(2), QSizeF(w / 30, h / 30), pages, QRect(0, 0, w / 10, h / 10), 0.4,
                              true, QImage());
     if (!ok) {
-        PublishLog::line(QStringLiteral(" No se pudo escribir el juego de impresión ") + base);
+        logLine(QStringLiteral(" No se pudo escribir el juego de impresión ") + folder + QLatin1Char('/')
+                + fileName);
         removeAll(paths);
         return {};
     }
@@ -398,7 +403,7 @@ void PdfExport::printAlbum(MainWindowInterface *window)
     const QList<Page *> &pages = window->pageSequence()->pages();
     QPainter painter;
     if (!painter.begin(&printer)) {
-        PublishLog::line(QStringLiteral(" No se pudo imprimir"));
+        logLine(QStringLiteral(" No se pudo imprimir"));
         return;
     }
     const int count = qMin(window->pageSequence()->pageCount(), int(pages.size()));

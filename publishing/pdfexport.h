@@ -33,6 +33,8 @@ public:
     static QString coverFooter(const QString &albumName, const QDateTime &when, int idUsuario, int idPedido);
     // A print-set name: not empty, digits and "_" only.
     static bool isValidFileName(const QString &fileName);
+    // The print set's paths for fileName in folder: album, cover and thumbnails, in that order.
+    static QStringList printSetPaths(const QString &folder, const QString &fileName);
 };
 
 } // namespace Gui

@@ -5,12 +5,12 @@
 #include "orderpage.h"
 #include "pdfexport.h"
 #include "printwarnings.h"
-#include "publishlog.h"
 #include "ui_tremalo.h"
 
 #include <config.h>
 #include <deploymentsettings.h>
 #include <dialogs.h>
+#include <logline.h>
 #include <mainwindowinterface.h>
 #include <pagesequence.h>
 #include <platform.h>
@@ -70,12 +70,11 @@ void Tremalo::loadOrderPage()
 
 std::function<void()> Tremalo::urlChange(const QUrl &url)
 {
-    const OrderNavigation::Decision decision = OrderNavigation::decide(url, baseUrl, m_orderPageCompleted);
+    const OrderNavigation::Decision decision = OrderNavigation::decide(url, baseUrl);
     switch (decision.action) {
     case OrderNavigation::Load:
         return nullptr;
     case OrderNavigation::CompleteOrderPage: {
-        m_orderPageCompleted = true;
         const QUrl completed = OrderNavigation::completedOrderPage(baseUrl, productId, pageCount, providerId);
         return [this, completed] {
             ui->webView->stop();
@@ -90,6 +89,14 @@ std::function<void()> Tremalo::urlChange(const QUrl &url)
         };
     case OrderNavigation::Pack:
         return [this, decision] { packOrder(decision.customer, decision.order); };
+    case OrderNavigation::Unreadable:
+        return [this, url] {
+            if (m_packing)
+                return;
+            logLine(QStringLiteral(" Pedir album - Direccion de cierre sin numeros de pedido: ") + url.toString());
+            reportFailure(tr("No se ha podido realizar su pedido: el servicio de impresión no ha indicado su "
+                             "número de pedido. Por favor, inténtelo de nuevo."));
+        };
     }
     return nullptr;
 }
@@ -99,7 +106,7 @@ void Tremalo::packOrder(int customer, int order)
     if (m_packing)
         return;
     m_packing = true;
-    PublishLog::line(QStringLiteral(" Pedir album - Empaquetando y envio"));
+    logLine(QStringLiteral(" Pedir album - Empaquetando y envio"));
 
     QSystemTrayIcon tray(QIcon(QStringLiteral(":/images/trayicon_empaquetando.png")));
     tray.setToolTip(tr("Pelmora, empaquetando su album"));
@@ -124,12 +131,13 @@ void Tremalo::packOrder(int customer, int order)
     }
 
     packagePath = Platform::nativePackagePath(package);
-    const bool started = startTransfer(appDir.absolutePath(), packagePath)
-                         || startTransfer(appDir.absolutePath(), packagePath);
+    const bool started = startTransfer(packagePath) || startTransfer(packagePath);
     if (started) {
-        // The main window is still hidden: this closes the designer's last window, so the
-        // designer ends once control is back in its event loop.
+        // Dokari has the order. Closing a hidden dialog would not end the event loop, and a
+        // designer left running hidden would go on autosaving: it ends here.
         close();
+        if (mainWindow)
+            mainWindow->endAfterHandOver();
         return;
     }
     if (window)
@@ -153,18 +161,20 @@ QString Tremalo::buildPackage(int customer, int order)
     }
     // Never logged: it makes the package names.
     const QString signingText = settingsIn(appDir.absolutePath()).packageSigningText();
+    const bool signable = OrderPackage::isValidSigningText(signingText);
+    if (!signable)
+        logLine(QStringLiteral(" Pedir album - El texto de firma de los paquetes no es valido: deben ser 50 "
+                               "caracteres ASCII imprimibles"));
     const QString baseName = OrderPackage::baseName(customer, order);
     QStringList files;
-    if (!signingText.isEmpty() && m_exporter)
+    if (signable && m_exporter)
         files = m_exporter(mainWindow, baseName, customer, order);
     const QString package = OrderPackage::pack(files, baseName, signingText);
     if (package.isEmpty()) {
         // Whatever the export left goes too, also after a failed export; an older package stays.
-        for (const QString &path : files)
+        const QString tmp = appDir.absolutePath() + QStringLiteral("/tmp");
+        for (const QString &path : files + PdfExport::printSetPaths(tmp, baseName))
             QFile::remove(path);
-        const QString tmp = appDir.absolutePath() + QStringLiteral("/tmp/") + baseName;
-        for (const char *kind : {"_album.pdf", "_cover.pdf", "_thumb.pdf"})
-            QFile::remove(tmp + QLatin1String(kind));
         reportFailure(tr("No se ha podido crear el paquete de su pedido, que no se ha enviado. Por favor, "
                          "inténtelo de nuevo."));
     }
@@ -181,14 +191,15 @@ void Tremalo::reportFailure(const QString &text)
                                tr("Realizar Pedido"), text);
 }
 
-bool Tremalo::startTransfer(const QString &appDir, const QString &packagePath)
+bool Tremalo::startTransfer(const QString &packagePath)
 {
+    const QString programs = Platform::programsDir();
     QProcess process;
     process.setProgram(Platform::programPath(QStringLiteral("Dokari")));
     process.setArguments({QStringLiteral("-f"), packagePath});
-    process.setWorkingDirectory(appDir);
+    process.setWorkingDirectory(programs);
     // No pipe to the designer: Dokari outlives it.
-    const QString log = QDir(appDir).filePath(QStringLiteral("Dokari.log"));
+    const QString log = QDir(programs).filePath(QStringLiteral("Dokari.log"));
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(log, QIODevice::Append);
     process.setStandardErrorFile(log, QIODevice::Append);
@@ -201,7 +212,7 @@ Tremalo *Tremalo::openOrder(MainWindowInterface *window, const Options &options)
         return nullptr;
     if (!PrintWarnings::check(window, options.openPreview))
         return nullptr;
-    PublishLog::line(QStringLiteral(" Pedir album - Inicio asistente"));
+    logLine(QStringLiteral(" Pedir album - Inicio asistente"));
 
     const QString programs = window->programsFolder();
     const int provider = Config::readProviderId(QDir(programs).filePath(QStringLiteral("config.cfg")));

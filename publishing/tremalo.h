@@ -50,9 +50,9 @@ public:
     // when the order stopped before it.
     static Tremalo *openOrder(MainWindowInterface *window, const Options &options);
 
-    // Starts Dokari of the programs' folder with "-f" and the package path, working in that
-    // folder, its output appended to "Dokari.log" there. True when it has started.
-    static bool startTransfer(const QString &appDir, const QString &packagePath);
+    // Starts Dokari of the programs' folder (Platform's) with "-f" and the package path, working
+    // in that folder, its output appended to "Dokari.log" there. True when it has started.
+    static bool startTransfer(const QString &packagePath);
 
     void setMainWindow(MainWindowInterface *window) { mainWindow = window; }
     void setBaseUrl(const QUrl &url) { baseUrl = url; }
@@ -66,7 +66,7 @@ public:
     QString handedPackagePath() const { return packagePath; }
 
 private:
-    // Every main-frame address the page is about to visit: what to do once the request has
+    // Every main-frame address of the page, once: what to do once the engine's call has
     // returned, or nothing to let it load.
     std::function<void()> urlChange(const QUrl &url);
     void packOrder(int customer, int order);
@@ -86,7 +86,6 @@ private:
     QString packagePath;
     SaveAlbum m_saveAlbum;
     Exporter m_exporter;
-    bool m_orderPageCompleted = false;
     bool m_packing = false;
 };
 

@@ -1,13 +1,16 @@
 #include "startup.h"
 
+#include "boundedbuffer.h"
 #include "config.h"
 #include "deploymentsettings.h"
+#include "filewriter.h"
 #include "ftpclient.h"
 #include "httpclient.h"
 #include "messageboxstyle.h"
 #include "platform.h"
 #include "startuphooks.h"
 #include "startuptiming.h"
+#include "storage.h"
 #include "updatefolders.h"
 #include "ui_startup.h"
 
@@ -16,7 +19,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
+#include <QLockFile>
 #include <QPixmap>
+#include <QSaveFile>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
@@ -27,6 +32,14 @@ namespace {
 const QString ConfigName = QStringLiteral("config.cfg");
 const QString UpdateName = QStringLiteral("update");
 const QString StagingName = QStringLiteral("update.partial");
+// The update script keeps the files it replaces here until the whole set is in place, and sets
+// a set that could not go in aside as "update.failed".
+const QString KeptName = QStringLiteral("update.old");
+const QString FailedName = QStringLiteral("update.failed");
+const QString LockName = QStringLiteral("update.lock");
+const QString InfoPicture = QStringLiteral(":/images/images/info.png");
+// The start of a log upload's reply that is kept; nobody reads it.
+constexpr qint64 ReplyKeptBytes = 64 * 1024;
 const QString TrayPicture = QStringLiteral(":/images/images/trayicon_normal.png");
 
 // Destroying a process object ends its program, and the programs Velanto starts must outlive it.
@@ -51,6 +64,12 @@ Startup::Startup(const QStringList &arguments, QWidget *parent, Qt::WindowFlags 
     dokariProcess = keptProcess();
     ftp = new FtpClient(this);
     connect(designerProcess, &QProcess::finished, this, &Startup::exitPmx);
+    reconnectTimer = new QTimer(this);
+    reconnectTimer->setSingleShot(true);
+    connect(reconnectTimer, &QTimer::timeout, this, [this] {
+        if (reconnectWanted() && ftp->state() == FtpClient::Unconnected)
+            connectToUpdateServer();
+    });
 
     trayIcon = new QSystemTrayIcon;
     trayIcon->setIcon(QIcon(TrayPicture));
@@ -63,13 +82,15 @@ Startup::Startup(const QStringList &arguments, QWidget *parent, Qt::WindowFlags 
     reconnectsLeft = startupTiming().reconnectAttempts;
 
     QDir().mkpath(updateFolder());
-    // Empty folders are no update: only files make the script run.
-    if (!removeEmptyUpdateFolders().isEmpty()) {
+    // Empty folders are no update: only files make the script run. An install cut short, its
+    // replaced files still kept aside, goes back to the script too, which completes or undoes it.
+    if (!removeEmptyUpdateFolders().isEmpty() || QFileInfo::exists(programFile(KeptName))) {
         updateNow();
         return;
     }
 
-    if (arguments.size() >= 2 && arguments.at(1) == QLatin1String("-ok")) {
+    const QString restart = arguments.value(1);
+    if (restart == QLatin1String("-ok")) {
         const QString title = QStringLiteral("Pelmora, se ha actualizado correctamente.");
         const QString thanks =
             QStringLiteral("Continúe disfrutando de las continuas mejoras de su gestor de álbumes favorito.");
@@ -80,8 +101,12 @@ Startup::Startup(const QStringList &arguments, QWidget *parent, Qt::WindowFlags 
                               QSystemTrayIcon::Information, startupTiming().okBalloonMs);
         pmxDialog(QStringLiteral(":/images/images/ok.png"), QMessageBox::Ok, QMessageBox::Ok, title,
                   thanks + QStringLiteral("\n\n") + blanks + remember);
-        launchPrograms();
-        QTimer::singleShot(startupTiming().okTrayHideMs, this, &Startup::hideTray);
+        if (launchPrograms())
+            QTimer::singleShot(startupTiming().okTrayHideMs, this, &Startup::hideTray);
+        return;
+    }
+    if (restart == QLatin1String("-failed")) {
+        reportFailedUpdate();
         return;
     }
 
@@ -90,16 +115,12 @@ Startup::Startup(const QStringList &arguments, QWidget *parent, Qt::WindowFlags 
         showWelcome();
         break;
     case 1:
-        launchPrograms();
-        connect(ftp, &FtpClient::stateChanged, this, &Startup::state);
-        connect(ftp, &FtpClient::commandFinished, this, &Startup::downloadFinished);
-        connect(ftp, &FtpClient::listInfo, this, &Startup::queuqueFiles);
-        connect(ftp, &FtpClient::commandFinished, this, &Startup::finished);
-        connectToUpdateServer();
+        if (launchPrograms())
+            beginCheck();
         break;
     default:
-        launchPrograms();
-        trayIcon->hide();
+        if (launchPrograms())
+            trayIcon->hide();
         break;
     }
 }
@@ -113,6 +134,7 @@ Startup::~Startup()
     delete downloadFile;
     delete logFile;
     delete replyBuffer;
+    delete updateLock;
     delete ui;
 }
 
@@ -173,9 +195,10 @@ void Startup::setProperties()
     launchPrograms();
 }
 
-void Startup::launchPrograms()
+bool Startup::launchPrograms()
 {
     const int wait = startupTiming().processStartWaitMs;
+    bool designerFailed = false;
     if (!designerStarted) {
         designerStarted = true;
         say(QStringLiteral("ArrancamosPelmora\n"));
@@ -184,7 +207,7 @@ void Startup::launchPrograms()
         designerProcess->setInputChannelMode(QProcess::ForwardedInputChannel);
         designerProcess->setWorkingDirectory(Platform::programsDir());
         designerProcess->start(Platform::programPath(QStringLiteral("Pelmora")), QStringList());
-        designerProcess->waitForStarted(wait);
+        designerFailed = !designerProcess->waitForStarted(wait) && designerProcess->error() == QProcess::FailedToStart;
     }
     if (!dokariStarted) {
         dokariStarted = true;
@@ -197,6 +220,16 @@ void Startup::launchPrograms()
         dokariProcess->start(Platform::programPath(QStringLiteral("Dokari")), {QStringLiteral("-ch")});
         dokariProcess->waitForStarted(wait);
     }
+    if (!designerFailed)
+        return true;
+    // Nothing would ever end this run: no designer, so no end of it to wait for.
+    say(QStringLiteral("No se ha podido iniciar Pelmora: ") + designerProcess->errorString() + QLatin1Char('\n'));
+    hide();
+    trayIcon->hide();
+    pmxDialog(InfoPicture, QMessageBox::Ok, QMessageBox::Ok, tr("Pelmora no se ha podido iniciar."),
+              tr("Por favor, vuelva a instalar Pelmora."));
+    endRun(1);
+    return false;
 }
 
 void Startup::updateNow()
@@ -208,8 +241,24 @@ void Startup::updateNow()
     script->start(Platform::updateScriptPath(), QStringList());
     hide();
     trayIcon->hide();
-    script->waitForStarted(startupTiming().processStartWaitMs);
-    StartupHooks::endProcess(0);
+    if (script->waitForStarted(startupTiming().processStartWaitMs) || script->error() != QProcess::FailedToStart) {
+        endRun(0);
+        return;
+    }
+    // Without the script the set never goes in, and every start would hand it over again: it
+    // is set aside, and this start goes on as one after a failed install.
+    say(QStringLiteral("No se ha podido iniciar el script de actualización: ") + script->errorString()
+        + QLatin1Char('\n'));
+    UpdateFolders::setAside(updateFolder(), programFile(FailedName));
+    reportFailedUpdate();
+}
+
+void Startup::reportFailedUpdate()
+{
+    pmxDialog(InfoPicture, QMessageBox::Ok, QMessageBox::Ok, tr("Pelmora no se ha podido actualizar."),
+              tr("No se ha podido instalar la actualización. Pelmora se iniciará con la versión anterior."));
+    if (launchPrograms())
+        trayIcon->hide();
 }
 
 void Startup::updateAfter()
@@ -241,21 +290,81 @@ int Startup::pmxDialog(const QString &logo, QMessageBox::StandardButtons buttons
     return StartupHooks::runMessageBox(&box);
 }
 
+bool Startup::designerEnded() const
+{
+    return designerStarted && designerProcess->state() == QProcess::NotRunning;
+}
+
+void Startup::endIfDone()
+{
+    if (designerEnded() && !logSender && phase != Phase::Downloading)
+        endRun(0);
+}
+
+void Startup::endRun(int exitCode)
+{
+    trayIcon->hide();
+    if (updateLock)
+        updateLock->unlock();
+    StartupHooks::endProcess(exitCode);
+}
+
 // ---- Update check and download over FTP ----
 
-void Startup::connectToUpdateServer()
+void Startup::beginCheck()
 {
     if (!updateServer.isValid()) {
         say(QStringLiteral("No hay servidor de actualizaciones configurado\n"));
-        checkOver = true;
+        phase = Phase::Over;
+        trayIcon->hide();
         return;
     }
-    ftp->connectToHost(updateServer.host, updateServer.port);
+    // A live run's lock is never taken for stale; a killed run's is.
+    updateLock = new QLockFile(programFile(LockName));
+    updateLock->setStaleLockTime(0);
+    if (!updateLock->tryLock(0)) {
+        say(QStringLiteral("Otra ejecución de Velanto está actualizando Pelmora\n"));
+        phase = Phase::Over;
+        trayIcon->hide();
+        return;
+    }
+    phase = Phase::Walking;
+    connect(ftp, &FtpClient::stateChanged, this, &Startup::state);
+    connect(ftp, &FtpClient::commandFinished, this, &Startup::downloadFinished);
+    connect(ftp, &FtpClient::listInfo, this, &Startup::queuqueFiles);
+    connect(ftp, &FtpClient::commandFinished, this, &Startup::finished);
+    connectToUpdateServer();
+}
+
+void Startup::connectToUpdateServer()
+{
+    connectId = ftp->connectToHost(updateServer.host, updateServer.port);
 }
 
 bool Startup::reconnectWanted() const
 {
-    return !checkOver && (!listingComplete || updateAllowed);
+    return phase == Phase::Walking || phase == Phase::Downloading;
+}
+
+void Startup::retryOnNewSession()
+{
+    if (ftp->state() == FtpClient::Unconnected)
+        askForNewSession();
+    else
+        ftp->close();
+}
+
+void Startup::askForNewSession()
+{
+    if (reconnectTimer->isActive())
+        return;
+    if (reconnectsLeft <= 0) {
+        abandonCheck(failure);
+        return;
+    }
+    --reconnectsLeft;
+    say(QStringLiteral("Reconectando...\n"));
+    reconnectTimer->start(startupTiming().reconnectPauseMs);
 }
 
 void Startup::state(int s)
@@ -263,14 +372,9 @@ void Startup::state(int s)
     switch (s) {
     case FtpClient::Unconnected:
         say(QStringLiteral("Desconectado\n"));
-        if (reconnectWanted() && reconnectsLeft > 0) {
-            --reconnectsLeft;
-            say(QStringLiteral("Reconectando...\n"));
-            QTimer::singleShot(startupTiming().reconnectPauseMs, this, [this] {
-                if (reconnectWanted() && ftp->state() == FtpClient::Unconnected)
-                    connectToUpdateServer();
-            });
-        }
+        // A download under way fails first; its end asks for the new session.
+        if (reconnectWanted() && !downloadFile)
+            askForNewSession();
         launchPrograms();
         break;
     case FtpClient::HostLookup:
@@ -289,9 +393,9 @@ void Startup::state(int s)
     }
     case FtpClient::LoggedIn:
         say(QStringLiteral("Logeado\n"));
-        if (!listingComplete)
+        if (phase == Phase::Walking)
             startListing();
-        else if (updateAllowed && !downloading)
+        else if (phase == Phase::Downloading && !downloadFile)
             downloadNext();
         break;
     case FtpClient::Closing:
@@ -305,7 +409,7 @@ void Startup::state(int s)
 
 void Startup::startListing()
 {
-    // A listing cut short by a lost connection starts again from the root.
+    // Every walk starts from the root: only a whole one may be offered.
     fileQueue.clear();
     folderQueue.clear();
     currentFolder.clear();
@@ -331,7 +435,8 @@ void Startup::queuqueFiles(const FtpUrlInfo &info)
     say(QStringLiteral("Comprobando ficheros nuevos...\n"));
 
     const QString name = info.name();
-    if (!Platform::isPlainPathComponent(name)) {
+    // A name read as Latin-1 could not be asked for by that name: the whole set would fail on it.
+    if (!info.isNameUtf8() || !Platform::isPlainPathComponent(name)) {
         skipName(name);
         return;
     }
@@ -345,7 +450,7 @@ void Startup::queuqueFiles(const FtpUrlInfo &info)
     if (info.isFile()) {
         if (localInfo.isFile() && info.lastModified().isValid() && localInfo.lastModified() < info.lastModified()) {
             say(QStringLiteral("Añadimos fichero ") + name + QLatin1Char('\n'));
-            fileQueue.append(QLatin1Char('/') + relative);
+            fileQueue.append({QLatin1Char('/') + relative, info.size()});
         }
     } else if (info.isDir()) {
         if (localInfo.isDir())
@@ -355,30 +460,41 @@ void Startup::queuqueFiles(const FtpUrlInfo &info)
 
 void Startup::finished(int id, bool error)
 {
-    if (id == listId) {
-        if (!folderQueue.isEmpty()) {
-            say(QStringLiteral("Comprobando Ficheros de subdirectorios\n"));
-            trayIcon->setToolTip(QStringLiteral("Comprobando Ficheros de subdirectorios"));
-            currentFolder = folderQueue.takeFirst();
-            listId = ftp->list(currentFolder);
-            return;
-        }
-        listingComplete = true;
-        if (!offerShown && !fileQueue.isEmpty())
-            showUpdateAvailable();
-        else if (fileQueue.isEmpty())
-            closeQuestion();
-    }
     if (error) {
+        failure = ftp->errorString();
         launchPrograms();
         designerStarted = true;
         dokariStarted = true;
     }
+    if (phase != Phase::Walking || id < connectId)
+        return;
+    if (error) {
+        // What was read is no whole walk: a new session lists again from the root.
+        fileQueue.clear();
+        folderQueue.clear();
+        listId = 0;
+        retryOnNewSession();
+        return;
+    }
+    if (id != listId)
+        return;
+    if (!folderQueue.isEmpty()) {
+        say(QStringLiteral("Comprobando Ficheros de subdirectorios\n"));
+        trayIcon->setToolTip(QStringLiteral("Comprobando Ficheros de subdirectorios"));
+        currentFolder = folderQueue.takeFirst();
+        listId = ftp->list(currentFolder);
+        return;
+    }
+    // Every folder listed, each listing whole.
+    if (fileQueue.isEmpty())
+        closeQuestion();
+    else
+        showUpdateAvailable();
 }
 
 void Startup::showUpdateAvailable()
 {
-    offerShown = true;
+    phase = Phase::Offered;
     QDir().mkpath(updateFolder());
     QFile version(updateFolder() + QStringLiteral("/current.version"));
     if (version.open(QIODevice::ReadOnly)) {
@@ -401,8 +517,13 @@ void Startup::showUpdateAvailable()
 
 void Startup::setUpdateAllowed()
 {
-    updateAllowed = true;
+    if (phase != Phase::Offered)
+        return;
+    phase = Phase::Downloading;
     hide();
+    // What a run killed during its downloads left behind is not part of this set.
+    Storage::removeFolder(QDir(stagingFolder()));
+    QDir().mkpath(stagingFolder());
     // The connection may have been ended by the server while the offer waited.
     if (ftp->state() == FtpClient::LoggedIn)
         downloadNext();
@@ -415,7 +536,8 @@ void Startup::closeQuestion()
     trayIcon->hide();
     hide();
     removeEmptyUpdateFolders();
-    checkOver = true;
+    if (phase != Phase::NoCheck)
+        phase = Phase::Over;
 }
 
 QStringList Startup::removeEmptyUpdateFolders()
@@ -425,95 +547,104 @@ QStringList Startup::removeEmptyUpdateFolders()
 
 void Startup::discardDownloads()
 {
-    if (downloadFile) {
-        downloadFile->close();
-        downloadFile->remove();
-        delete downloadFile;
-        downloadFile = nullptr;
-    }
-    QDir(stagingFolder()).removeRecursively();
-    stagingStarted = false;
-    checkOver = true;
+    // Only called while no download runs: the client's thread writes into the file meanwhile.
+    delete downloadFile;
+    downloadFile = nullptr;
+    Storage::removeFolder(QDir(stagingFolder()));
+}
+
+void Startup::abandonCheck(const QString &reason)
+{
+    if (phase == Phase::Downloading)
+        discardDownloads();
+    phase = Phase::Over;
+    say(QStringLiteral("La actualización no sigue: ") + reason + QLatin1Char('\n'));
+    trayIcon->setToolTip(reason);
+    removeEmptyUpdateFolders();
+    endIfDone();
+}
+
+void Startup::cannotSave(const QString &path, const QString &reason)
+{
+    discardDownloads();
+    phase = Phase::Over;
+    QMessageBox box(QMessageBox::Information, tr("FTP"), tr("Unable to save the file %1: %2.").arg(path, reason),
+                    QMessageBox::Ok, this);
+    StartupHooks::runMessageBox(&box);
+    endIfDone();
 }
 
 void Startup::downloadNext()
 {
     say(QStringLiteral("Iniciamos las Descargas\n"));
-    if (!fileQueue.isEmpty()) {
-        if (downloading || !updateAllowed)
-            return;
-        say(QStringLiteral("Descargando Ficheros\n"));
-        downloading = true;
-        if (!stagingStarted) {
-            // What a run killed during its downloads left behind is not part of this set.
-            QDir(stagingFolder()).removeRecursively();
-            QDir().mkpath(stagingFolder());
-            stagingStarted = true;
-        }
-        const QString path = fileQueue.takeFirst();
-        trayIcon->setToolTip(QStringLiteral("Descargando ficheros..."));
-        const QString target = stagingFolder() + path;
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        downloadFile = new QFile(target);
-        if (downloadFile->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            getId = ftp->get(path, downloadFile, FtpClient::Binary);
-            return;
-        }
-        const QString reason = downloadFile->errorString();
-        delete downloadFile;
-        downloadFile = nullptr;
-        downloading = false;
-        discardDownloads();
-        QMessageBox box(QMessageBox::Information, tr("FTP"), tr("Unable to save the file %1: %2.").arg(path, reason),
-                        QMessageBox::Ok, this);
-        StartupHooks::runMessageBox(&box);
+    if (phase != Phase::Downloading || downloadFile)
+        return;
+    if (fileQueue.isEmpty()) {
+        finishDownloads();
         return;
     }
-    if (downloading)
-        return;
-
-    // The whole set has arrived: only now does it enter "update".
-    if (stagingStarted) {
-        QString error;
-        if (!UpdateFolders::moveInto(stagingFolder(), updateFolder(), &error))
-            say(QStringLiteral("No se ha podido preparar la actualización: ") + error + QLatin1Char('\n'));
-        stagingStarted = false;
-    }
-    checkOver = true;
-    say(QStringLiteral("No hace nada\n"));
-    const QStringList remaining = removeEmptyUpdateFolders();
-    trayIcon->hide();
-    if (remaining.isEmpty())
-        return;
-    if (designerProcess->state() == QProcess::NotRunning) {
-        StartupHooks::endProcess(0);
+    say(QStringLiteral("Descargando Ficheros\n"));
+    const QString path = fileQueue.first().path;
+    trayIcon->setToolTip(QStringLiteral("Descargando ficheros..."));
+    // Written as every whole file is: under its name only once whole and on the disk.
+    downloadFile = new QSaveFile;
+    if (FileWriter::beginWrite(downloadFile, {stagingFolder() + path, stagingFolder(), false})) {
+        getId = ftp->get(path, downloadFile, FtpClient::Binary);
         return;
     }
-    pmxDialog(QStringLiteral(":/images/images/info.png"), QMessageBox::Ok, QMessageBox::Ok,
-              tr("Pelmora se ha actualizado con éxito."), tr("Por favor, Reinicie Pelmora para finalizar la actualización."));
+    const QString reason = downloadFile->errorString();
+    cannotSave(path, reason);
 }
 
 void Startup::downloadFinished(int id, bool error)
 {
     if (id != getId || !downloadFile)
         return;
-    bool stored = !error;
-    if (stored) {
-        stored = downloadFile->flush();
-        downloadFile->close();
-        stored = stored && downloadFile->error() == QFileDevice::NoError;
-    }
-    if (stored) {
-        delete downloadFile;
-        downloadFile = nullptr;
-        downloading = false;
-        downloadNext();
+    QSaveFile *file = downloadFile;
+    downloadFile = nullptr;
+    getId = 0;
+    const QueuedFile expected = fileQueue.first();
+    const qint64 received = file->size();
+    // A short or empty body is no copy of the file, even when the transfer reported no error.
+    if (error || received <= 0 || (expected.size > 0 && received != expected.size)) {
+        failure = error ? ftp->errorString()
+                        : QStringLiteral("%1: %2 de %3 bytes").arg(expected.path).arg(received).arg(expected.size);
+        file->cancelWriting();
+        delete file;
+        say(QStringLiteral("La descarga no ha llegado entera: ") + failure + QLatin1Char('\n'));
+        trayIcon->setToolTip(failure);
+        retryOnNewSession();
         return;
     }
-    trayIcon->setToolTip(error ? ftp->errorString() : downloadFile->errorString());
-    // The partial file and the files before it go: an update enters "update" whole or not at all.
-    // `downloading` stays set, so no further file is fetched in this run.
-    discardDownloads();
+    const bool stored = FileWriter::finishWrite(file, true);
+    const QString reason = file->errorString();
+    delete file;
+    if (!stored) {
+        cannotSave(expected.path, reason);
+        return;
+    }
+    fileQueue.removeFirst();
+    downloadNext();
+}
+
+void Startup::finishDownloads()
+{
+    // The whole set has arrived: only now does it enter "update".
+    QString error;
+    if (!UpdateFolders::moveInto(stagingFolder(), updateFolder(), &error)) {
+        abandonCheck(QStringLiteral("No se ha podido preparar la actualización: ") + error);
+        return;
+    }
+    phase = Phase::Over;
+    say(QStringLiteral("No hace nada\n"));
+    const QStringList remaining = removeEmptyUpdateFolders();
+    trayIcon->hide();
+    if (remaining.isEmpty() || designerEnded()) {
+        endIfDone();
+        return;
+    }
+    pmxDialog(InfoPicture, QMessageBox::Ok, QMessageBox::Ok, tr("Pelmora se ha actualizado con éxito."),
+              tr("Por favor, Reinicie Pelmora para finalizar la actualización."));
 }
 
 // ---- Log upload ----
@@ -521,8 +652,10 @@ void Startup::downloadFinished(int id, bool error)
 void Startup::exitPmx(int exitCode, QProcess::ExitStatus exitStatus)
 {
     Q_UNUSED(exitStatus);
-    if (exitCode != 69 && !readSendFeedbackOption())
+    if (exitCode != 69 && !readSendFeedbackOption()) {
+        endIfDone();
         return;
+    }
     const ServiceEndpoints endpoints(DeploymentSettings::fromProgramsDir(), Config::readTestMode(configPath()));
     const ServiceEndpoints::Server server = endpoints.logUploadServer();
     logHost = server.host;
@@ -533,7 +666,7 @@ void Startup::exitPmx(int exitCode, QProcess::ExitStatus exitStatus)
 void Startup::initLogSender()
 {
     logSender = new HttpClient(this);
-    replyBuffer = new QBuffer;
+    replyBuffer = new BoundedBuffer(ReplyKeptBytes);
     connect(logSender, &HttpClient::requestFinished, this, &Startup::timeRequestFinished);
     if (logHost.isEmpty() || logPort == 0) {
         // No web host in the deployment: the upload ends as a failed one.
@@ -546,11 +679,13 @@ void Startup::initLogSender()
 
 void Startup::timeRequestFinished(int requestId, bool error)
 {
+    if (!logSender)
+        return;
     if (requestId == postId || error) {
-        if (!downloading) {
-            trayIcon->hide();
-            StartupHooks::endProcess(0);
-        }
+        // A reply, a failure, or a reply cut at the bound kept: the upload is over.
+        logSender->deleteLater();
+        logSender = nullptr;
+        endIfDone();
         return;
     }
     logFile = new QFile(programFile(QStringLiteral("pelmora.log")));

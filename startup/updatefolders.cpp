@@ -1,7 +1,8 @@
 #include "updatefolders.h"
 
+#include "storage.h"
+
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -28,26 +29,41 @@ QStringList UpdateFolders::removeEmptyFolders(const QString &folder)
 
 bool UpdateFolders::moveInto(const QString &staging, const QString &target, QString *error)
 {
-    const QDir from(staging);
+    const auto rename = [error](const QString &from, const QString &to) {
+        if (QDir().rename(from, to))
+            return true;
+        *error = QStringLiteral("cannot rename %1 to %2").arg(from, to);
+        return false;
+    };
     // An empty target (the usual case) takes the whole set at once.
-    if (QFileInfo(target).isDir() && QDir().rmdir(target) && QDir().rename(staging, target))
-        return true;
-    if (!QDir().mkpath(target)) {
-        *error = QStringLiteral("cannot create %1").arg(target);
+    if (!QFileInfo::exists(target) || QDir().rmdir(target))
+        return rename(staging, target);
+    // Whatever target holds goes aside whole first, so it never holds part of both.
+    const QString aside = target + QStringLiteral(".replaced");
+    Storage::removeFolder(QDir(aside));
+    if (!rename(target, aside))
+        return false;
+    if (!rename(staging, target)) {
+        QDir().rename(aside, target);
         return false;
     }
-    QDirIterator it(staging, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString source = it.next();
-        const QString destination = target + QLatin1Char('/') + from.relativeFilePath(source);
-        const QString parent = QFileInfo(destination).absolutePath();
-        if (!QDir().mkpath(parent) || (QFileInfo::exists(destination) && !QFile::remove(destination))
-            || !QFile::rename(source, destination)) {
-            *error = QStringLiteral("cannot move %1 to %2").arg(source, destination);
-            return false;
+    Storage::removeFolder(QDir(aside));
+    return true;
+}
+
+bool UpdateFolders::setAside(const QString &folder, const QString &aside)
+{
+    Storage::removeFolder(QDir(aside));
+    if (!QDir().rename(folder, aside)) {
+        const QFileInfoList children = QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                                                  | QDir::NoDotAndDotDot);
+        for (const QFileInfo &child : children) {
+            if (child.isDir() && !child.isSymLink())
+                Storage::removeFolder(QDir(child.absoluteFilePath()));
+            else
+                QFile::remove(child.absoluteFilePath());
         }
     }
-    QDir(staging).removeRecursively();
-    return true;
+    QDir().mkpath(folder);
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty();
 }

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-// The folder "update" and the staging folder beside it: what an update waiting for the update
+// The folder "update" and the folders beside it: what an update waiting for the update
 // script looks like on disk.
 class UpdateFolders
 {
@@ -15,8 +15,11 @@ public:
     // held only empty folders goes too) and gives the entries that remain directly inside it.
     // Symbolic links are never followed.
     static QStringList removeEmptyFolders(const QString &folder);
-    // Moves every file below staging to the same relative path below target, each by rename
-    // (replacing what is there), then removes staging. False, with a text, when one could not
-    // be moved; the files moved before it stay moved.
+    // Makes the whole of staging the target folder, by renames only, so target holds either
+    // what it held or the whole set. What target held (hidden leftovers, empty folders) is
+    // replaced. False, with a text, when the set could not go in; target is then as it was.
     static bool moveInto(const QString &staging, const QString &target, QString *error);
+    // Moves folder whole to aside (replacing an earlier one) and leaves folder empty; when the
+    // move fails, folder's content is removed instead. False when folder still holds something.
+    static bool setAside(const QString &folder, const QString &aside);
 };

@@ -5,12 +5,17 @@
 #include <QDomNodeList>
 #include <QFile>
 #include <QHash>
+#include <QPointer>
+
+#include <optional>
 
 #include "config.h"
 #include "deploymentsettings.h"
 #include "dialogstate.h"
 #include "dokaridir.h"
 #include "dokaridown.h"
+#include "dokariexit.h"
+#include "dokarioutput.h"
 #include "dokaripdf.h"
 #include "dokarisoft.h"
 #include "platform.h"
@@ -36,6 +41,45 @@ enum Code {
     SendFile = 11,
     Help = 12,
 };
+
+// The jobs the words of the current run started that still work. A run asked for something
+// ends once none of them is left: every option ends after its last reply. The upload, the
+// pending-order check and the transfer dialog's cancel end the run themselves.
+struct Run
+{
+    QList<QPointer<QObject>> working;
+    bool asked = false;
+    bool wordsRead = false;
+    bool ended = false;
+};
+
+Run &currentRun()
+{
+    static Run run;
+    return run;
+}
+
+void endWhenNothingWorks()
+{
+    Run &run = currentRun();
+    run.working.removeAll(nullptr);
+    if (!run.wordsRead || !run.asked || run.ended || !run.working.isEmpty())
+        return;
+    run.ended = true;
+    DokariExit::endProcess(0);
+}
+
+template <typename Job>
+void follow(Job *job)
+{
+    if (!job || job->isDone())
+        return;
+    currentRun().working.append(job);
+    QObject::connect(job, &Job::done, job, [job] {
+        currentRun().working.removeAll(job);
+        endWhenNothingWorks();
+    });
+}
 
 } // namespace
 
@@ -71,82 +115,98 @@ bool parseArguments(const QStringList &arguments)
         {QStringLiteral("-a"), Account},      {QStringLiteral("-ch"), CheckPending},
         {QStringLiteral("-f"), SendFile},     {QStringLiteral("-help"), Help},
     };
+    currentRun() = Run();
     if (arguments.size() < 2)
         return true;
+    // Read once for the whole run, and only when a word needs them ("-help" needs none).
+    std::optional<ServiceEndpoints> read;
+    const auto endpoints = [&read]() -> const ServiceEndpoints & {
+        if (!read)
+            read.emplace(readEndpoints());
+        return *read;
+    };
     for (int i = 1; i < arguments.size(); ++i) {
         const QString &word = arguments.at(i);
         const bool hasValue = i + 1 < arguments.size();
-        switch (options.value(word, NoOption)) {
+        const int code = options.value(word, NoOption);
+        // A word that is no option asks for nothing; a run of such words idles as one without any.
+        if (code != NoOption)
+            currentRun().asked = true;
+        switch (code) {
         case Software:
-            updateSoftware();
+            follow(updateSoftware(endpoints()));
             break;
         case Cliparts:
-            mirrorServerFolder(QStringLiteral("cliparts"));
+            follow(mirrorServerFolder(endpoints(), QStringLiteral("cliparts")));
             break;
         case Layouts:
-            mirrorServerFolder(QStringLiteral("layouts"));
+            follow(mirrorServerFolder(endpoints(), QStringLiteral("layouts")));
             break;
         case Backgrounds:
-            mirrorServerFolder(QStringLiteral("backgrounds"));
+            follow(mirrorServerFolder(endpoints(), QStringLiteral("backgrounds")));
             break;
         case Borders:
-            mirrorServerFolder(QStringLiteral("borders"));
+            follow(mirrorServerFolder(endpoints(), QStringLiteral("borders")));
             break;
         case Templates:
-            mirrorServerFolder(QStringLiteral("templates"));
+            follow(mirrorServerFolder(endpoints(), QStringLiteral("templates")));
             break;
         case Products:
-            mirrorProductFiles();
+            follow(mirrorProductFiles(endpoints()));
             break;
         case DataFiles:
-            updateDataFiles();
+            follow(updateDataFiles(endpoints()));
             break;
         case CheckPending:
-            checkPendingOrders();
+            checkPendingOrders(endpoints());
             break;
         case Account: {
             const QString value = hasValue ? arguments.at(i + 1) : QString();
             if (!value.contains(QLatin1Char(':'))) {
-                DokariPdf::say(QStringLiteral("-a necesita usuario:contraseña\n"));
+                DokariOutput::say(QStringLiteral("-a necesita usuario:contraseña\n"));
                 break;
             }
             // The value itself is a secret: it is never printed.
             const QStringList fields = value.split(QLatin1Char(':'));
-            ServiceEndpoints::Account account = orderEndpoints().orderFtpAccount();
+            ServiceEndpoints::Account account = endpoints().orderFtpAccount();
             account.user = fields.at(0);
             account.password = fields.at(1);
-            createOrderUploader(account);
+            follow(createOrderUploader(endpoints(), account));
             break;
         }
         case SendFile:
             if (!hasValue) {
-                DokariPdf::say(QStringLiteral("-f necesita un fichero\n"));
+                DokariOutput::say(QStringLiteral("-f necesita un fichero\n"));
                 break;
             }
-            createOrderUploader(orderEndpoints().orderFtpAccount());
+            createOrderUploader(endpoints(), endpoints().orderFtpAccount());
             sendOrderFile(arguments.at(i + 1));
+            follow(orderUploader);
             break;
         case Help:
-            DokariPdf::say(helpText());
+            DokariOutput::say(helpText());
             return false;
         default:
             break;
         }
         // The value after "-a" or "-f" is looked up in its turn like any other word.
     }
+    currentRun().wordsRead = true;
+    endWhenNothingWorks();
     return true;
 }
 
-ServiceEndpoints orderEndpoints()
+ServiceEndpoints readEndpoints()
 {
     const bool testMode = Config::readTestMode(Platform::programsDir() + QStringLiteral("/config.cfg"));
     return ServiceEndpoints(DeploymentSettings::fromProgramsDir(), testMode);
 }
 
-DokariPdf *createOrderUploader(const ServiceEndpoints::Account &account, bool connectNow)
+DokariPdf *createOrderUploader(const ServiceEndpoints &endpoints, const ServiceEndpoints::Account &account,
+                               bool connectNow)
 {
     // A replaced uploader is not deleted: it keeps working until the process ends.
-    orderUploader = new DokariPdf(orderEndpoints(), account, connectNow);
+    orderUploader = new DokariPdf(endpoints, account, connectNow);
     return orderUploader;
 }
 
@@ -156,29 +216,29 @@ void sendOrderFile(const QString &packagePath)
         orderUploader->sendFile(packagePath);
 }
 
-void checkPendingOrders()
+void checkPendingOrders(const ServiceEndpoints &endpoints)
 {
-    createOrderUploader(orderEndpoints().orderFtpAccount(), false)->checkPending();
+    createOrderUploader(endpoints, endpoints.orderFtpAccount(), false)->checkPending();
 }
 
 QString readLocalResourceTag(const QString &tag)
 {
     const ResourcePackage package(ResourcePackage::localPath());
     if (!package.isRegistered()) {
-        DokariPdf::say(QStringLiteral("No se pudo cargar el resource local.\n"));
+        DokariOutput::say(QStringLiteral("No se pudo cargar el resource local.\n"));
         return {};
     }
     QFile xml(package.xmlPath());
     return DokariSoft::readTagText(&xml, tag);
 }
 
-DokariSoft *updateSoftware()
+DokariSoft *updateSoftware(const ServiceEndpoints &endpoints)
 {
     const QString pelmoraVersion = readLocalResourceTag(QStringLiteral("pelmora"));
     const QString dokariVersion = readLocalResourceTag(QStringLiteral("dokari"));
-    const ServiceEndpoints::Server server = orderEndpoints().softwareServer();
+    const ServiceEndpoints::Server server = endpoints.softwareServer();
     if (!server.isValid()) {
-        DokariPdf::say(QStringLiteral("No hay servidor de descargas configurado.\n"));
+        DokariOutput::say(QStringLiteral("No hay servidor de descargas configurado.\n"));
         return nullptr;
     }
     auto *soft = new DokariSoft(server.host, server.port);
@@ -197,20 +257,20 @@ DokariSoft *updateSoftware()
 
 namespace {
 
-bool contentServer(ServiceEndpoints::Server *server)
+bool contentServer(const ServiceEndpoints &endpoints, ServiceEndpoints::Server *server)
 {
-    *server = orderEndpoints().contentServer();
+    *server = endpoints.contentServer();
     if (!server->isValid())
-        DokariPdf::say(QStringLiteral("No hay servidor de contenidos configurado.\n"));
+        DokariOutput::say(QStringLiteral("No hay servidor de contenidos configurado.\n"));
     return server->isValid();
 }
 
 } // namespace
 
-DokariDir *mirrorServerFolder(const QString &folder)
+DokariDir *mirrorServerFolder(const ServiceEndpoints &endpoints, const QString &folder)
 {
     ServiceEndpoints::Server server;
-    if (!contentServer(&server))
+    if (!contentServer(endpoints, &server))
         return nullptr;
     auto *dir = new DokariDir(server.host, server.port);
     startedJobs.append(dir);
@@ -218,30 +278,30 @@ DokariDir *mirrorServerFolder(const QString &folder)
     return dir;
 }
 
-DokariDir *mirrorProductFiles()
+DokariDir *mirrorProductFiles(const ServiceEndpoints &endpoints)
 {
     QDomDocument catalogue;
     {
         const ResourcePackage package(ResourcePackage::localPath());
         if (!package.isRegistered()) {
-            DokariPdf::say(QStringLiteral("No se puede recuperar el resource local\n"));
+            DokariOutput::say(QStringLiteral("No se puede recuperar el resource local\n"));
             return nullptr;
         }
         QDomDocument document;
         if (!package.readDocument(&document)) {
-            DokariPdf::say(QStringLiteral("No se puedo abrir el xml.\n"));
+            DokariOutput::say(QStringLiteral("No se puedo abrir el xml.\n"));
             return nullptr;
         }
         const QString listName = ResourcePackage::firstTagText(document, QStringLiteral("filelistaderess"));
         const QString listPath = Platform::childPath(Platform::programsDir(), listName);
         QFile list(listPath);
         if (listPath.isEmpty() || !ResourcePackage::parseXml(&list, &catalogue)) {
-            DokariPdf::say(QStringLiteral("No se puedo abrir el xml.\n"));
+            DokariOutput::say(QStringLiteral("No se puedo abrir el xml.\n"));
             return nullptr;
         }
     }
     ServiceEndpoints::Server server;
-    if (!contentServer(&server))
+    if (!contentServer(endpoints, &server))
         return nullptr;
     auto *dir = new DokariDir(server.host, server.port);
     startedJobs.append(dir);
@@ -252,10 +312,10 @@ DokariDir *mirrorProductFiles()
     return dir;
 }
 
-DokariDown *updateDataFiles()
+DokariDown *updateDataFiles(const ServiceEndpoints &endpoints)
 {
     ServiceEndpoints::Server server;
-    if (!contentServer(&server))
+    if (!contentServer(endpoints, &server))
         return nullptr;
     auto *down = new DokariDown(server.host, server.port);
     startedJobs.append(down);
@@ -264,9 +324,9 @@ DokariDown *updateDataFiles()
         const ResourcePackage package(ResourcePackage::localPath());
         QDomDocument document;
         if (!package.isRegistered()) {
-            DokariPdf::say(QStringLiteral("No se pudo cargar el resource local.\n"));
+            DokariOutput::say(QStringLiteral("No se pudo cargar el resource local.\n"));
         } else if (!package.readDocument(&document)) {
-            DokariPdf::say(QStringLiteral("Error al crear el documento xml apartir del fichero pelmora.xml.\n"));
+            DokariOutput::say(QStringLiteral("Error al crear el documento xml apartir del fichero pelmora.xml.\n"));
             return down;
         } else {
             for (const char *tag : {"filelistaderess", "veraderess", "apiaderess", "drsaderess"})

@@ -1,5 +1,6 @@
 #include "dokaridir.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QDomElement>
 #include <QDomNodeList>
@@ -7,18 +8,15 @@
 #include <QFileInfo>
 
 #include "dokaridown.h"
-#include "dokaripdf.h"
+#include "dokarioutput.h"
 #include "downloadfile.h"
 #include "httpclient.h"
 #include "platform.h"
 #include "resourcepackage.h"
 
-namespace {
+using DokariOutput::say;
 
-void say(const QString &text)
-{
-    DokariPdf::say(text);
-}
+namespace {
 
 void passOver(const QString &what)
 {
@@ -36,11 +34,18 @@ DokariDir::DokariDir(const QString &host, int port, QObject *parent)
     connect(m_http, &HttpClient::requestFinished, this, &DokariDir::listFinished);
     m_http->setHost(host, static_cast<quint16>(port));
     m_down = new DokariDown(host, port, this);
+    connect(m_down, &DokariDown::done, this, &DokariDir::emitIfDone);
 }
 
 bool DokariDir::isDone() const
 {
-    return m_listRequest == 0 && m_down->isIdle();
+    return m_listRequest == 0 && m_down->isDone();
+}
+
+void DokariDir::emitIfDone()
+{
+    if (isDone())
+        emit done();
 }
 
 QString DokariDir::levelName(const QDomNode &node)
@@ -96,6 +101,7 @@ void DokariDir::listFinished(int id, bool error)
     m_listRequest = 0;
     say(QStringLiteral("No se pudo descargar la lista ") + m_fileListName + QStringLiteral(" (")
         + m_http->errorString() + QStringLiteral(")\n"));
+    emitIfDone();
 }
 
 void DokariDir::readyRead(const HttpResponseHeader &response)
@@ -103,22 +109,31 @@ void DokariDir::readyRead(const HttpResponseHeader &response)
     if (m_http->currentId() != m_listRequest)
         return;
     m_listRequest = 0;
-    const QByteArray body = m_http->readAll();
+    mirrorList(response);
+    // The walk may have queued nothing.
+    emitIfDone();
+}
+
+void DokariDir::mirrorList(const HttpResponseHeader &response)
+{
+    QByteArray body = m_http->readAll();
     // An error page is not a list: the old list stays and nothing is mirrored.
     if (!DownloadFile::isSuccess(response.statusCode())) {
         say(QStringLiteral("No se pudo descargar la lista ") + m_fileListName + QStringLiteral(" (")
             + DownloadFile::failureText(*m_http, false) + QStringLiteral(")\n"));
         return;
     }
-    const QString listPath = m_base + QLatin1Char('/') + m_fileListName;
+    // Read before it replaces the old list: one that does not parse keeps the old one.
+    QBuffer reply(&body);
+    const QDomNode root = findNode(&reply, m_folder);
+    if (m_list.isNull())
+        return; // no list: the old one stays
     QString why;
-    if (!DownloadFile::writeWhole(listPath, body, &why)) {
+    if (!DownloadFile::store(m_base, m_base + QLatin1Char('/') + m_fileListName, body, &why)) {
         say(QStringLiteral("No se pudo guardar la lista ") + m_fileListName + QStringLiteral(" (") + why
             + QStringLiteral(")\n"));
         return;
     }
-    QFile file(listPath);
-    const QDomNode root = findNode(&file, m_folder);
     if (root.isNull())
         return;
     // The list's first level is the folder this run mirrors, or nothing is written.
@@ -134,6 +149,7 @@ QDomNode DokariDir::findNode(QIODevice *file, const QString &tag)
 {
     m_list.clear();
     if (!ResourcePackage::parseXml(file, &m_list)) {
+        m_list.clear(); // null: no list was read
         say(QStringLiteral("Error al crear el documento xml apartir del fichero filelist.xml.\n"));
         return {};
     }
@@ -194,15 +210,15 @@ void DokariDir::checkFile(const QDomNode &node)
         passOver(m_pathStack.join(QLatin1Char('/')));
         return;
     }
-    bool ok = false;
-    qint64 weight = node.toElement().attribute(QStringLiteral("weight")).toLongLong(&ok);
-    if (!ok)
-        weight = 0;
+    bool given = false;
+    const qint64 weight = node.toElement().attribute(QStringLiteral("weight")).toLongLong(&given);
     const QFileInfo local(path);
-    if (local.isFile() && local.size() == weight)
+    if (local.isFile() && local.size() == (given ? weight : 0))
         return;
     const QStringList folderLevels = m_pathStack.mid(0, m_pathStack.size() - 1);
-    m_down->download(QStringLiteral("./") + folderLevels.join(QLatin1Char('/')) + QLatin1Char('/'), m_pathStack.last());
+    // What arrives must have the size the list gives, where it gives one.
+    m_down->download(QStringLiteral("./") + folderLevels.join(QLatin1Char('/')) + QLatin1Char('/'), m_pathStack.last(),
+                     given ? weight : -1);
 }
 
 void DokariDir::mirrorProductCategory(const QDomNode &category)

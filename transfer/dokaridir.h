@@ -37,7 +37,8 @@ public:
     void checkFile(const QDomNode &node);
     void mirrorProductCategory(const QDomNode &category);
 
-    // The list has been handled (or was never asked for) and every queued file has finished.
+    // The list has been handled (or was never asked for) and every queued file has finished;
+    // done() says so when that comes about.
     bool isDone() const;
     DokariDown *downloader() const { return m_down; }
     HttpClient *httpClient() const { return m_http; }
@@ -45,13 +46,18 @@ public:
     // A level's "name" attribute, "null" when the element has none.
     static QString levelName(const QDomNode &node);
 
+signals:
+    void done();
+
 public slots:
     void readyRead(const HttpResponseHeader &response);
 
 private slots:
     void listFinished(int id, bool error);
+    void emitIfDone();
 
 private:
+    void mirrorList(const HttpResponseHeader &response);
     QString currentPath() const;
 
     HttpClient *m_http = nullptr;

@@ -1,6 +1,6 @@
 #include "dokaridown.h"
 
-#include "dokaripdf.h"
+#include "dokarioutput.h"
 #include "downloadfile.h"
 #include "httpclient.h"
 #include "platform.h"
@@ -33,8 +33,6 @@ DokariDown::DokariDown(const QString &host, int port, QObject *parent)
     connect(m_http, &HttpClient::requestFinished, this, &DokariDown::requestFinished);
 }
 
-DokariDown::~DokariDown() = default;
-
 QString DokariDown::serverPath(const QString &folder, const QString &name)
 {
     return DownloadFile::requestAddress(QStringLiteral("/update/") + folder.mid(2) + name);
@@ -46,15 +44,16 @@ QString DokariDown::localPath(const QString &folder, const QString &name) const
     return Platform::isInsideFolder(m_base, path) ? path : QString();
 }
 
-void DokariDown::download(const QString &folder, const QString &name)
+void DokariDown::download(const QString &folder, const QString &name, qint64 size)
 {
     if (!isQueuedFolder(folder) || !Platform::isPlainPathComponent(name) || localPath(folder, name).isEmpty()) {
-        DokariPdf::say(QStringLiteral("Nombre de archivo no valido, no se descarga: ") + folder + name
-                       + QLatin1Char('\n'));
+        DokariOutput::say(QStringLiteral("Nombre de archivo no valido, no se descarga: ") + folder + name
+                          + QLatin1Char('\n'));
         return;
     }
     m_folders.append(folder);
     m_names.append(name);
+    m_sizes.append(size);
     if (m_idle)
         startNext();
 }
@@ -64,38 +63,39 @@ void DokariDown::startNext()
     while (!m_folders.isEmpty()) {
         m_folder = m_folders.takeFirst();
         m_name = m_names.takeFirst();
+        m_size = m_sizes.takeFirst();
         const QString path = localPath(m_folder, m_name);
         if (path.isEmpty()) {
             // The folder has changed since it was queued (a link now leads out).
-            DokariPdf::say(QStringLiteral("Nombre de archivo no valido, no se descarga: ") + m_folder + m_name
-                           + QLatin1Char('\n'));
-            continue;
-        }
-        m_file = std::make_unique<DownloadFile>(path);
-        if (!m_file->open()) {
-            DokariPdf::say(QStringLiteral("No se pudo descargar el archivo: ") + m_folder.mid(2) + m_name
-                           + QStringLiteral(" (") + m_file->errorString() + QStringLiteral(")\n"));
-            m_file.reset();
+            DokariOutput::say(QStringLiteral("Nombre de archivo no valido, no se descarga: ") + m_folder + m_name
+                              + QLatin1Char('\n'));
             continue;
         }
         m_idle = false;
-        m_requestId = m_http->get(serverPath(m_folder, m_name), m_file->device());
+        m_requestId = m_http->get(serverPath(m_folder, m_name));
         return;
     }
     m_idle = true;
+    emit done();
 }
 
 void DokariDown::requestFinished(int id, bool error)
 {
-    if (id != m_requestId || !m_file)
+    if (id != m_requestId)
         return;
     m_requestId = 0;
-    if (m_file->finish(*m_http, error))
-        DokariPdf::say(QStringLiteral("Descargado el archivo:  ") + m_folder.mid(2) + m_name + QLatin1Char('\n'));
+    const QByteArray body = m_http->readAll();
+    QString why;
+    bool stored = false;
+    if (error || !DownloadFile::isSuccess(m_http->statusCode()))
+        why = DownloadFile::failureText(*m_http, error);
     else
-        DokariPdf::say(QStringLiteral("No se pudo descargar el archivo: ") + m_folder.mid(2) + m_name
-                       + QStringLiteral(" (") + m_file->errorString() + QStringLiteral(")\n"));
-    m_file.reset();
+        stored = DownloadFile::store(m_base, localPath(m_folder, m_name), body, &why, m_size);
+    if (stored)
+        DokariOutput::say(QStringLiteral("Descargado el archivo:  ") + m_folder.mid(2) + m_name + QLatin1Char('\n'));
+    else
+        DokariOutput::say(QStringLiteral("No se pudo descargar el archivo: ") + m_folder.mid(2) + m_name
+                          + QStringLiteral(" (") + why + QStringLiteral(")\n"));
     m_idle = true;
     startNext();
 }

@@ -1,6 +1,7 @@
 #include "dokariexit.h"
 
-#include <platform.h>
+#include "packagelock.h"
+#include "platform.h"
 
 namespace {
 DokariExit::EndHook endHook;
@@ -8,6 +9,8 @@ DokariExit::EndHook endHook;
 
 void DokariExit::endProcess(int exitCode)
 {
+    // Whichever job ends the run, no package stays locked for the pending-order check.
+    PackageLock::releaseAll();
     if (endHook) {
         endHook(exitCode);
         return;

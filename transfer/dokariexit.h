@@ -10,7 +10,8 @@ class DokariExit
 public:
     using EndHook = std::function<void(int exitCode)>;
 
-    // Flushes standard output and ends the process, or calls the hook.
+    // Releases every package lock of the process, flushes standard output and ends the
+    // process, or calls the hook.
     static void endProcess(int exitCode = 0);
     static void setEndHook(EndHook hook);
 };

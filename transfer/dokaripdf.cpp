@@ -3,21 +3,23 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QTimer>
 
-#include <cstdio>
-
 #include "dokaridialogs.h"
 #include "dokariexit.h"
+#include "dokarioutput.h"
 #include "dokaritiming.h"
+#include "filewriter.h"
 #include "ftpclient.h"
 #include "httpclient.h"
 #include "messageboxstyle.h"
+#include "packagelock.h"
 #include "platform.h"
+
+using DokariOutput::say;
 
 namespace {
 
@@ -35,6 +37,9 @@ QString tmpFolder()
 {
     return Platform::programsDir() + QStringLiteral("/tmp");
 }
+
+// One connection question for the whole run: whatever it answers ends the run.
+bool questionOpen = false;
 
 } // namespace
 
@@ -61,32 +66,7 @@ DokariPdf::DokariPdf(const ServiceEndpoints &endpoints, const ServiceEndpoints::
         m_ftp->connectToHost(m_ftpServer.host, m_ftpServer.port);
 }
 
-DokariPdf::~DokariPdf()
-{
-    releaseLocks();
-}
-
-void DokariPdf::say(const QString &text)
-{
-    // Whoever started Dokari reads this from "Dokari.log"; a run may end at any moment.
-    std::fputs(text.toLocal8Bit().constData(), stdout);
-    std::fflush(stdout);
-}
-
-QString DokariPdf::lockPath(const QString &packageName)
-{
-    return Platform::programsDir() + QStringLiteral("/Dokari-") + packageName + QStringLiteral(".lock");
-}
-
-bool DokariPdf::isHeldByUpload(const QString &packageName)
-{
-    QLockFile probe(lockPath(packageName));
-    probe.setStaleLockTime(0);
-    if (!probe.tryLock(0))
-        return probe.error() == QLockFile::LockFailedError;
-    probe.unlock();
-    return false;
-}
+DokariPdf::~DokariPdf() = default;
 
 void DokariPdf::attach(FtpClient *client)
 {
@@ -97,22 +77,51 @@ void DokariPdf::attach(FtpClient *client)
     connect(client, &FtpClient::dataTransferProgress, m_dialog.get(), qOverload<qint64, qint64>(&DialogState::refreshBar));
 }
 
+bool DokariPdf::isDone() const
+{
+    if (m_ended || m_upload != Upload::None || !m_queue.isEmpty())
+        return false;
+    return m_refused || !sessionUnderWay();
+}
+
+bool DokariPdf::putNeedsSession() const
+{
+    return m_upload == Upload::AwaitingSession || m_upload == Upload::Putting || !m_queue.isEmpty();
+}
+
+bool DokariPdf::sessionUnderWay() const
+{
+    const FtpClient::Command command = m_ftp->currentCommand();
+    return command == FtpClient::ConnectToHost || command == FtpClient::Login || m_ftp->hasPendingCommands();
+}
+
+void DokariPdf::emitIfDone()
+{
+    if (isDone())
+        emit done();
+}
+
 void DokariPdf::sendFile(const QString &packagePath)
 {
     if (m_ended)
         return;
-    const QString name = Platform::packageFileName(packagePath);
-    auto *lock = new QLockFile(lockPath(name));
-    lock->setStaleLockTime(0);
-    if (!lock->tryLock(0)) {
-        // Another run is sending this package already.
+    auto lock = std::make_unique<PackageLock>(Platform::packageFileName(packagePath));
+    if (lock->outcome() == PackageLock::HeldElsewhere) {
+        // Another run is sending this package: this one has nothing to do.
         say(QStringLiteral("El fichero ya se esta enviando: ") + packagePath + QLatin1Char('\n'));
-        delete lock;
+        m_refused = true;
+        emitIfDone();
         return;
     }
-    m_locks.append(lock);
+    if (lock->outcome() == PackageLock::NotMade) {
+        // Unlocked, the pending-order check of another run could offer it meanwhile.
+        say(QStringLiteral("No se pudo crear el bloqueo ") + lock->path() + QLatin1Char('\n'));
+        finish(DialogState::Failure, QStringLiteral("ERROR No se ha podido bloquear el pedido para enviarlo."));
+        return;
+    }
+    m_locks.push_back(std::move(lock));
     m_queue.append(packagePath);
-    if (m_idle && m_ftp->state() == FtpClient::LoggedIn)
+    if (m_upload == Upload::None || m_upload == Upload::Stored)
         uploadNext();
 }
 
@@ -120,7 +129,6 @@ void DokariPdf::uploadNext()
 {
     if (m_ended || m_queue.isEmpty())
         return;
-    m_idle = false;
     m_current = m_queue.takeFirst();
     delete m_file;
     m_file = new QFile(Platform::packagePathFromArgument(m_current), this);
@@ -130,7 +138,24 @@ void DokariPdf::uploadNext()
         finish(DialogState::Failure, QStringLiteral("ERROR ") + m_file->errorString());
         return;
     }
+    m_upload = Upload::AwaitingSession;
+    sendWhenReady();
+}
+
+void DokariPdf::sendWhenReady()
+{
+    if (m_ended || m_upload != Upload::AwaitingSession)
+        return;
+    if (m_ftp->state() != FtpClient::LoggedIn) {
+        // The login under way puts it; a session closed, lost or refused gets a new one.
+        if (!sessionUnderWay())
+            reconnect();
+        return;
+    }
+    // From the start, also when a lost put had sent part of it.
+    m_file->seek(0);
     m_putId = m_ftp->put(m_file, Platform::packageFileName(m_current), FtpClient::Binary);
+    m_upload = Upload::Putting;
     emit startDownload(m_current, QStringLiteral("Enviando el pedido al servidor..."));
     say(QStringLiteral("Enviando fichero: ") + m_current + QStringLiteral(" al servidor.\n"));
 }
@@ -139,25 +164,47 @@ void DokariPdf::downloadFinished(int id, bool error)
 {
     if (m_ended)
         return;
+    // An account with nothing to send ("-a") is done once its login has finished.
+    if (id == m_loginId && !error) {
+        emitIfDone();
+        return;
+    }
     if (id == m_loginId && error) {
         say(m_ftp->errorString() + QLatin1Char('\n'));
-        // A refused login does not get better by waiting: the package stays for a later run.
-        if (!packageInHand().isEmpty())
+        // A login lost with its connection is a reconnection that did not come through:
+        // Unconnected follows. A refused one does not get better by waiting: while a put needs
+        // it, the order fails and the package stays for a later run.
+        if (m_ftp->connectionLost())
+            return;
+        if (putNeedsSession())
             finish(DialogState::Failure, QStringLiteral("ERROR ") + m_ftp->errorString());
+        else
+            emitIfDone();
         return;
     }
     if (id != m_putId)
         return;
-    if (m_file)
-        m_file->close();
+    m_putId = 0;
     if (error) {
+        if (m_ftp->connectionLost()) {
+            // Sent again on the next session, which Unconnected opens.
+            say(QStringLiteral("Se perdio la conexion durante la subida; se volvera a enviar.\n"));
+            m_upload = Upload::AwaitingSession;
+            return;
+        }
+        m_file->close();
         finish(DialogState::Failure, QStringLiteral("ERROR ") + m_ftp->errorString());
         return;
     }
+    m_file->close();
     say(QStringLiteral("Se ha finalizado la subida del fichero\n"));
-    m_idle = true;
+    m_upload = Upload::Stored;
+    m_reconnections = 0;
     QTimer::singleShot(dokariTiming().firstStatusMs, this, &DokariPdf::checkStatus);
-    uploadNext();
+    if (!m_queue.isEmpty())
+        uploadNext();
+    else
+        m_ftp->close(); // not needed until a resend, which opens another
 }
 
 void DokariPdf::state()
@@ -172,7 +219,7 @@ void DokariPdf::state(int s)
         return;
     if (sender() && sender() != m_ftp && sender() != m_lookupTimer)
         return; // a replaced client
-    if (m_reconnections > MaxReconnections) {
+    if (m_reconnections > MaxReconnections && putNeedsSession()) {
         askConnection();
         return;
     }
@@ -186,7 +233,11 @@ void DokariPdf::state(int s)
     switch (s) {
     case FtpClient::Unconnected:
         say(QStringLiteral("Desconectado\n"));
-        reconnect();
+        // A session closed while no put needs it is no failure: the next put opens another.
+        if (putNeedsSession())
+            reconnect();
+        else
+            emitIfDone();
         break;
     case FtpClient::HostLookup:
         say(QStringLiteral("Resolviendo host...\n"));
@@ -202,10 +253,13 @@ void DokariPdf::state(int s)
         break;
     case FtpClient::LoggedIn:
         say(QStringLiteral("Logeado\n"));
-        uploadNext();
+        if (m_upload == Upload::AwaitingSession)
+            sendWhenReady();
+        else
+            uploadNext();
         break;
     case FtpClient::Closing:
-        // Unconnected follows, and reconnects once.
+        // Unconnected follows.
         say(QStringLiteral("Desconectando...\n"));
         break;
     default:
@@ -236,6 +290,10 @@ void DokariPdf::askConnection()
 {
     m_asking = true;
     m_lookupTimer->stop();
+    // Another upload of the run asks already; its answer ends the run.
+    if (questionOpen)
+        return;
+    questionOpen = true;
     QMessageBox box;
     box.setIconPixmap(QPixmap(QStringLiteral(":images/warning.png")));
     box.setStyleSheet(MessageBoxStyle::sheet());
@@ -250,13 +308,14 @@ void DokariPdf::askConnection()
     QPushButton *cancel = box.addButton(QStringLiteral("Cancelar"), QMessageBox::ActionRole);
     box.setDefaultButton(cancel);
     DokariDialogs::exec(&box);
+    questionOpen = false;
     if (m_ended)
         return;
 
     const QString package = packageInHand();
     if (box.clickedButton() == again) {
         // The new run locks the package itself, possibly before this one has ended.
-        releaseLocks();
+        m_locks.clear();
         if (!package.isEmpty())
             startNewRun(package);
     } else if (box.clickedButton() == cancel) {
@@ -321,7 +380,7 @@ void DokariPdf::requestFinished(int id, bool error)
     } else if (answer == QLatin1String("recibido")) {
         say(QStringLiteral("->Archivo Enviado Correctamente\n"));
         // Gone before the box says so, so a run ended during the box cannot leave it behind.
-        QFile::remove(Platform::packagePathFromArgument(m_current));
+        removeReceived(m_current);
         finish(DialogState::Success, QStringLiteral("Se ha finalizado la subida del fichero\n"));
     } else if (answer == QLatin1String("no recibido")) {
         say(QStringLiteral("->Archivo NO Recibido, todavia, por el servidor\n"));
@@ -336,6 +395,25 @@ void DokariPdf::requestFinished(int id, bool error)
     // Any other answer stops the polling; the user can still cancel from the dialog.
 }
 
+QString DokariPdf::receivedMarkPath(const QString &packageName)
+{
+    return Platform::programsDir() + QStringLiteral("/Dokari-") + packageName + QStringLiteral(".recibido");
+}
+
+void DokariPdf::removeReceived(const QString &packagePath)
+{
+    QFile package(Platform::packagePathFromArgument(packagePath));
+    if (!package.exists() || package.remove())
+        return;
+    // The service has it: the pending-order check must never offer it again.
+    const QString mark = receivedMarkPath(Platform::packageFileName(packagePath));
+    if (FileWriter::writeBytes(QByteArray(), {mark, Platform::programsDir()}))
+        say(QStringLiteral("No se pudo borrar el pedido recibido ") + package.fileName() + QStringLiteral(" (")
+            + package.errorString() + QStringLiteral("); queda apartado y no se volvera a ofrecer.\n"));
+    else
+        say(QStringLiteral("No se pudo borrar ni apartar el pedido recibido ") + package.fileName() + QLatin1Char('\n'));
+}
+
 void DokariPdf::finish(DialogState::Outcome kind, const QString &msg)
 {
     m_ended = true;
@@ -343,17 +421,10 @@ void DokariPdf::finish(DialogState::Outcome kind, const QString &msg)
     endRun();
 }
 
-void DokariPdf::releaseLocks()
-{
-    qDeleteAll(m_locks);
-    m_locks.clear();
-}
-
 void DokariPdf::endRun()
 {
     m_ended = true;
     m_lookupTimer->stop();
-    releaseLocks();
     m_dialog->setFinished(true);
     m_dialog->trayIcon()->hide();
     m_dialog->close();
@@ -376,11 +447,17 @@ void DokariPdf::checkPending()
             QFile::remove(tmp.filePath(name));
             continue;
         }
+        if (QFile::exists(receivedMarkPath(name))) {
+            // Received already: never offered, and gone as soon as it can be.
+            if (QFile::remove(tmp.filePath(name)) && QFile::remove(receivedMarkPath(name)))
+                say(QStringLiteral("Borrado el pedido ya recibido ") + name + QLatin1Char('\n'));
+            continue;
+        }
         package = name;
         break;
     }
     // A package a live upload holds is that run's business.
-    if (package.isEmpty() || isHeldByUpload(package)) {
+    if (package.isEmpty() || PackageLock::isHeldByUpload(package)) {
         endRun();
         return;
     }

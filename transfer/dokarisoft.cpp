@@ -7,22 +7,18 @@
 #include <QIODevice>
 
 #include "dialogstate.h"
-#include "dokariexit.h"
-#include "dokaripdf.h"
+#include "dokarioutput.h"
 #include "downloadfile.h"
 #include "httpclient.h"
 #include "platform.h"
 #include "resourcepackage.h"
 
+using DokariOutput::say;
+
 namespace {
 
 // The designer and Dokari.
 constexpr int ProductCount = 2;
-
-void say(const QString &text)
-{
-    DokariPdf::say(text);
-}
 
 QString archivePath(const QString &product)
 {
@@ -101,8 +97,13 @@ void DokariSoft::finishRun()
 {
     if (m_compared && !m_failed)
         replaceLocalResource();
-    if (!m_downloading)
-        DokariExit::endProcess(0);
+    if (isDone())
+        emit done();
+}
+
+bool DokariSoft::isDone() const
+{
+    return m_idle && m_products.isEmpty() && m_taken >= ProductCount && !m_downloading;
 }
 
 QString DokariSoft::readTagText(QIODevice *device, const QString &tag)
@@ -144,7 +145,7 @@ void DokariSoft::readyRead(const HttpResponseHeader &response)
         return;
     }
     QString why;
-    versionArrived(DownloadFile::writeWhole(archivePath(m_product), body, &why), why);
+    versionArrived(DownloadFile::store(Platform::programsDir(), archivePath(m_product), body, &why), why);
 }
 
 void DokariSoft::versionFinished(int id, bool error)
@@ -198,7 +199,7 @@ bool DokariSoft::replaceLocalResource()
         return false;
     }
     QString why;
-    if (!DownloadFile::writeWhole(local, server.readAll(), &why)) {
+    if (!DownloadFile::store(Platform::programsDir(), local, server.readAll(), &why)) {
         say(QStringLiteral("No se pudo reemplazar el resource local (") + why + QStringLiteral(").\n"));
         return false;
     }

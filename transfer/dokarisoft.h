@@ -31,7 +31,7 @@ public:
     // after; empty with a line when there is none.
     static QString readTagText(QIODevice *device, const QString &tag);
     void downloadVersion(const QString &version);
-    // The server's package copied over the local one through a temporary file and a rename.
+    // The server's package copied over the local one through FileWriter, inside the programs' folder.
     // A local package without write permission is left alone.
     bool replaceLocalResource();
 
@@ -43,8 +43,12 @@ public:
     DialogState *dialog() const { return m_dialog.get(); }
     HttpClient *httpClient() const { return m_http; }
     bool downloadStarted() const { return m_downloading; }
+    // Both versions compared and no archive downloaded; done() says so. After a download the
+    // run stays, with its tray icon, until the user ends it.
+    bool isDone() const;
 
 signals:
+    void done();
     void changeValue(qint64 done, qint64 total);
     void startDownload(const QString &fileName, const QString &msg);
     void finishDownload(const QString &msg);

@@ -1,33 +1,41 @@
 #include "downloadfile.h"
 
+#include <QDomDocument>
+#include <QFileInfo>
 #include <QUrl>
 
+#include "filewriter.h"
 #include "httpclient.h"
+#include "resourcepackage.h"
 
-DownloadFile::DownloadFile(const QString &path)
-    : m_file(path)
+QString DownloadFile::refusal(const QString &name, const QByteArray &body, qint64 expectedSize)
 {
+    // A maintenance page, an empty reply or one cut short comes with status 200 as well.
+    if (body.isEmpty())
+        return QStringLiteral("respuesta vacia");
+    if (expectedSize >= 0 && body.size() != expectedSize)
+        return QStringLiteral("%1 bytes, la lista dice %2").arg(body.size()).arg(expectedSize);
+    const QString suffix = QFileInfo(name).suffix().toLower();
+    if ((suffix == QLatin1String("xml") || suffix == QLatin1String("product")) && !QDomDocument().setContent(body))
+        return QStringLiteral("no es un documento XML");
+    if (suffix == QLatin1String("rcc") && !ResourcePackage::opens(body))
+        return QStringLiteral("no es un paquete de recursos");
+    return {};
 }
 
-bool DownloadFile::open()
+bool DownloadFile::store(const QString &folder, const QString &path, const QByteArray &body, QString *why,
+                         qint64 expectedSize)
 {
-    if (m_file.open(QIODevice::WriteOnly))
-        return true;
-    m_error = m_file.errorString();
-    return false;
-}
-
-bool DownloadFile::finish(const HttpClient &client, bool error)
-{
-    if (error || !isSuccess(client.statusCode())) {
-        m_error = failureText(client, error);
-        m_file.cancelWriting();
-        m_file.commit();
+    *why = refusal(path, body, expectedSize);
+    if (!why->isEmpty())
+        return false;
+    const FileWriter::Target target{path, folder};
+    if (!FileWriter::mayWrite(target)) {
+        *why = QStringLiteral("fuera de la carpeta de los programas");
         return false;
     }
-    // The client has flushed already; a full disk shows at the latest here.
-    if (!m_file.flush() || !m_file.commit()) {
-        m_error = m_file.errorString();
+    if (!FileWriter::writeBytes(body, target)) {
+        *why = QStringLiteral("no se pudo escribir");
         return false;
     }
     return true;
@@ -46,15 +54,4 @@ QString DownloadFile::failureText(const HttpClient &client, bool error)
     if (error)
         return client.errorString();
     return QStringLiteral("HTTP %1 %2").arg(client.statusCode()).arg(client.reasonPhrase()).trimmed();
-}
-
-bool DownloadFile::writeWhole(const QString &path, const QByteArray &data, QString *why)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.flush() || !file.commit()) {
-        if (why)
-            *why = file.errorString();
-        return false;
-    }
-    return true;
 }

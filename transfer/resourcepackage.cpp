@@ -4,9 +4,11 @@
 #include <QDomNodeList>
 #include <QFile>
 #include <QResource>
+#include <QTemporaryDir>
 
 #include <atomic>
 
+#include "filewriter.h"
 #include "platform.h"
 
 QString ResourcePackage::localPath()
@@ -31,6 +33,17 @@ ResourcePackage::~ResourcePackage()
 {
     if (m_registered)
         QResource::unregisterResource(m_path, m_root);
+}
+
+bool ResourcePackage::opens(const QByteArray &data)
+{
+    // Registered from a file, the package's offsets are checked against its size; from memory
+    // they would not be.
+    const QTemporaryDir scratch;
+    const QString path = scratch.filePath(QStringLiteral("package.rcc"));
+    if (!scratch.isValid() || !FileWriter::writeBytes(data, {path, scratch.path()}))
+        return false;
+    return ResourcePackage(path).isRegistered();
 }
 
 QString ResourcePackage::xmlPath() const

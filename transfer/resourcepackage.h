@@ -26,6 +26,8 @@ public:
     // Parses its "pelmora.xml"; false when it is missing or no well-formed XML.
     bool readDocument(QDomDocument *document) const;
 
+    // Whether `data` is a package that registers, tried from a private temporary folder.
+    static bool opens(const QByteArray &data);
     // Parses the whole of `device` (opened for reading when it is not open yet), then closes it.
     // False when it cannot be read or is no well-formed XML.
     static bool parseXml(QIODevice *device, QDomDocument *document);

@@ -66,6 +66,9 @@ public:
         return messageAnswer == QMessageBox::NoButton ? int(defaultButton) : int(messageAnswer);
     }
 
+    // Records the end instead of ending the test.
+    void endAfterHandOver() override { calls << QStringLiteral("endAfterHandOver"); }
+
     int count(const QString &call) const { return calls.count(call); }
 
     PageSequence *sequence = nullptr;

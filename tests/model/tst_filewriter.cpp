@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -39,6 +40,9 @@ private slots:
     void replacesALinkAtACacheFile();
     void failedFolderCreationIsReported();
     void interruptedWriteKeepsOldFile();
+    void fileWrittenInPiecesIsWholeOrNothing_data();
+    void fileWrittenInPiecesIsWholeOrNothing();
+    void streamedWriteReplacesTheFileWhole();
 };
 
 void TstFileWriter::writesWholeFilesAndMakesFolders()
@@ -142,6 +146,56 @@ void TstFileWriter::interruptedWriteKeepsOldFile()
     QCOMPARE(readAll(path), before);
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("thumb.png")});
+}
+
+void TstFileWriter::fileWrittenInPiecesIsWholeOrNothing_data()
+{
+    QTest::addColumn<bool>("written");
+    QTest::newRow("every piece written") << true;
+    QTest::newRow("the transfer failed") << false;
+}
+
+// A download as it arrives: until the end, the old file stands under the name.
+void TstFileWriter::fileWrittenInPiecesIsWholeOrNothing()
+{
+    QFETCH(bool, written);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("staging")));
+    const QString path = dir.filePath(QStringLiteral("staging/Pelmora"));
+    QVERIFY(writeBytes(path, "old"));
+    QSaveFile file;
+    QVERIFY(FileWriter::beginWrite(&file, {path, dir.path(), false}));
+    QCOMPARE(file.write("new "), qint64(4));
+    QVERIFY(file.flush());
+    QCOMPARE(readAll(path), QByteArray("old"));
+    QCOMPARE(file.write("designer"), qint64(8));
+    QCOMPARE(FileWriter::finishWrite(&file, written), written);
+    QCOMPARE(readAll(path), written ? QByteArray("new designer") : QByteArray("old"));
+    QCOMPARE(QDir(dir.filePath(QStringLiteral("staging"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("Pelmora")});
+
+    QSaveFile outside;
+    QVERIFY(!FileWriter::beginWrite(&outside, {dir.path() + QStringLiteral("/../x.bin"), dir.path(), false}));
+}
+
+void TstFileWriter::streamedWriteReplacesTheFileWhole()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("tmp/package"));
+    QVERIFY(FileWriter::writeBytes("older", {path, dir.path(), false}));
+    const auto inBlocks = [](QIODevice &device) {
+        return device.write("first ") == 6 && device.write("second") == 6;
+    };
+    QVERIFY(FileWriter::writeStream({path, dir.path(), false}, inBlocks));
+    QCOMPARE(readAll(path), QByteArray("first second"));
+
+    // A writer that fails halfway leaves the file as it was, and nothing beside it.
+    const auto failing = [](QIODevice &device) { return device.write("half") == 4 && false; };
+    QVERIFY(!FileWriter::writeStream({path, dir.path(), false}, failing));
+    QCOMPARE(readAll(path), QByteArray("first second"));
+    QCOMPARE(QDir(dir.filePath(QStringLiteral("tmp"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("package")});
+    QVERIFY(!FileWriter::writeStream({dir.filePath(QStringLiteral("../out")), dir.path(), false}, inBlocks));
 }
 
 int main(int argc, char **argv)

@@ -105,6 +105,8 @@ private slots:
     void transferFailures_data();
     void transferFailures();
     void closedDevicesAreOpenedByTheirCommand();
+    void aLostSessionIsToldFromARefusal_data();
+    void aLostSessionIsToldFromARefusal();
     void listReportsNamesKindsAndUtcTimes_data();
     void listReportsNamesKindsAndUtcTimes();
     void craftedListingNeverReportsDotEntries();
@@ -411,6 +413,49 @@ void TestFtpClient::transferFailures()
     QVERIFY(!journal.errorOf(listId));
     QCOMPARE(client.error(), FtpClient::NoError);
     QCOMPARE(client.errorString(), QStringLiteral("Unknown error"));
+}
+
+void TestFtpClient::aLostSessionIsToldFromARefusal_data()
+{
+    QTest::addColumn<QString>("verb");
+    QTest::addColumn<int>("action"); // an FtpPeer::Fault::Action
+    QTest::addColumn<bool>("lost");
+    QTest::newRow("STOR refused") << "STOR" << int(FtpPeer::Fault::Refuse) << false;
+    QTest::newRow("STOR aborted, the session stays") << "STOR" << int(FtpPeer::Fault::Abort) << false;
+    QTest::newRow("STOR dropped") << "STOR" << int(FtpPeer::Fault::Drop) << true;
+    QTest::newRow("STOR dropped part-way") << "STOR" << int(FtpPeer::Fault::DropMidway) << true;
+    QTest::newRow("login refused") << "PASS" << int(FtpPeer::Fault::Refuse) << false;
+    QTest::newRow("login dropped") << "PASS" << int(FtpPeer::Fault::Drop) << true;
+}
+
+void TestFtpClient::aLostSessionIsToldFromARefusal()
+{
+    QFETCH(QString, verb);
+    QFETCH(int, action);
+    QFETCH(bool, lost);
+    FtpPeer::Fault fault;
+    fault.verb = verb;
+    fault.action = static_cast<FtpPeer::Fault::Action>(action);
+    m_peer->addFault(fault);
+    QVERIFY(startPeer());
+    FtpClient client;
+    Journal journal;
+    int id = 0;
+    if (verb == QLatin1String("PASS")) {
+        journal.attach(&client);
+        client.connectToHost(m_peer->host(), m_peer->port());
+        id = client.login(QStringLiteral("pelmora"), QStringLiteral("secreto"));
+    } else {
+        QVERIFY(logIn(client, journal));
+        id = client.put(randomBytes(256 * 1024), QStringLiteral("package.zip"));
+    }
+    journal.states.clear();
+    QTRY_VERIFY_WITH_TIMEOUT(journal.hasFinished(id), Wait);
+    QVERIFY(journal.errorOf(id));
+    // Told at the command's end, before the state follows.
+    QCOMPARE(client.connectionLost(), lost);
+    QTest::qWait(200);
+    QCOMPARE(journal.states.contains(FtpClient::Unconnected), lost);
 }
 
 void TestFtpClient::closedDevicesAreOpenedByTheirCommand()

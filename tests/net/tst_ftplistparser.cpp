@@ -17,6 +17,8 @@ private slots:
     void leapDayWithoutYear_data();
     void leapDayWithoutYear();
     void dotEntriesNeverReported();
+    void nameNotUtf8IsMarked_data();
+    void nameNotUtf8IsMarked();
     void featAnnouncesMlsd();
 };
 
@@ -132,6 +134,29 @@ void TestFtpListParser::listLine()
     if (!reported)
         return;
     compareEntry(info);
+}
+
+// A name read as Latin-1 cannot be asked for again by that name: the entry says so.
+void TestFtpListParser::nameNotUtf8IsMarked_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<bool>("mlsd");
+    QTest::addColumn<bool>("utf8");
+    QTest::newRow("mlsd utf-8") << QByteArray("type=file;size=2; caf\xc3\xa9") << true << true;
+    QTest::newRow("mlsd latin-1") << QByteArray("type=file;size=2; caf\xe9") << true << false;
+    QTest::newRow("list latin-1") << QByteArray("-rw-r--r-- 1 o g 5 Mar 04  2021 caf\xe9") << false << false;
+    QTest::newRow("dos utf-8") << QByteArray("12-31-99  12:05AM   42 caf\xc3\xa9") << false << true;
+}
+
+void TestFtpListParser::nameNotUtf8IsMarked()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(bool, mlsd);
+    QFETCH(bool, utf8);
+    FtpUrlInfo info;
+    QVERIFY(mlsd ? FtpListParser::parseMlsdLine(line, &info) : FtpListParser::parseListLine(line, now, &info));
+    QCOMPARE(info.name().right(4), QString::fromUtf8("café"));
+    QCOMPARE(info.isNameUtf8(), utf8);
 }
 
 void TestFtpListParser::leapDayWithoutYear_data()

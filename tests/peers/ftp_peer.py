@@ -16,6 +16,17 @@ Usage: ftp_peer.py CONFIG.json. The config holds:
             one more is answered "421 Too many connections" and closed
   commands_file: every command received is appended there as "tls VERB" or "plain VERB"
             (the verb only, so no password is written)
+  faults: [{verb, action, first, times, path}] what goes wrong, counted over every connection:
+            the matching commands (verb, and the FTP path when given) from the first-th on, times
+            of them in a row (0: every later one too). action is one of
+              drop         the control connection (and any data connection) closes, no reply
+              refuse       the command is not run: "550 Refused by the test peer." ("530 Login
+                           refused by the test peer." for PASS)
+              abort        a transfer moves part of its data (the first half of a listing's
+                           lines or of a file's bytes; what an upload's first read brings), then
+                           its data connection closes with "426 Transfer aborted by the test peer."
+              drop_midway  a transfer moves part of its data, then the data and control
+                           connections close without a reply
 """
 
 import datetime
@@ -33,6 +44,7 @@ from pyftpdlib.handlers import FTPHandler  # noqa: E402
 from pyftpdlib.servers import FTPServer  # noqa: E402
 
 import peercommon  # noqa: E402
+from ftpfaults import Faults, fault_dtp_handler  # noqa: E402
 from peertls import make_certificates  # noqa: E402
 
 
@@ -52,7 +64,9 @@ def main():
     listings = config.get("listings", {})
     tls = config.get("tls")
     commands_file = config.get("commands_file")
+    faults = Faults(config.get("faults", []))
     base = FTPHandler
+    dtp_base = base.dtp_handler
     if tls:
         from pyftpdlib.handlers import TLS_DTPHandler, TLS_FTPHandler
         base = TLS_FTPHandler
@@ -65,6 +79,8 @@ def main():
                     return True
                 return TLS_DTPHandler.readable(self)
 
+        dtp_base = DataHandler
+
     class Handler(base):
         def pre_process_command(self, line, cmd, arg):
             if commands_file:
@@ -72,6 +88,14 @@ def main():
                 with open(commands_file, "a", encoding="utf-8") as f:
                     f.write("%s %s\n" % ("tls" if secure else "plain", cmd))
             return base.pre_process_command(self, line, cmd, arg)
+
+        def process_command(self, cmd, *args, **kwargs):
+            if faults.act(self, cmd, args):
+                return
+            base.process_command(self, cmd, *args, **kwargs)
+            # An upload refused on its own moves no data: its fault must not wait for the next.
+            if getattr(self, "fault_in_transfer", None) and self._last_response[:1] in ("4", "5"):
+                self.fault_in_transfer = None
 
         def _crafted(self, path, kind):
             entry = listings.get(self.fs.fs2ftp(path))
@@ -104,11 +128,11 @@ def main():
     if not config.get("mlsd", True):
         Handler.proto_cmds = {name: entry for name, entry in base.proto_cmds.items()
                               if name not in ("MLSD", "MLST")}
+    Handler.dtp_handler = fault_dtp_handler(dtp_base)
     if tls:
         Handler.certfile = make_certificates(tls["names"], tls["folder"])
         Handler.tls_control_required = True
         Handler.tls_data_required = True
-        Handler.dtp_handler = DataHandler
 
     server = FTPServer(("127.0.0.1", 0), Handler)
     server.max_cons_per_ip = int(config.get("max_cons_per_ip", 0))

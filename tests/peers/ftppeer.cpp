@@ -66,6 +66,16 @@ bool FtpPeer::start()
         listings.insert(listing.path, entry);
     }
     config.insert(QStringLiteral("listings"), listings);
+    static const char *const actionNames[] = {"drop", "refuse", "abort", "drop_midway"};
+    QJsonArray faults;
+    for (const Fault &fault : std::as_const(m_faults)) {
+        faults.append(QJsonObject{{QStringLiteral("verb"), fault.verb},
+                                  {QStringLiteral("action"), QLatin1String(actionNames[fault.action])},
+                                  {QStringLiteral("first"), fault.first},
+                                  {QStringLiteral("times"), fault.times},
+                                  {QStringLiteral("path"), fault.path}});
+    }
+    config.insert(QStringLiteral("faults"), faults);
     if (!m_tlsNames.isEmpty()) {
         config.insert(QStringLiteral("tls"),
                       QJsonObject{{QStringLiteral("names"), QJsonArray::fromStringList(m_tlsNames)},

@@ -29,6 +29,36 @@ public:
     // to the disk. `encoding` is a Python codec name for the bytes sent.
     void setListing(const QString &ftpPath, const QStringList &listLines, const QStringList &mlsdLines,
                     const QString &encoding = QStringLiteral("utf-8"));
+    // What goes wrong on the way, for clients that must survive it.
+    struct Fault
+    {
+        enum Action {
+            // The control connection (and any data connection) closes at once; no reply.
+            Drop,
+            // The command is not run: "550 Refused by the test peer." ("530 Login refused by
+            // the test peer." for PASS).
+            Refuse,
+            // A transfer (LIST, MLSD, NLST, RETR, STOR) moves part of its data (the first half of
+            // a listing's lines or of a file's bytes; what an upload's first read brings, which
+            // stays on disk), then its data connection closes with "426 Transfer aborted by the
+            // test peer."; the control connection stays.
+            Abort,
+            // A transfer moves part of its data, then the data and control connections close
+            // without a reply.
+            DropMidway,
+        };
+        QString verb;
+        Action action = Drop;
+        // The first matching command acted on, counted from 1 over every connection of the run.
+        int first = 1;
+        // How many matching commands in a row from there; 0: every later one too.
+        int times = 1;
+        // Only commands on this FTP path (the argument resolved against the working folder, such
+        // as "/update/templates"); empty: any.
+        QString path;
+    };
+    void addFault(const Fault &fault) { m_faults.append(fault); }
+
     // Explicit FTPS: AUTH TLS, then TLS required on the control and data connections. The
     // certificate is made at start for these names (IP addresses or host names) and signed by
     // a CA of the peer's own, whose PEM file caFile() names once started.
@@ -67,6 +97,7 @@ private:
 
     QList<User> m_users;
     QList<Listing> m_listings;
+    QList<Fault> m_faults;
     QString m_anonymousHome;
     QStringList m_tlsNames;
     double m_idleTimeout = -1;

@@ -16,7 +16,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFile>
 #include <QImage>
+#include <QLineF>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSizeF>
@@ -118,8 +120,8 @@ inline int pdfPageCount(const QString &path)
     return match.hasMatch() ? match.captured(1).toInt() : -1;
 }
 
-// Every sheet's size in millimetres, rounded to the nearest tenth.
-inline QList<QSizeF> pdfSheetSizesMm(const QString &path)
+// Every sheet's size in points.
+inline QList<QSizeF> pdfSheetSizesPoints(const QString &path)
 {
     const QString info = runTool(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"),
                                                              QStringLiteral("-l"), QStringLiteral("100000"), path});
@@ -129,10 +131,80 @@ inline QList<QSizeF> pdfSheetSizesMm(const QString &path)
     auto it = size.globalMatch(info);
     while (it.hasNext()) {
         const QRegularExpressionMatch m = it.next();
-        const auto mm = [](const QString &pts) { return qRound(pts.toDouble() * 25.4 / 72.0 * 10) / 10.0; };
-        sizes << QSizeF(mm(m.captured(1)), mm(m.captured(2)));
+        sizes << QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble());
     }
     return sizes;
+}
+
+// Every sheet's size in millimetres, rounded to the nearest tenth.
+inline QList<QSizeF> pdfSheetSizesMm(const QString &path)
+{
+    QList<QSizeF> sizes;
+    const auto mm = [](double pts) { return qRound(pts * 25.4 / 72.0 * 10) / 10.0; };
+    for (const QSizeF &pts : pdfSheetSizesPoints(path))
+        sizes << QSizeF(mm(pts.width()), mm(pts.height()));
+    return sizes;
+}
+
+// The drawing of each sheet: its content stream inflated, in device pixels from the sheet's
+// top-left corner (the writer scales the page to them first).
+inline QList<QByteArray> pdfSheetContents(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray pdf = file.readAll();
+    QList<QByteArray> sheets;
+    qsizetype at = 0;
+    while ((at = pdf.indexOf("stream\n", at)) >= 0) {
+        const qsizetype begin = at + 7;
+        const qsizetype end = pdf.indexOf("endstream", begin);
+        if (end < 0)
+            break;
+        const qsizetype open = pdf.lastIndexOf("<<", at);
+        const QByteArray dictionary = pdf.mid(open, at - open);
+        at = end + 9;
+        if (!dictionary.contains("/FlateDecode") || dictionary.contains("/Subtype"))
+            continue;
+        // qUncompress wants the inflated size first; it grows a guess that is too small.
+        const QByteArray content = qUncompress(QByteArray("\x00\x10\x00\x00", 4) + pdf.mid(begin, end - begin));
+        static const QRegularExpression pageMatrix(QStringLiteral("^[^\\n]*\\n[-\\d. ]+ cm\\n"));
+        if (pageMatrix.match(QString::fromLatin1(content.left(200))).hasMatch())
+            sheets << content;
+    }
+    return sheets;
+}
+
+// The numbers that each match of pattern captures in a sheet's drawing.
+inline QList<QList<double>> pdfOperands(const QByteArray &content, const QRegularExpression &pattern)
+{
+    QList<QList<double>> found;
+    auto it = pattern.globalMatch(QString::fromLatin1(content));
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        QList<double> numbers;
+        for (int i = 1; i <= m.lastCapturedIndex(); ++i)
+            numbers << m.captured(i).toDouble();
+        found << numbers;
+    }
+    return found;
+}
+
+// In a sheet's drawing, a stroked straight line: "x1 y1 m x2 y2 l".
+inline const QRegularExpression &pdfStrokedLine()
+{
+    static const QRegularExpression line(
+        QStringLiteral("(-?[\\d.]+) (-?[\\d.]+) m\\s+(-?[\\d.]+) (-?[\\d.]+) l\\s"));
+    return line;
+}
+
+// In a sheet's drawing, where a text starts: its baseline's left end, x and -y (the writer
+// flips the text matrix).
+inline const QRegularExpression &pdfTextStart()
+{
+    static const QRegularExpression text(
+        QStringLiteral("BT\\s+/\\S+ [\\d.]+ Tf 1 0 0 -1 0 0 Tm\\s+(-?[\\d.]+) (-?[\\d.]+) Td"));
+    return text;
 }
 
 // The text of each sheet.

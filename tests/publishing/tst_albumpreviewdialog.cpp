@@ -125,14 +125,15 @@ void tst_AlbumPreviewDialog::pauseThenNextPlaysOn()
     QVERIFY(!show->pageTimer()->isActive());
     QVERIFY(show->form()->btnPause->isChecked());
     QVERIFY(!show->form()->btnPlay->isChecked());
+    // A short interval from here on, so that the next step comes soon; the timer stays stopped.
+    show->pageTimer()->setInterval(200);
+    QTest::qWait(400);
+    QCOMPARE(show->currentPage(), 0);
+    QSignalSpy tick(show->pageTimer(), &QTimer::timeout);
     show->form()->btnNext->click();
     QCOMPARE(show->currentPage(), 1);
-    // the show plays on while the buttons still show Pause
-    QVERIFY(show->pageTimer()->isActive());
+    // the show plays on by itself while the buttons still show Pause
     QVERIFY(show->form()->btnPause->isChecked());
-    QSignalSpy tick(show->pageTimer(), &QTimer::timeout);
-    show->pageTimer()->setInterval(10);
-    show->pageTimer()->start();
     QVERIFY(tick.wait(5000));
     QCOMPARE(show->currentPage(), 2);
 }
@@ -250,12 +251,17 @@ void tst_AlbumPreviewDialog::openingAgainReplacesTheShow()
     Album album(2);
     QPointer<Gui::AlbumPreviewDialog> first = Gui::AlbumPreviewDialog::openPreview(&album.window, nullptr);
     QVERIFY(first);
+    QTRY_COMPARE_WITH_TIMEOUT(first->pageCount(), 3, 5000);
+    QVERIFY(first->pages().at(2).toImage().pixelColor(10, 10) != QColor(Qt::green));
     album.page(1)->setBackgroundColor(Qt::green);
     std::unique_ptr<Gui::AlbumPreviewDialog> second(Gui::AlbumPreviewDialog::openPreview(&album.window, first));
     QVERIFY(!first);
     QVERIFY(second);
     QCOMPARE(openShows(), QList<Gui::AlbumPreviewDialog *>{second.get()});
     QVERIFY(album.window.messages.isEmpty());
+    // The new show is of the album as it is now: the cover, page 0, then page 1 in green.
+    QTRY_COMPARE_WITH_TIMEOUT(second->pageCount(), 3, 5000);
+    QCOMPARE(second->pages().at(2).toImage().pixelColor(10, 10), QColor(Qt::green));
 }
 
 QTEST_MAIN(tst_AlbumPreviewDialog)

@@ -12,6 +12,9 @@
 #include <quazipfile.h>
 #include <quazipfileinfo.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using namespace PublishingTest;
 using Gui::OrderPackage;
 
@@ -60,6 +63,8 @@ private slots:
     void signedName();
     void archiveEntriesAndSign();
     void olderPackageOfTheSameNameIsReplaced();
+    void killedAtAnyMomentKeepsOnePackageWhole();
+    void fullDiskKeepsTheOlderPackage();
     void failureLeavesNothingBehind_data();
     void failureLeavesNothingBehind();
 };
@@ -167,15 +172,110 @@ void TestOrderPackage::olderPackageOfTheSameNameIsReplaced()
     QCOMPARE(entriesOf(tmp).size(), 1);
 }
 
+namespace {
+
+struct KilledRun
+{
+    bool killed = false;
+    int exitCode = -1;
+    int changes = -1;
+};
+
+// The packing of base's print set in tmp, in a process of its own that dies as it enters its
+// killAt-th change of the folder (0: never), its files limited to fileSizeLimit bytes (0: no
+// limit) as on a full disk.
+KilledRun packInAnotherProcess(const QString &tmp, const QString &base, int killAt, int fileSizeLimit = 0)
+{
+    QProcess packer;
+    if (fileSizeLimit > 0) {
+        packer.setChildProcessModifier([fileSizeLimit] {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{rlim_t(fileSizeLimit), rlim_t(fileSizeLimit)};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        });
+    }
+    packer.start(QStringLiteral(KILLED_PACKING), {tmp, base, SigningText, QString::number(killAt)});
+    KilledRun run;
+    if (!packer.waitForFinished(60000)) {
+        packer.kill();
+        packer.waitForFinished(10000);
+        return run;
+    }
+    run.killed = packer.exitStatus() == QProcess::CrashExit;
+    run.exitCode = run.killed ? -1 : packer.exitCode();
+    const QByteArray output = packer.readAllStandardOutput().trimmed();
+    if (!run.killed && packer.exitCode() == 0 && output.startsWith("changes "))
+        run.changes = output.mid(8).toInt();
+    return run;
+}
+
+} // namespace
+
+void TestOrderPackage::killedAtAnyMomentKeepsOnePackageWhole()
+{
+    const QString base = QStringLiteral("00012_00000345");
+    const QString name = OrderPackage::signedName(base, SigningText);
+    int changes = 0;
+    for (int killAt = 0; killAt == 0 || killAt <= changes; ++killAt) {
+        QTemporaryDir dir;
+        const QString tmp = dir.path() + QStringLiteral("/tmp");
+        const QStringList files = writePrintSet(tmp, base);
+        const QByteArray album = readFile(files.first());
+        // The package of an earlier order of the same numbers, still to be sent.
+        writeFile(tmp + QLatin1Char('/') + name, "an older package");
+
+        const KilledRun run = packInAnotherProcess(tmp, base, killAt);
+        if (killAt == 0) {
+            QVERIFY2(run.changes > 0, "the packing did not run to its end");
+            changes = run.changes;
+        } else {
+            QVERIFY2(run.killed, qPrintable(QStringLiteral("not killed at change %1").arg(killAt)));
+        }
+        // Whatever the moment, one package of the name is whole: the older one or the new one.
+        const QByteArray package = readFile(tmp + QLatin1Char('/') + name);
+        const QList<Entry> entries = readArchive(tmp + QLatin1Char('/') + name);
+        const bool whole = package == "an older package"
+                           || (entries.size() == 4 && entries.first().bytes == album);
+        QVERIFY2(whole, qPrintable(QStringLiteral("killed at change %1 of %2: %3")
+                                       .arg(killAt).arg(changes).arg(entriesOf(tmp).join(QLatin1Char(' ')))));
+        if (killAt == 0)
+            QCOMPARE(entries.size(), 4);
+        // What else is left, the pending-order check removes: no other name can pass for a package.
+        for (const QString &left : entriesOf(tmp)) {
+            QVERIFY2(left == name || left == QLatin1String("sign") || left.contains(QLatin1Char('.')),
+                     qPrintable(left));
+        }
+    }
+}
+
+void TestOrderPackage::fullDiskKeepsTheOlderPackage()
+{
+    QTemporaryDir dir;
+    const QString tmp = dir.path() + QStringLiteral("/tmp");
+    const QString base = QStringLiteral("00012_00000345");
+    const QString name = OrderPackage::signedName(base, SigningText);
+    writePrintSet(tmp, base);
+    writeFile(tmp + QLatin1Char('/') + name, "an older package");
+    // "sign" fits, the archive does not.
+    const KilledRun run = packInAnotherProcess(tmp, base, 0, 8192);
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(readFile(tmp + QLatin1Char('/') + name), QByteArray("an older package"));
+    QCOMPARE(entriesOf(tmp), QStringList{name});
+}
+
 void TestOrderPackage::failureLeavesNothingBehind_data()
 {
     QTest::addColumn<QString>("fault");
     QTest::newRow("a PDF is missing") << "missing";
     QTest::newRow("only two PDFs") << "two";
     QTest::newRow("sign cannot be written") << "sign";
-    QTest::newRow("archive cannot be created") << "archive";
-    QTest::newRow("older package cannot be replaced") << "rename";
+    QTest::newRow("package's name taken by a folder") << "package";
     QTest::newRow("no signing text") << "text";
+    // Anything but 50 printable ASCII characters makes packages the service cannot verify.
+    QTest::newRow("signing text of 49 characters") << "short";
+    QTest::newRow("signing text with a stray blank") << "blank";
+    QTest::newRow("signing text with a line feed") << "newline";
+    QTest::newRow("signing text beyond ASCII") << "accent";
 }
 
 void TestOrderPackage::failureLeavesNothingBehind()
@@ -196,12 +296,18 @@ void TestOrderPackage::failureLeavesNothingBehind()
         files.removeLast();
     if (fault == QLatin1String("sign"))
         blocking << tmp + QStringLiteral("/sign");
-    if (fault == QLatin1String("archive"))
-        blocking << tmp + QLatin1Char('/') + base + QStringLiteral(".partial");
-    if (fault == QLatin1String("rename"))
+    if (fault == QLatin1String("package"))
         blocking << tmp + QLatin1Char('/') + OrderPackage::signedName(base, SigningText);
     if (fault == QLatin1String("text"))
         signingText.clear();
+    if (fault == QLatin1String("short"))
+        signingText.chop(1);
+    if (fault == QLatin1String("blank"))
+        signingText += QLatin1Char(' ');
+    if (fault == QLatin1String("newline"))
+        signingText = signingText.left(49) + QLatin1Char('\n');
+    if (fault == QLatin1String("accent"))
+        signingText = signingText.left(49) + QStringLiteral("é");
     // A folder in the way, with something inside so that it cannot be removed as a file.
     for (const QString &path : blocking) {
         QVERIFY(QDir().mkpath(path + QStringLiteral("/inside")));

@@ -7,6 +7,8 @@
 #include <QPrinter>
 #include <QtTest>
 
+#include <algorithm>
+
 using PublishingTest::Album;
 
 namespace {
@@ -86,6 +88,8 @@ private slots:
     void emailFileIgnoresNameAndNumbers();
     void printSetSheets_data();
     void printSetSheets();
+    void sheetsAreMeasuredFromTheDevice_data();
+    void sheetsAreMeasuredFromTheDevice();
     void footersCountThePages();
     void footerTexts();
     void coverIsPutBackAfterTheCoverFile();
@@ -181,6 +185,78 @@ void tst_PdfExport::printSetSheets()
     QVERIFY(allSheets(paths.at(1), coverSheet, 1));
     QVERIFY(allSheets(paths.at(2), thumbSheet, pages + 1));
     QVERIFY(!QFileInfo::exists(album.programs() + QStringLiteral("/output")));
+}
+
+void tst_PdfExport::sheetsAreMeasuredFromTheDevice_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("dpi");
+    QTest::addColumn<QSize>("device");
+    // The printer makes whole points of the paper: the sheets come out a pixel or two off the
+    // millimetres asked for.
+    QTest::newRow("album sheet 420 x 320 mm") << "_album.pdf" << 254 << QSize(4202, 3200);
+    QTest::newRow("cover sheet 474 x 330 mm") << "_cover.pdf" << 254 << QSize(4741, 3298);
+    QTest::newRow("mail sheet 400 x 300 mm") << "album.pdf" << 76 << QSize(1197, 897);
+}
+
+void tst_PdfExport::sheetsAreMeasuredFromTheDevice()
+{
+    QFETCH(QString, file);
+    QFETCH(int, dpi);
+    QFETCH(QSize, device);
+    Album album(24);
+    const bool mail = file == QLatin1String("album.pdf");
+    const QStringList paths = mail ? Gui::PdfExport::exportToPDF(&album.window, false)
+                                   : Gui::PdfExport::exportToPDF(&album.window, true, QStringLiteral("1_2"), 1, 2);
+    const auto named = std::find_if(paths.begin(), paths.end(), [&](const QString &p) { return p.endsWith(file); });
+    QVERIFY(named != paths.end());
+    const QString path = *named;
+    const QList<QSizeF> sheets = PublishingTest::pdfSheetSizesPoints(path);
+    QVERIFY(!sheets.isEmpty());
+    for (const QSizeF &points : sheets)
+        QCOMPARE(QSize(qRound(points.width() * dpi / 72), qRound(points.height() * dpi / 72)), device);
+    if (mail)
+        return;
+
+    // The crop marks and the footer sit where they belong on the sheet that came out.
+    const double W = device.width();
+    const double H = device.height();
+    const QList<QLineF> marks = {
+        {0, 120, 100, 120},           {120, 0, 120, 100},           {W - 100, 120, W, 120},
+        {W - 120, 0, W - 120, 100},   {0, H - 120, 100, H - 120},   {120, H - 100, 120, H},
+        {W - 100, H - 120, W, H - 120}, {W - 120, H - 100, W - 120, H},
+    };
+    const auto near = [](const QPointF &a, const QPointF &b) {
+        return qAbs(a.x() - b.x()) <= 1 && qAbs(a.y() - b.y()) <= 1;
+    };
+    const QList<QByteArray> contents = PublishingTest::pdfSheetContents(path);
+    QCOMPARE(contents.size(), sheets.size());
+    for (const QByteArray &content : contents) {
+        QList<QLineF> lines;
+        for (const QList<double> &n : PublishingTest::pdfOperands(content, PublishingTest::pdfStrokedLine()))
+            lines << QLineF(n.at(0), n.at(1), n.at(2), n.at(3));
+        for (const QLineF &mark : marks) {
+            const bool drawn = std::any_of(lines.begin(), lines.end(), [&](const QLineF &line) {
+                return near(line.p1(), mark.p1()) && near(line.p2(), mark.p2());
+            });
+            QVERIFY2(drawn, qPrintable(QStringLiteral("no mark from (%1, %2) to (%3, %4) on a %5 x %6 sheet")
+                                           .arg(mark.x1()).arg(mark.y1()).arg(mark.x2()).arg(mark.y2()).arg(W).arg(H)));
+        }
+        for (const QLineF &line : lines) {
+            for (const QPointF &end : {line.p1(), line.p2()})
+                QVERIFY2(end.x() <= W && end.y() <= H, qPrintable(QStringLiteral("a line ends at (%1, %2)")
+                                                                      .arg(end.x()).arg(end.y())));
+        }
+        // 14 mm from the left edge, 2 mm above the bottom edge.
+        QList<QPointF> texts;
+        for (const QList<double> &n : PublishingTest::pdfOperands(content, PublishingTest::pdfTextStart()))
+            texts << QPointF(n.at(0), -n.at(1));
+        QCOMPARE(texts.size(), 1);
+        QVERIFY2(near(texts.first(), QPointF(140, H - 20)),
+                 qPrintable(QStringLiteral("the footer starts at (%1, %2)")
+                                .arg(texts.first().x())
+                                .arg(texts.first().y())));
+    }
 }
 
 void tst_PdfExport::footersCountThePages()

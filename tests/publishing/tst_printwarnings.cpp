@@ -133,6 +133,14 @@ void TestPrintWarnings::boxTextAndButtons()
     QVERIFY(!box->iconPixmap().isNull());
     QVERIFY(!box->windowIcon().isNull());
     QVERIFY(box->styleSheet().contains(QStringLiteral("#414141")));
+    // The designer's shared message-box look: every button at least 80 x 25.
+    box->ensurePolished();
+    for (QAbstractButton *button : box->buttons()) {
+        button->ensurePolished();
+        QVERIFY2(button->minimumWidth() >= 80 && button->minimumHeight() >= 25,
+                 qPrintable(button->text()
+                            + QStringLiteral(" %1 x %2").arg(button->minimumWidth()).arg(button->minimumHeight())));
+    }
 }
 
 void TestPrintWarnings::answers_data()

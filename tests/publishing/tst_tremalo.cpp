@@ -13,6 +13,8 @@
 
 #include <quazip.h>
 
+#include <algorithm>
+
 using namespace PublishingTest;
 using Gui::Tremalo;
 
@@ -44,6 +46,16 @@ HttpPeer::Answer goTo(const QByteArray &path, int delayMs = 0)
 {
     return page("<p>paso</p><script>setTimeout(function(){ location.href='" + path + "'; }, "
                 + QByteArray::number(delayMs) + ");</script>");
+}
+
+// The paths the service's pages were asked for, in order.
+QStringList requestedPaths(const HttpPeer &peer)
+{
+    QStringList paths;
+    for (const HttpPeer::Request &request : peer.requests())
+        paths << request.path;
+    paths.removeAll(QStringLiteral("/favicon.ico"));
+    return paths;
 }
 
 QStringList lines(const QByteArray &bytes)
@@ -101,13 +113,14 @@ struct Order
         return options;
     }
 
-    // A dialog on a web base that nothing answers: refused navigations never reach it.
-    std::unique_ptr<Tremalo> dialog()
+    // A dialog on a web base; by default one that nothing answers, which refused navigations
+    // never reach.
+    std::unique_ptr<Tremalo> dialog(const QString &host = QStringLiteral("127.0.0.1:9"))
     {
         auto dialog = std::make_unique<Tremalo>(&album.window, 1, 24, 7, QDir(album.programs()));
         Tremalo::Options given = options();
         dialog->setMainWindow(&album.window);
-        dialog->setBaseUrl(QUrl(QStringLiteral("http://127.0.0.1:9/public")));
+        dialog->setBaseUrl(QUrl(QStringLiteral("http://%1/public").arg(host)));
         dialog->setSaveAlbum(given.saveAlbum);
         dialog->setExporter(given.exporter);
         dialog->show();
@@ -129,8 +142,11 @@ private slots:
     void formAndParameters();
     void realDialogAgainstTheServicePages_data();
     void realDialogAgainstTheServicePages();
-    void closingAddressesWithoutNumbersDoNotPack_data();
-    void closingAddressesWithoutNumbersDoNotPack();
+    void sameDocumentAddressChanges_data();
+    void sameDocumentAddressChanges();
+    void closingAddressesWithoutAnOrder_data();
+    void closingAddressesWithoutAnOrder();
+    void handOverToDokari_data();
     void handOverToDokari();
     void packingFailures_data();
     void packingFailures();
@@ -146,8 +162,6 @@ private:
 
 void TestTremalo::initTestCase()
 {
-    // The successful hand-over closes the last window on purpose; the test runner goes on.
-    QApplication::setQuitOnLastWindowClosed(false);
     capturedMessages = &m_messages;
     previousHandler = qInstallMessageHandler(captureMessage);
 }
@@ -187,25 +201,29 @@ void TestTremalo::realDialogAgainstTheServicePages_data()
 {
     QTest::addColumn<bool>("testMode");
     QTest::addColumn<bool>("realExport");
-    QTest::newRow("production web host, the PDF export") << false << true;
-    QTest::newRow("test web host") << true << false;
+    QTest::addColumn<QByteArray>("toClose");
+    QTest::newRow("production web host, the PDF export")
+        << false << true << QByteArray("location.href='/public/close/12_345'");
+    QTest::newRow("test web host, the address pushed by the page with a last slash")
+        << true << false << QByteArray("history.pushState({}, '', '/public/close/12_345/')");
 }
 
 void TestTremalo::realDialogAgainstTheServicePages()
 {
     QFETCH(bool, testMode);
     QFETCH(bool, realExport);
+    QFETCH(QByteArray, toClose);
     Order order;
     order.installDokari();
     HttpPeer peer;
     const QString completed = QStringLiteral("/public/pedido/?id_producto=1&num_pag=24&id_provider=7");
-    // The completed order page, then the bare order page once more (it loads now), a page with
-    // a closing address in a frame (not the order's), then the service's closing address.
-    peer.setAnswer(completed, goTo("/public/pedido/"));
-    peer.setAnswer(QStringLiteral("/public/pedido/"), goTo("/public/pedido/pago/"));
+    // The completed order page, whose "start again" goes to the bare order page (completed
+    // once more), a page with a closing address in a frame (not the order's), then the
+    // service's closing address.
+    peer.setAnswers(completed, {goTo("/public/pedido/"), goTo("/public/pedido/pago/")});
     peer.setAnswer(QStringLiteral("/public/pedido/pago/"),
                    page("<iframe src='/public/close/99_1'></iframe>"
-                        "<script>setTimeout(function(){ location.href='/public/close/12_345'; }, 500);</script>"));
+                        "<script>setTimeout(function(){ " + toClose + "; }, 500);</script>"));
     peer.setAnswer(QStringLiteral("/public/close/99_1"), page("frame"));
     peer.setDefaultAnswer(page("unexpected"));
     QVERIFY2(peer.start(), qPrintable(peer.errorText()));
@@ -220,15 +238,13 @@ void TestTremalo::realDialogAgainstTheServicePages()
     QPointer<Tremalo> dialog = Tremalo::openOrder(&order.album.window, order.options(testMode, realExport));
     QVERIFY(dialog);
 
-    QStringList paths;
-    for (const HttpPeer::Request &request : peer.requests())
-        paths << request.path;
-    paths.removeAll(QStringLiteral("/favicon.ico"));
+    QStringList paths = requestedPaths(peer);
     QCOMPARE(paths.first(), completed);
     QVERIFY2(paths.contains(QStringLiteral("/public/close/99_1")), qPrintable(paths.join(QLatin1Char(' '))));
     paths.removeAll(QStringLiteral("/public/close/99_1"));
-    // The bare order page never went out before its completion; the closing address never went out.
-    QCOMPARE(paths, (QStringList{completed, QStringLiteral("/public/pedido/"), QStringLiteral("/public/pedido/pago/")}));
+    // The bare order page never went out, and was completed each time; the closing address
+    // never went out. Each address was acted on once.
+    QCOMPARE(paths, (QStringList{completed, completed, QStringLiteral("/public/pedido/pago/")}));
 
     const QString package = order.album.tmp() + QLatin1Char('/')
                             + Gui::OrderPackage::signedName(Base, QString::fromLatin1(SigningText));
@@ -244,48 +260,120 @@ void TestTremalo::realDialogAgainstTheServicePages()
     QVERIFY(QTest::qWaitFor([&] { return lines(readFile(order.dokariArgs())).size() == 2; }, 15000));
     QCOMPARE(lines(readFile(order.dokariArgs())), (QStringList{QStringLiteral("-f"), QDir::toNativeSeparators(package)}));
     QCOMPARE(dialog->handedPackagePath(), QDir::toNativeSeparators(package));
-    // Dokari took over: the dialog closed with the main window still hidden, so the designer ends.
-    QVERIFY(!dialog->isVisible());
-    QVERIFY(!order.album.window.isVisible());
+    // Dokari took over: the designer is told to end, without a word to the user.
+    QCOMPARE(order.album.window.count(QStringLiteral("endAfterHandOver")), 1);
     QVERIFY(order.album.window.messages.isEmpty());
     QCOMPARE(QDir::currentPath(), folderBefore);
 }
 
-void TestTremalo::closingAddressesWithoutNumbersDoNotPack_data()
+void TestTremalo::sameDocumentAddressChanges_data()
 {
-    QTest::addColumn<QString>("path");
-    QTest::newRow("cancel") << "/public/close/cancel/";
-    QTest::newRow("customer not a number") << "/public/close/abc_345";
-    QTest::newRow("one number") << "/public/close/345";
-    QTest::newRow("finish") << "/public/pedido/finish/";
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<bool>("completes");
+    QTest::newRow("a fragment with finish") << QByteArray("location.hash = 'finish'") << true << false;
+    QTest::newRow("the cancel address pushed")
+        << QByteArray("history.pushState({}, '', '/public/close/cancel/')") << true << false;
+    QTest::newRow("the bare order page pushed")
+        << QByteArray("history.pushState({}, '', '/public/pedido/')") << false << true;
 }
 
-void TestTremalo::closingAddressesWithoutNumbersDoNotPack()
+void TestTremalo::sameDocumentAddressChanges()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(bool, closes);
+    QFETCH(bool, completes);
+    Order order;
+    order.installDokari();
+    HttpPeer peer;
+    const QString completed = QStringLiteral("/public/pedido/?id_producto=1&num_pag=24&id_provider=7");
+    peer.setAnswer(QStringLiteral("/public/pedido/pago/"),
+                   page("<script>setTimeout(function(){ " + script + "; }, 200);</script>"));
+    peer.setAnswer(completed, page("completed"));
+    peer.setDefaultAnswer(page("unexpected"));
+    QVERIFY2(peer.start(), qPrintable(peer.errorText()));
+    std::unique_ptr<Tremalo> dialog = order.dialog(peer.hostAndPort());
+    dialog->webView()->load(QUrl(QStringLiteral("http://%1/public/pedido/pago/").arg(peer.hostAndPort())));
+    if (closes) {
+        QVERIFY(QTest::qWaitFor([&] { return !dialog->isVisible(); }, 15000));
+    } else {
+        QVERIFY(QTest::qWaitFor([&] { return dialog->webView()->url().path() == QLatin1String("/public/pedido/")
+                                             && dialog->webView()->url().hasQuery(); },
+                                15000));
+    }
+    QTest::qWait(200);
+    QStringList expected = {QStringLiteral("/public/pedido/pago/")};
+    if (completes)
+        expected << completed;
+    QCOMPARE(requestedPaths(peer), expected);
+    QCOMPARE(dialog->isVisible(), !closes);
+    QVERIFY(order.calls.isEmpty());
+    QVERIFY(order.album.window.messages.isEmpty());
+}
+
+void TestTremalo::closingAddressesWithoutAnOrder_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("told");
+    QTest::newRow("cancel") << "/public/close/cancel/" << false;
+    QTest::newRow("finish") << "/public/pedido/finish/" << false;
+    // The service believes an order exists: the user hears that none was made.
+    QTest::newRow("customer not a number") << "/public/close/abc_345" << true;
+    QTest::newRow("one number") << "/public/close/345" << true;
+    QTest::newRow("three parts") << "/public/close/1_2_3" << true;
+    QTest::newRow("nothing after close") << "/public/close/" << true;
+}
+
+void TestTremalo::closingAddressesWithoutAnOrder()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, told);
+    Order order;
+    order.installDokari();
+    std::unique_ptr<Tremalo> dialog = order.dialog();
+    const QString address = QStringLiteral("http://127.0.0.1:9") + path;
+    const qsizetype logged = m_messages.size();
+    dialog->webView()->load(QUrl(address));
+    QVERIFY(QTest::qWaitFor([&] { return !dialog->isVisible(); }, 15000));
+    QTest::qWait(50);
+    if (told) {
+        QCOMPARE(order.album.window.messages.size(), 1);
+        QCOMPARE(order.album.window.messages.first().first, QStringLiteral("Realizar Pedido"));
+        const QString text = order.album.window.messages.first().second;
+        QVERIFY2(text.startsWith(QStringLiteral("No se ha podido realizar su pedido")), qPrintable(text));
+        const QStringList lines = m_messages.mid(logged);
+        QVERIFY2(std::any_of(lines.begin(), lines.end(), [&](const QString &line) { return line.endsWith(address); }),
+                 qPrintable(lines.join(QLatin1Char('\n'))));
+    } else {
+        QVERIFY(order.album.window.messages.isEmpty());
+    }
+    QVERIFY(order.album.window.isVisible());
+    QVERIFY(order.calls.isEmpty());
+    QVERIFY(entriesOf(order.album.tmp()).isEmpty());
+    QVERIFY(!QFile::exists(order.dokariArgs()));
+    QCOMPARE(order.album.window.count(QStringLiteral("endAfterHandOver")), 0);
+}
+
+void TestTremalo::handOverToDokari_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("close 12_345") << "/public/close/12_345";
+    QTest::newRow("with a last slash") << "/public/close/12_345/";
+}
+
+void TestTremalo::handOverToDokari()
 {
     QFETCH(QString, path);
     Order order;
     order.installDokari();
     std::unique_ptr<Tremalo> dialog = order.dialog();
     dialog->webView()->load(QUrl(QStringLiteral("http://127.0.0.1:9") + path));
-    QVERIFY(QTest::qWaitFor([&] { return !dialog->isVisible(); }, 15000));
-    QTest::qWait(50);
-    QVERIFY(order.calls.isEmpty());
-    QVERIFY(entriesOf(order.album.tmp()).isEmpty());
-    QVERIFY(order.album.window.isVisible());
-    QVERIFY(!QFile::exists(order.dokariArgs()));
-}
-
-void TestTremalo::handOverToDokari()
-{
-    Order order;
-    order.installDokari();
-    std::unique_ptr<Tremalo> dialog = order.dialog();
-    dialog->webView()->load(QUrl(QStringLiteral("http://127.0.0.1:9/public/close/12_345")));
     QVERIFY(QTest::qWaitFor([&] { return lines(readFile(order.dokariArgs())).size() == 2; }, 15000));
-    // Packing ran after the navigation request returned, with the windows hidden.
+    // Packing ran after the navigation request returned, with the windows hidden, and the
+    // designer ends once Dokari has started.
     QCOMPARE(order.calls, (QStringList{QStringLiteral("save"), QStringLiteral("export 00012_00000345 12 345")}));
-    QVERIFY(!dialog->isVisible());
-    QVERIFY(!order.album.window.isVisible());
+    QCOMPARE(order.album.window.calls, QStringList{QStringLiteral("endAfterHandOver")});
+    QVERIFY(order.album.window.messages.isEmpty());
     const QString args = lines(readFile(order.dokariArgs())).last();
     QVERIFY(args.endsWith(Gui::OrderPackage::signedName(Base, QString::fromLatin1(SigningText))));
     QVERIFY(QFileInfo::exists(QDir::fromNativeSeparators(args)));
@@ -304,7 +392,9 @@ void TestTremalo::packingFailures_data()
     QTest::newRow("export writes nothing") << "export" << exported;
     QTest::newRow("export writes two files") << "two" << exported;
     QTest::newRow("no signing text") << "text" << saveOnly;
-    QTest::newRow("archive cannot be written") << "archive" << exported;
+    QTest::newRow("signing text with a stray blank") << "blank" << saveOnly;
+    QTest::newRow("short signing text") << "short" << saveOnly;
+    QTest::newRow("package's name taken by a folder") << "package" << exported;
 }
 
 void TestTremalo::packingFailures()
@@ -320,8 +410,14 @@ void TestTremalo::packingFailures()
         order.exportedFiles = 2;
     if (fault == QLatin1String("text"))
         qputenv("PELMORA_PACKAGE_SIGNING_TEXT", QByteArray());
-    const QString blocking = order.album.tmp() + QLatin1Char('/') + Base + QStringLiteral(".partial");
-    if (fault == QLatin1String("archive"))
+    if (fault == QLatin1String("blank"))
+        qputenv("PELMORA_PACKAGE_SIGNING_TEXT", SigningText + ' ');
+    if (fault == QLatin1String("short"))
+        qputenv("PELMORA_PACKAGE_SIGNING_TEXT", SigningText.left(20));
+    const qsizetype logged = m_messages.size();
+    const QString blocking = order.album.tmp() + QLatin1Char('/')
+                             + Gui::OrderPackage::signedName(Base, QString::fromLatin1(SigningText));
+    if (fault == QLatin1String("package"))
         QVERIFY(QDir().mkpath(blocking + QStringLiteral("/inside")));
     std::unique_ptr<Tremalo> dialog = order.dialog();
     dialog->webView()->load(QUrl(QStringLiteral("http://127.0.0.1:9/public/close/12_345")));
@@ -339,6 +435,14 @@ void TestTremalo::packingFailures()
     QTest::qWait(100);
     QVERIFY(!QFile::exists(order.dokariArgs()));
     QCOMPARE(readFile(order.dokariLog()), QByteArray("earlier run\n"));
+    QCOMPARE(order.album.window.count(QStringLiteral("endAfterHandOver")), 0);
+    if (fault == QLatin1String("text") || fault == QLatin1String("blank") || fault == QLatin1String("short")) {
+        // The log says why, without the text (no message of this test holds it).
+        const QStringList lines = m_messages.mid(logged);
+        QVERIFY2(std::any_of(lines.begin(), lines.end(),
+                             [](const QString &line) { return line.contains(QStringLiteral("texto de firma")); }),
+                 qPrintable(lines.join(QLatin1Char('\n'))));
+    }
 }
 
 void TestTremalo::dokariThatDoesNotStartIsReported()
@@ -354,6 +458,7 @@ void TestTremalo::dokariThatDoesNotStartIsReported()
              QStringList{Gui::OrderPackage::signedName(Base, QString::fromLatin1(SigningText))});
     QVERIFY(order.album.window.isVisible());
     QVERIFY(dialog->isVisible());
+    QCOMPARE(order.album.window.count(QStringLiteral("endAfterHandOver")), 0);
 }
 
 void TestTremalo::previousDialogIsDeleted()

@@ -6,12 +6,15 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QSystemTrayIcon>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTextEdit>
 #include <QtTest>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "config.h"
@@ -24,6 +27,7 @@
 #include "startup.h"
 #include "startuphooks.h"
 #include "startuptiming.h"
+#include "updatefolders.h"
 #include "velantoresources.h"
 
 using namespace StandIns;
@@ -52,6 +56,140 @@ QDateTime at(int year)
     return QDateTime(QDate(year, 6, 1), QTime(12, 0), Qt::UTC);
 }
 
+QStringList allEntries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// The files below a folder, by their paths relative to it, hidden ones included.
+QStringList filesBelow(const QString &folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(QDir(folder).relativeFilePath(it.next()));
+    files.sort();
+    return files;
+}
+
+// A walk over folders at three depths, and what it fetches: every file is newer on the server.
+const QStringList walkSet{"Pelmora", "layouts/l.xml", "templates/estilo/b.png", "templates/t.pmd"};
+
+// ---- The update script's fixtures ----
+
+// One file of an update as the script meets it: the local copy (null: none) and the new one.
+struct InstallFile
+{
+    QString path;
+    QByteArray before;
+    QByteArray after;
+};
+
+const QList<InstallFile> installSet{
+    {"Pelmora", "#!/bin/sh\necho viejo >> designer.calls\n", "#!/bin/sh\necho nuevo >> designer.calls\n"},
+    // Read as options by a tool that takes names bare.
+    {"-opciones.dll", "old dll", "new dll"},
+    {"templates/a b/t.pmd", "plantilla vieja", "plantilla nueva"},
+    {"templates/-guion/-x.png", "old png", "new png"},
+    // No copy yet: the set brings it.
+    {"templates/a b/c/nuevo.png", QByteArray(), "png"},
+};
+
+// Where the set cannot go: a folder where a file of the set goes, or a folder the script's user
+// may not write.
+enum class InstallFault { None, FolderInTheWay, ReadOnlyFolder };
+const QString blockedFolder = QStringLiteral("templates/a b");
+
+const char velantoRecorder[] = "#!/bin/sh\nprintf 'args=%s\\n' \"$*\" >> velanto.calls\n";
+
+bool makeInstall(const QString &folder, InstallFault fault)
+{
+    bool ok = QFile::copy(QStringLiteral(PELMORA_SOURCE_ROOT "/startup/rAll.sh"), folder + "/rAll.sh")
+        && QFile::setPermissions(folder + "/rAll.sh", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                         | QFile::ReadOther | QFile::ExeOther)
+        && writeFile(folder + "/Velanto", velantoRecorder, true) && writeFile(folder + "/Dokari", dokariScript, true)
+        && writeFile(folder + "/config.cfg", config("0"));
+    for (const InstallFile &f : installSet) {
+        if (!f.before.isNull())
+            ok = ok && writeFile(folder + '/' + f.path, f.before, f.path == "Pelmora");
+        ok = ok && writeFile(folder + "/update/" + f.path, f.after);
+    }
+    if (fault == InstallFault::FolderInTheWay)
+        ok = ok && writeFile(folder + "/conflicto/dentro.txt", "a folder") && writeFile(folder + "/update/conflicto", "a file");
+    return ok;
+}
+
+// The set is in place whole, or not at all and set aside; "update" holds nothing either way.
+void verifyInstall(const QString &folder, bool whole)
+{
+    for (const InstallFile &f : installSet) {
+        const QString path = folder + '/' + f.path;
+        if (whole)
+            QCOMPARE(readFile(path), f.after);
+        else if (f.before.isNull())
+            QVERIFY2(!QFileInfo::exists(path), qPrintable(f.path));
+        else
+            QCOMPARE(readFile(path), f.before);
+    }
+    QVERIFY(QFileInfo(folder + "/Pelmora").isExecutable());
+    QCOMPARE(allEntries(folder + "/update"), QStringList());
+    QVERIFY(!QFileInfo::exists(folder + "/update.old"));
+    if (whole) {
+        QVERIFY(!QFileInfo::exists(folder + "/update.failed"));
+        return;
+    }
+    QStringList staged;
+    for (const InstallFile &f : installSet) {
+        staged.append(f.path);
+        QCOMPARE(readFile(folder + "/update.failed/" + f.path), f.after);
+    }
+    if (QFileInfo(folder + "/conflicto").isDir()) {
+        staged.append("conflicto");
+        QCOMPARE(readFile(folder + "/conflicto/dentro.txt"), QByteArray("a folder"));
+    }
+    staged.sort();
+    QCOMPARE(filesBelow(folder + "/update.failed"), staged);
+}
+
+bool runningAsRoot()
+{
+    return geteuid() == 0;
+}
+
+// Hands a tree to the ordinary user the script runs as when the tests run as root.
+constexpr uid_t OrdinaryUid = 65534;
+constexpr gid_t OrdinaryGid = 65534;
+
+bool giveTree(const QString &folder, uid_t uid, gid_t gid)
+{
+    bool ok = ::lchown(QFile::encodeName(folder).constData(), uid, gid) == 0;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        ok = ::lchown(QFile::encodeName(it.next()).constData(), uid, gid) == 0 && ok;
+    return ok;
+}
+
+// Commands of the script that change the disk, each standing in for the real one and counting
+// the steps in a file: at the step named by KILL_AT the script's whole process group is killed
+// right after the step.
+bool makeKillingTools(const QString &folder)
+{
+    for (const char *name : {"mv", "rm", "mkdir", "chmod", "touch"}) {
+        const QString real = QStandardPaths::findExecutable(QString::fromLatin1(name));
+        if (real.isEmpty())
+            return false;
+        const QByteArray script = "#!/bin/sh\n\"" + QFile::encodeName(real) + "\" \"$@\"\nstatus=$?\n"
+                                  "count=$(( $(cat \"$STEP_FILE\" 2>/dev/null || echo 0) + 1 ))\n"
+                                  "echo \"$count\" > \"$STEP_FILE\"\n"
+                                  "[ \"$count\" -eq \"$KILL_AT\" ] && kill -9 0\n"
+                                  "exit $status\n";
+        if (!writeFile(folder + '/' + QLatin1String(name), script, true))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 class TstStartup : public QObject
@@ -67,11 +205,16 @@ private slots:
     void startTable_data();
     void startTable();
     void okStartReportsTheUpdate();
+    void failedStartReportsTheOldVersion();
     void welcomeAnswers_data();
     void welcomeAnswers();
     void welcomeClosedStoresNothing();
     void launchingOnceWithArgumentsAndLogs();
     void designerOutputNeverBlocksIt();
+    void designerThatCannotStartIsReported_data();
+    void designerThatCannotStartIsReported();
+    void designerEndEndsTheRun_data();
+    void designerEndEndsTheRun();
     void queuedFiles();
     void offerTexts_data();
     void offerTexts();
@@ -79,16 +222,28 @@ private slots:
     void laterLeavesTheConnection();
     void downloadsEnterUpdateWhole_data();
     void downloadsEnterUpdateWhole();
-    void failedDownloadLeavesNoPartialSet();
+    void downloadStandsUnderItsNameOnlyWhole();
+    void onlyAWholeWalkIsOffered_data();
+    void onlyAWholeWalkIsOffered();
+    void failingServerEndsTheCheckWithoutASet_data();
+    void failingServerEndsTheCheckWithoutASet();
+    void nameThatIsNotUtf8IsPassedOver();
     void unsavableFileIsReported();
     void downloadsOverFtps();
     void instalarAfterTheServerDroppedReconnects();
     void lostConnectionRetriesAreBounded();
     void noRetryOnceTheCheckIsOver();
+    void secondRunLeavesTheStagingAlone();
     void logUpload_data();
     void logUpload();
-    void logUploadDuringDownloadsWaits();
-    void updateScriptPutsTheSetInPlace();
+    void designerEndingDuringDownloadsWaitsForThem_data();
+    void designerEndingDuringDownloadsWaitsForThem();
+    void endlessLogReplyIsCut();
+    void updateScriptInstallsWholeOrNothing_data();
+    void updateScriptInstallsWholeOrNothing();
+    void updateScriptKilledAtAnyStep_data();
+    void updateScriptKilledAtAnyStep();
+    void updateScriptThatCannotStartSetsTheSetAside();
     void killedDuringDownloadsLeavesNoPartialSet();
 
 private:
@@ -103,17 +258,56 @@ private:
         QVERIFY(writeFile(file("designer.release"), ""));
     }
     // An update server holding a copy of the programs' folder; files given as path -> year.
-    bool startFtp(const QMap<QString, int> &serverFiles, bool tls = false);
+    bool startFtp(const QMap<QString, int> &serverFiles, bool tls = false, const QList<FtpPeer::Fault> &faults = {});
+    // The server and the older local copies of walkSet.
+    bool startWalkSet(const QList<FtpPeer::Fault> &faults = {});
     void makeLocal(const QString &path, int year, const QByteArray &bytes = "old");
     // Waits for the offer (the window shown).
-    bool waitForOffer(Startup &s) { return QTest::qWaitFor([&] { return s.isVisible() || s.listingComplete; }, Wait) && s.isVisible(); }
+    bool waitForOffer(Startup &s) { return QTest::qWaitFor([&] { return s.isVisible(); }, Wait); }
     bool waitForEnd() { return QTest::qWaitFor([&] { return !m_ends.isEmpty(); }, Wait); }
-    QStringList updateFiles() const;
+    bool waitForBox() { return QTest::qWaitFor([&] { return !m_boxes.isEmpty(); }, Wait); }
+    // The print service, answering every request, as the deployment's web host.
+    static bool startWeb(HttpPeer &web)
+    {
+        web.setDefaultAnswer(HttpPeer::Answer::text("ok"));
+        if (!web.start())
+            return false;
+        qputenv("PELMORA_WEB_HOST", web.hostAndPort().toLatin1());
+        return true;
+    }
+    // The designer ends; nothing else being due, so does the run, with exit code 0.
+    bool endsWithTheDesigner()
+    {
+        release(0);
+        return waitForEnd() && m_ends == QList<int>{0};
+    }
+    // The logins the update server has seen.
+    int logins() const { return int(m_ftp->commandsReceived().filter(QRegularExpression(" USER$")).size()); }
+    QStringList updateFiles() const { return filesBelow(m_dir->filePath("update")); }
     void record(const QMessageBox *box)
     {
         m_boxes.append({box->windowTitle(), box->text(), box->standardButtons(), !box->styleSheet().isEmpty()});
     }
     void clickInstalar(Startup &s) { s.findChild<QPushButton *>("btnInstalar")->click(); }
+    // The offer comes, "Instalar" is pressed, and the box of a set that arrived whole follows.
+    bool offerTakenWhole(Startup &s)
+    {
+        if (!waitForOffer(s))
+            return false;
+        clickInstalar(s);
+        return waitForBox() && m_boxes.last().title == QStringLiteral("Pelmora se ha actualizado con éxito.");
+    }
+    // Boxes answered as usual, noting the designer's starts seen when each came.
+    void noteStartsAtBoxes(QStringList *starts)
+    {
+        StartupHooks::setMessageHook([this, starts](QMessageBox *box) {
+            record(box);
+            *starts = designerCalls();
+            return int(QMessageBox::Ok);
+        });
+    }
+    // Runs the shipped script of folder as Velanto does; the environment's additions apply.
+    bool runScript(const QString &folder, const QStringList &prefix, const QProcessEnvironment &env, QProcess *run);
 
     QTemporaryDir *m_dir = nullptr;
     QTemporaryDir *m_serverHome = nullptr;
@@ -168,7 +362,7 @@ void TstStartup::cleanup()
     m_dir = nullptr;
 }
 
-bool TstStartup::startFtp(const QMap<QString, int> &serverFiles, bool tls)
+bool TstStartup::startFtp(const QMap<QString, int> &serverFiles, bool tls, const QList<FtpPeer::Fault> &faults)
 {
     m_serverHome = new QTemporaryDir;
     for (auto it = serverFiles.cbegin(); it != serverFiles.cend(); ++it) {
@@ -181,6 +375,8 @@ bool TstStartup::startFtp(const QMap<QString, int> &serverFiles, bool tls)
     m_ftp->addUser("pelmoraupdates", "clave-de-prueba", m_serverHome->path(), "elr");
     if (tls)
         m_ftp->setTls();
+    for (const FtpPeer::Fault &fault : faults)
+        m_ftp->addFault(fault);
     if (!m_ftp->start()) {
         qWarning("%s", qPrintable(m_ftp->errorText()));
         return false;
@@ -195,6 +391,16 @@ bool TstStartup::startFtp(const QMap<QString, int> &serverFiles, bool tls)
     return true;
 }
 
+bool TstStartup::startWalkSet(const QList<FtpPeer::Fault> &faults)
+{
+    QMap<QString, int> server;
+    for (const QString &path : walkSet) {
+        server.insert(path, 2030);
+        makeLocal(path, 2020);
+    }
+    return startFtp(server, false, faults);
+}
+
 void TstStartup::makeLocal(const QString &path, int year, const QByteArray &bytes)
 {
     QVERIFY(QDir().mkpath(QFileInfo(file(path)).absolutePath()));
@@ -204,14 +410,16 @@ void TstStartup::makeLocal(const QString &path, int year, const QByteArray &byte
     QVERIFY(FtpPeer::setModificationTime(file(path), at(year)));
 }
 
-QStringList TstStartup::updateFiles() const
+bool TstStartup::runScript(const QString &folder, const QStringList &prefix, const QProcessEnvironment &env,
+                           QProcess *run)
 {
-    QStringList files;
-    QDirIterator it(m_dir->filePath("update"), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files.append(QDir(m_dir->filePath("update")).relativeFilePath(it.next()));
-    files.sort();
-    return files;
+    run->setProcessEnvironment(env);
+    run->setWorkingDirectory(folder);
+    run->setProcessChannelMode(QProcess::ForwardedChannels);
+    QStringList arguments = prefix;
+    arguments.append(folder + "/rAll.sh");
+    run->start(arguments.takeFirst(), arguments);
+    return run->waitForFinished(Wait);
 }
 
 void TstStartup::timingDefaults()
@@ -223,7 +431,6 @@ void TstStartup::timingDefaults()
     QVERIFY(defaults.reconnectAttempts > 0);
     QVERIFY(defaults.reconnectPauseMs >= 1000);
 }
-
 void TstStartup::startTable_data()
 {
     QTest::addColumn<QStringList>("updateEntries"); // made in "update" before the start; "/" ends a folder
@@ -241,6 +448,9 @@ void TstStartup::startTable_data()
                                                   << QByteArray("0") << true << false << false << false;
     QTest::newRow("update holds a file, -ok given too") << QStringList{"Pelmora"} << QStringList{"Velanto", "-ok"}
                                                         << QByteArray("0") << true << false << false << false;
+    // Every new file was in place, the old ones still kept aside: the script finishes it.
+    QTest::newRow("an install cut short") << QStringList{"../update.old/files/Pelmora"} << program << QByteArray("1")
+                                          << true << false << false << false;
     QTest::newRow("empty folders at every depth are no update")
         << QStringList{"a/", "a/b/", "a/b/c/", "d/"} << program << QByteArray("0") << false << false << true << false;
     QTest::newRow("a hidden file alone is no update") << QStringList{".hidden"} << program << QByteArray("0") << false
@@ -267,7 +477,7 @@ void TstStartup::startTable()
 
     writeConfig(config(autoCheck));
     for (const QString &entry : updateEntries) {
-        const QString path = file("update/" + entry);
+        const QString path = QDir::cleanPath(file("update/" + entry));
         if (entry.endsWith('/'))
             QVERIFY(QDir().mkpath(path));
         else
@@ -303,11 +513,7 @@ void TstStartup::okStartReportsTheUpdate()
 {
     writeConfig(config("-1"));
     QStringList startedBeforeBox;
-    StartupHooks::setMessageHook([&](QMessageBox *box) {
-        record(box);
-        startedBeforeBox = designerCalls();
-        return int(QMessageBox::Ok);
-    });
+    noteStartsAtBoxes(&startedBeforeBox);
     startupTiming().okTrayHideMs = 2000;
     Startup s({"Velanto", "-ok"});
     QVERIFY(s.trayIcon->isVisible());
@@ -329,6 +535,32 @@ void TstStartup::okStartReportsTheUpdate()
     QVERIFY(m_ends.isEmpty());
 }
 
+// The update script could not put the set in place: the old version starts, and the user is told.
+void TstStartup::failedStartReportsTheOldVersion()
+{
+    QVERIFY(startFtp({{"Pelmora", 2030}}));
+    makeLocal("Pelmora", 2020);
+    writeConfig(config("1"));
+    QStringList startedBeforeBox;
+    noteStartsAtBoxes(&startedBeforeBox);
+    Startup s({"Velanto", "-failed"});
+    QCOMPARE(m_boxes.size(), 1);
+    QCOMPARE(m_boxes[0].title, QStringLiteral("Pelmora no se ha podido actualizar."));
+    QCOMPARE(m_boxes[0].text, QStringLiteral("No se ha podido instalar la actualización. Pelmora se iniciará con "
+                                             "la versión anterior."));
+    QCOMPARE(m_boxes[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QVERIFY(m_boxes[0].styled);
+    QVERIFY(startedBeforeBox.isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(designerCalls().size(), 1, Wait);
+    QTRY_COMPARE_WITH_TIMEOUT(dokariCalls().size(), 1, Wait);
+    QVERIFY(!s.isVisible());
+    QVERIFY(!s.trayIcon->isVisible());
+    // No check right after: it would offer the same set again at once.
+    QTest::qWait(500);
+    QCOMPARE(logins(), 0);
+    QVERIFY(m_ends.isEmpty());
+    QVERIFY(endsWithTheDesigner());
+}
 void TstStartup::welcomeAnswers_data()
 {
     QTest::addColumn<bool>("check");
@@ -455,6 +687,94 @@ void TstStartup::designerOutputNeverBlocksIt()
     }
 }
 
+void TstStartup::designerThatCannotStartIsReported_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QByteArray>("autoCheck");
+    QTest::newRow("missing, no check") << "missing" << QByteArray("0");
+    QTest::newRow("missing, before the check") << "missing" << QByteArray("1");
+    QTest::newRow("not executable, after the welcome page") << "not executable" << QByteArray("-1");
+}
+
+// Nothing would ever end a run whose designer never started.
+void TstStartup::designerThatCannotStartIsReported()
+{
+    QFETCH(QString, how);
+    QFETCH(QByteArray, autoCheck);
+    QVERIFY(startFtp({{"Pelmora", 2030}}));
+    if (how == "missing")
+        QVERIFY(QFile::remove(file("Pelmora")));
+    else
+        QVERIFY(QFile::setPermissions(file("Pelmora"), QFile::ReadOwner | QFile::WriteOwner));
+    writeConfig(config(autoCheck));
+    Startup s({"Velanto"});
+    if (autoCheck == "-1") {
+        QVERIFY(m_boxes.isEmpty());
+        clickInstalar(s);
+    }
+    QCOMPARE(m_boxes.size(), 1);
+    QCOMPARE(m_boxes[0].title, QStringLiteral("Pelmora no se ha podido iniciar."));
+    QCOMPARE(m_boxes[0].text, QStringLiteral("Por favor, vuelva a instalar Pelmora."));
+    QVERIFY(m_boxes[0].styled);
+    QCOMPARE(m_ends, QList<int>{1});
+    QVERIFY(!s.isVisible());
+    QVERIFY(!s.trayIcon->isVisible());
+    // Dokari's pending-order check is no part of the designer's run: it still starts.
+    QTRY_COMPARE_WITH_TIMEOUT(dokariCalls().size(), 1, Wait);
+    QTest::qWait(300);
+    QCOMPARE(logins(), 0);
+}
+
+void TstStartup::designerEndEndsTheRun_data()
+{
+    QTest::addColumn<QString>("when");
+    QTest::newRow("no check") << "no check";
+    QTest::newRow("the designer ends at once") << "at once";
+    QTest::newRow("while the offer shows") << "offer";
+    QTest::newRow("after Más adelante") << "later";
+    QTest::newRow("after the set arrived") << "set arrived";
+    QTest::newRow("after a check whose server refused every connection") << "no server";
+    QTest::newRow("after an -ok start") << "ok";
+}
+
+// With no log upload due and no download running, the designer's end is the end of the run.
+void TstStartup::designerEndEndsTheRun()
+{
+    QFETCH(QString, when);
+    HttpPeer web;
+    QVERIFY(startWeb(web));
+    const bool check = when == "offer" || when == "later" || when == "set arrived" || when == "no server";
+    if (when == "no server") {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        qputenv("PELMORA_UPDATEFTP_HOST", QStringLiteral("127.0.0.1:%1").arg(probe.serverPort()).toLatin1());
+    } else if (check) {
+        QVERIFY(startFtp({{"Pelmora", 2030}}));
+        makeLocal("Pelmora", 2020);
+    }
+    writeConfig(config(check ? "1" : "0"));
+    if (when == "at once")
+        release(0);
+    Startup s(when == "ok" ? QStringList{"Velanto", "-ok"} : QStringList{"Velanto"});
+    QTRY_COMPARE_WITH_TIMEOUT(designerCalls().size(), 1, Wait);
+    if (when == "offer" || when == "later" || when == "set arrived")
+        QVERIFY(waitForOffer(s));
+    if (when == "later")
+        s.findChild<QPushButton *>("btnMasAdelante")->click();
+    if (when == "set arrived") {
+        clickInstalar(s);
+        QVERIFY(waitForBox());
+        QCOMPARE(m_boxes.last().title, QStringLiteral("Pelmora se ha actualizado con éxito."));
+    }
+    if (when == "no server")
+        QTRY_VERIFY_WITH_TIMEOUT(!s.trayIcon->toolTip().startsWith("Comprobando"), Wait);
+    QTest::qWait(200);
+    QVERIFY(m_ends.isEmpty() || when == "at once");
+    QVERIFY(endsWithTheDesigner());
+    QVERIFY(!s.trayIcon->isVisible());
+    QVERIFY(web.requests().isEmpty());
+}
+
 void TstStartup::queuedFiles()
 {
     // Server and local modification times decide; server-only files and folders are never fetched.
@@ -477,7 +797,7 @@ void TstStartup::queuedFiles()
                        "type=file;size=3;modify=20300101000000; ok.txt"});
     QVERIFY(m_ftp->start());
     qputenv("PELMORA_UPDATEFTP_HOST", QStringLiteral("127.0.0.1:%1").arg(m_ftp->port()).toLatin1());
-    QVERIFY(QDir(m_serverHome->path()).mkpath("extra"));
+    QVERIFY(writeFile(m_serverHome->filePath("extra/ok.txt"), "new"));
 
     makeLocal("Pelmora", 2020);
     makeLocal("Dokari", 2020);
@@ -493,14 +813,14 @@ void TstStartup::queuedFiles()
     Startup s({"Velanto"});
     QVERIFY(designerCalls().size() == 1 || QTest::qWaitFor([&] { return designerCalls().size() == 1; }, Wait));
     QVERIFY(waitForOffer(s));
-    QStringList queued = s.fileQueue;
-    queued.sort();
-    QCOMPARE(queued, (QStringList{"/Pelmora", "/extra/ok.txt", "/products/info.product",
-                                   "/templates/estilo/template.pmd"}));
     // Nothing was made in "update" by the listing.
-    QCOMPARE(QDir(file("update")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    QCOMPARE(allEntries(file("update")), QStringList());
+    clickInstalar(s);
+    QVERIFY(waitForBox());
+    QCOMPARE(updateFiles(), (QStringList{"Pelmora", "extra/ok.txt", "products/info.product",
+                                          "templates/estilo/template.pmd"}));
+    QCOMPARE(readFile(file("update/products/info.product")), QByteArray("new products/info.product"));
 }
-
 void TstStartup::offerTexts_data()
 {
     QTest::addColumn<QByteArray>("version"); // null: no "current.version" in "update"
@@ -543,44 +863,36 @@ void TstStartup::nothingToFetchClosesQuietly()
     QVERIFY(QDir().mkpath(file("templates")));
     writeConfig(config("1"));
     Startup s({"Velanto"});
-    QTRY_VERIFY_WITH_TIMEOUT(s.listingComplete, Wait);
-    QVERIFY(!s.isVisible());
-    QVERIFY(!s.trayIcon->isVisible());
-    QVERIFY(!s.offerShown);
-    QCOMPARE(QDir(file("update")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
-    QVERIFY(m_ends.isEmpty());
-}
-
-void TstStartup::laterLeavesTheConnection()
-{
-    QVERIFY(startFtp({{"Pelmora", 2030}}));
-    makeLocal("Pelmora", 2020);
-    writeConfig(config("1"));
-    Startup s({"Velanto"});
-    QVERIFY(waitForOffer(s));
-    s.findChild<QPushButton *>("btnMasAdelante")->click();
-    QVERIFY(!s.isVisible());
-    QVERIFY(!s.trayIcon->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!s.trayIcon->isVisible(), Wait);
     QTest::qWait(300);
-    QCOMPARE(s.ftp->state(), FtpClient::LoggedIn);
-    QVERIFY(updateFiles().isEmpty());
+    QVERIFY(!s.isVisible());
+    QCOMPARE(allEntries(file("update")), QStringList());
     QVERIFY(m_ends.isEmpty());
 }
 
 void TstStartup::downloadsEnterUpdateWhole_data()
 {
-    QTest::addColumn<bool>("designerRuns");
     QTest::addColumn<bool>("staleStaging"); // what a run killed during its downloads left behind
-    QTest::newRow("designer still runs: the box") << true << false;
-    QTest::newRow("designer ended: the program ends") << false << false;
-    QTest::newRow("a killed run's partial set is dropped") << true << true;
+    QTest::addColumn<bool>("leftover");     // a hidden file in "update" where the set needs a folder
+    QTest::newRow("the set arrives") << false << false;
+    QTest::newRow("a killed run's partial set is dropped") << true << false;
+    QTest::newRow("a hidden leftover in update is replaced whole") << false << true;
 }
 
+// While the designer runs; its end during the downloads is a test of its own.
 void TstStartup::downloadsEnterUpdateWhole()
 {
-    QFETCH(bool, designerRuns);
     QFETCH(bool, staleStaging);
-    QVERIFY(startFtp({{"Pelmora", 2030}, {"templates/estilo/template.pmd", 2030}, {"templates/estilo/b/c.png", 2030}}));
+    QFETCH(bool, leftover);
+    QMap<QString, int> server{{"Pelmora", 2030}, {"templates/estilo/template.pmd", 2030}, {"templates/estilo/b/c.png", 2030}};
+    QStringList expected{"Pelmora", "templates/estilo/b/c.png", "templates/estilo/template.pmd"};
+    if (leftover) {
+        server.insert(".h/x.dat", 2030);
+        makeLocal(".h/x.dat", 2020);
+        expected.prepend(".h/x.dat");
+        QVERIFY(writeFile(file("update/.h"), "a hidden leftover"));
+    }
+    QVERIFY(startFtp(server));
     makeLocal("Pelmora", 2020);
     makeLocal("templates/estilo/template.pmd", 2020);
     makeLocal("templates/estilo/b/c.png", 2020);
@@ -590,33 +902,24 @@ void TstStartup::downloadsEnterUpdateWhole()
         QVERIFY(writeFile(file("update.partial/templates/stale.pmd"), "stale"));
     }
     writeConfig(config("1"));
-    if (!designerRuns)
-        release(0);
     Startup s({"Velanto"});
     QVERIFY(waitForOffer(s));
-    if (!designerRuns)
-        QTRY_COMPARE_WITH_TIMEOUT(s.designerProcess->state(), QProcess::NotRunning, Wait);
     // While the set arrives, "update" holds nothing the next start could take for an update.
     bool updateEmptyMeanwhile = true;
     QObject::connect(s.ftp, &FtpClient::commandFinished, &s, [&] {
-        if (m_ends.isEmpty() && m_boxes.isEmpty() && !updateFiles().isEmpty() && s.downloading)
+        if (m_ends.isEmpty() && m_boxes.isEmpty() && !UpdateFolders::entries(file("update")).isEmpty())
             updateEmptyMeanwhile = false;
     });
     clickInstalar(s);
     QVERIFY(!s.isVisible());
 
-    if (designerRuns) {
-        QTRY_COMPARE_WITH_TIMEOUT(m_boxes.size(), 1, Wait);
-        QCOMPARE(m_boxes[0].title, QStringLiteral("Pelmora se ha actualizado con éxito."));
-        QCOMPARE(m_boxes[0].text, QStringLiteral("Por favor, Reinicie Pelmora para finalizar la actualización."));
-        QVERIFY(m_ends.isEmpty());
-    } else {
-        QVERIFY(waitForEnd());
-        QCOMPARE(m_ends, QList<int>{0});
-        QVERIFY(m_boxes.isEmpty());
-    }
+    QVERIFY(waitForBox());
+    QCOMPARE(m_boxes.size(), 1);
+    QCOMPARE(m_boxes[0].title, QStringLiteral("Pelmora se ha actualizado con éxito."));
+    QCOMPARE(m_boxes[0].text, QStringLiteral("Por favor, Reinicie Pelmora para finalizar la actualización."));
+    QVERIFY(m_ends.isEmpty());
     QVERIFY(updateEmptyMeanwhile);
-    QCOMPARE(updateFiles(), (QStringList{"Pelmora", "templates/estilo/b/c.png", "templates/estilo/template.pmd"}));
+    QCOMPARE(updateFiles(), expected);
     QCOMPARE(readFile(file("update/templates/estilo/b/c.png")), QByteArray("new templates/estilo/b/c.png"));
     QCOMPARE(readFile(file("update/Pelmora")), QByteArray("new Pelmora"));
     QVERIFY(!QFileInfo::exists(file("update.partial")));
@@ -625,28 +928,164 @@ void TstStartup::downloadsEnterUpdateWhole()
     QCOMPARE(readFile(file("Pelmora")), QByteArray(designerScript));
 }
 
-void TstStartup::failedDownloadLeavesNoPartialSet()
+// A power cut or a kill must never leave a file of the set half written under its name, where
+// the set would carry it into "update".
+void TstStartup::downloadStandsUnderItsNameOnlyWhole()
 {
-    QVERIFY(startFtp({{"Dokari", 2030}, {"Pelmora", 2030}}));
-    makeLocal("Pelmora", 2020);
-    makeLocal("Dokari", 2020);
+    QVERIFY(startFtp({{"a.dll", 2030}}));
+    const QByteArray large(32 * 1024 * 1024, 'z');
+    QVERIFY(writeFile(m_serverHome->filePath("z.bin"), large));
+    QVERIFY(FtpPeer::setModificationTime(m_serverHome->filePath("z.bin"), at(2030)));
+    makeLocal("a.dll", 2020);
+    makeLocal("z.bin", 2020);
     writeConfig(config("1"));
     Startup s({"Velanto"});
     QVERIFY(waitForOffer(s));
-    // The second file goes from the server before its turn.
-    const QString second = s.fileQueue.value(1).mid(1);
-    QVERIFY(QFile::remove(m_serverHome->filePath(second)));
+    const QString staging = file("update.partial");
+    const QMap<QString, qint64> whole{{"a.dll", qint64(sizeof("new a.dll") - 1)}, {"z.bin", large.size()}};
+    QStringList halfSeen;
+    int looks = 0;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, &s, [&] {
+        ++looks;
+        for (const QString &name : filesBelow(staging)) {
+            if (whole.contains(name) && QFileInfo(staging + '/' + name).size() != whole.value(name))
+                halfSeen.append(name);
+        }
+    });
+    look.start(1);
     clickInstalar(s);
+    QVERIFY(waitForBox());
+    look.stop();
+    QVERIFY(looks > 5);
+    QVERIFY2(halfSeen.isEmpty(), qPrintable(halfSeen.join(' ')));
+    QCOMPARE(updateFiles(), (QStringList{"a.dll", "z.bin"}));
+    QVERIFY(readFile(file("update/z.bin")) == large);
+}
 
-    QTRY_VERIFY_WITH_TIMEOUT(s.fileQueue.isEmpty() && s.downloadFile == nullptr, Wait);
-    QTest::qWait(300);
-    QVERIFY(s.downloading); // no further download in this run
-    QCOMPARE(s.trayIcon->toolTip(), s.ftp->errorString());
-    QVERIFY(s.trayIcon->toolTip() != QStringLiteral("Descargando ficheros..."));
-    QVERIFY(updateFiles().isEmpty());
+void TstStartup::onlyAWholeWalkIsOffered_data()
+{
+    QTest::addColumn<QString>("verb");
+    QTest::addColumn<int>("action");
+    QTest::addColumn<int>("first");
+    const QList<QPair<const char *, FtpPeer::Fault::Action>> actions{
+        {"aborted with 426", FtpPeer::Fault::Abort},
+        {"connection dropped part-way", FtpPeer::Fault::DropMidway},
+        {"connection dropped", FtpPeer::Fault::Drop},
+    };
+    // The walk lists four folders (the root first) and fetches four files: a fault on each.
+    for (const char *verb : {"MLSD", "RETR"}) {
+        for (const auto &action : actions) {
+            for (int first = 1; first <= 4; ++first)
+                QTest::addRow("%s %d %s", verb, first, action.first) << QString::fromLatin1(verb) << int(action.second) << first;
+        }
+    }
+    QTest::newRow("login refused once") << "PASS" << int(FtpPeer::Fault::Refuse) << 1;
+    QTest::newRow("change of folder dropped") << "CWD" << int(FtpPeer::Fault::Drop) << 1;
+}
+
+// A fault at any point of the walk or the downloads ends in the whole set, on a new session.
+void TstStartup::onlyAWholeWalkIsOffered()
+{
+    QFETCH(QString, verb);
+    QFETCH(int, action);
+    QFETCH(int, first);
+    FtpPeer::Fault fault;
+    fault.verb = verb;
+    fault.action = FtpPeer::Fault::Action(action);
+    fault.first = first;
+    QVERIFY(startWalkSet({fault}));
+    writeConfig(config("1"));
+    Startup s({"Velanto"});
+    QVERIFY(offerTakenWhole(s));
+    QCOMPARE(updateFiles(), walkSet);
+    for (const QString &path : walkSet)
+        QCOMPARE(readFile(file("update/" + path)), "new " + path.toUtf8());
     QVERIFY(!QFileInfo::exists(file("update.partial")));
-    QVERIFY(m_ends.isEmpty());
+}
+
+void TstStartup::failingServerEndsTheCheckWithoutASet_data()
+{
+    QTest::addColumn<QString>("verb"); // empty: no fault
+    QTest::addColumn<int>("action");
+    QTest::addColumn<int>("first");    // the fault acts on this command and on every later one
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("gone"); // removed from the server while the offer shows
+    QTest::addColumn<bool>("offered");
+    QTest::newRow("every listing after the root's aborted") << "MLSD" << int(FtpPeer::Fault::Abort) << 2 << QString()
+                                                            << QString() << false;
+    QTest::newRow("every listing dropped part-way") << "MLSD" << int(FtpPeer::Fault::DropMidway) << 1 << QString()
+                                                    << QString() << false;
+    QTest::newRow("every login refused") << "PASS" << int(FtpPeer::Fault::Refuse) << 1 << QString() << QString()
+                                         << false;
+    QTest::newRow("a download always dropped part-way") << "RETR" << int(FtpPeer::Fault::DropMidway) << 1
+                                                        << "/templates/t.pmd" << QString() << true;
+    QTest::newRow("a file gone from the server") << QString() << 0 << 1 << QString() << "layouts/l.xml" << true;
+}
+
+// A server that keeps failing ends the check after the bounded reconnections, with no offer or
+// no set; the designer's end then ends the run.
+void TstStartup::failingServerEndsTheCheckWithoutASet()
+{
+    QFETCH(QString, verb);
+    QFETCH(int, action);
+    QFETCH(int, first);
+    QFETCH(QString, path);
+    QFETCH(QString, gone);
+    QFETCH(bool, offered);
+    QList<FtpPeer::Fault> faults;
+    if (!verb.isEmpty()) {
+        FtpPeer::Fault fault;
+        fault.verb = verb;
+        fault.action = FtpPeer::Fault::Action(action);
+        fault.first = first;
+        fault.times = 0;
+        fault.path = path;
+        faults.append(fault);
+    }
+    QVERIFY(startWalkSet(faults));
+    startupTiming().reconnectAttempts = 3;
+    writeConfig(config("1"));
+    Startup s({"Velanto"});
+    if (offered) {
+        QVERIFY(waitForOffer(s));
+        if (!gone.isEmpty())
+            QVERIFY(QFile::remove(m_serverHome->filePath(gone)));
+        clickInstalar(s);
+    }
+    // The first session and three more, then nothing.
+    QTRY_COMPARE_WITH_TIMEOUT(logins(), 4, Wait);
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(file("update.partial")), Wait);
+    QTest::qWait(1000);
+    QCOMPARE(logins(), 4);
+    QVERIFY(!s.isVisible());
     QVERIFY(m_boxes.isEmpty());
+    QCOMPARE(updateFiles(), QStringList());
+    QVERIFY(s.trayIcon->isVisible());
+    QVERIFY2(!s.trayIcon->toolTip().startsWith("Comprobando") && !s.trayIcon->toolTip().startsWith("Descargando"),
+             qPrintable(s.trayIcon->toolTip()));
+    QVERIFY(m_ends.isEmpty());
+    QVERIFY(endsWithTheDesigner());
+}
+
+// A name the server sends in Latin-1 cannot be asked for by the name it was read as; the rest
+// of the set still goes in.
+void TstStartup::nameThatIsNotUtf8IsPassedOver()
+{
+    QVERIFY(startFtp({{"Pelmora", 2030}}));
+    m_ftp->stop();
+    m_ftp->setListing("/", {},
+                      {"type=file;size=11;modify=20300101000000; Pelmora",
+                       QStringLiteral("type=file;size=3;modify=20300101000000; café.txt")},
+                      "latin-1");
+    QVERIFY(m_ftp->start());
+    qputenv("PELMORA_UPDATEFTP_HOST", QStringLiteral("127.0.0.1:%1").arg(m_ftp->port()).toLatin1());
+    makeLocal("Pelmora", 2020);
+    makeLocal(QStringLiteral("café.txt"), 2020);
+    writeConfig(config("1"));
+    Startup s({"Velanto"});
+    QVERIFY(offerTakenWhole(s));
+    QCOMPARE(updateFiles(), QStringList{"Pelmora"});
 }
 
 void TstStartup::unsavableFileIsReported()
@@ -659,11 +1098,27 @@ void TstStartup::unsavableFileIsReported()
     Startup s({"Velanto"});
     QVERIFY(waitForOffer(s));
     clickInstalar(s);
-    QTRY_COMPARE_WITH_TIMEOUT(m_boxes.size(), 1, Wait);
+    QVERIFY(waitForBox());
     QCOMPARE(m_boxes[0].title, QStringLiteral("FTP"));
     QVERIFY2(m_boxes[0].text.startsWith(QStringLiteral("Unable to save the file /Pelmora: ")), qPrintable(m_boxes[0].text));
     QVERIFY(m_boxes[0].text.endsWith('.'));
-    QVERIFY(!s.downloading);
+    QVERIFY(updateFiles().isEmpty());
+    QVERIFY(m_ends.isEmpty());
+    // Nothing more is fetched; the run ends with the designer.
+    QVERIFY(endsWithTheDesigner());
+}
+void TstStartup::laterLeavesTheConnection()
+{
+    QVERIFY(startFtp({{"Pelmora", 2030}}));
+    makeLocal("Pelmora", 2020);
+    writeConfig(config("1"));
+    Startup s({"Velanto"});
+    QVERIFY(waitForOffer(s));
+    s.findChild<QPushButton *>("btnMasAdelante")->click();
+    QVERIFY(!s.isVisible());
+    QVERIFY(!s.trayIcon->isVisible());
+    QTest::qWait(300);
+    QCOMPARE(s.ftp->state(), FtpClient::LoggedIn);
     QVERIFY(updateFiles().isEmpty());
     QVERIFY(m_ends.isEmpty());
 }
@@ -743,7 +1198,8 @@ void TstStartup::noRetryOnceTheCheckIsOver()
     writeConfig(config("1"));
     Startup s({"Velanto"});
     QSignalSpy states(s.ftp, &FtpClient::stateChanged);
-    QTRY_VERIFY_WITH_TIMEOUT(s.listingComplete, Wait);
+    // Nothing to fetch: the check is over once the tray icon goes.
+    QTRY_VERIFY_WITH_TIMEOUT(!s.trayIcon->isVisible(), Wait);
     m_ftp->stop();
     QTRY_COMPARE_WITH_TIMEOUT(s.ftp->state(), FtpClient::Unconnected, Wait);
     QTest::qWait(800);
@@ -752,6 +1208,34 @@ void TstStartup::noRetryOnceTheCheckIsOver()
     for (const QList<QVariant> &args : states)
         lookups += args.at(0).toInt() == FtpClient::HostLookup;
     QCOMPARE(lookups, 1); // the first connection only
+}
+
+// Two runs at once would share the staging folder, each wiping it at its first download.
+void TstStartup::secondRunLeavesTheStagingAlone()
+{
+    QVERIFY(startWalkSet());
+    writeConfig(config("1"));
+    auto first = std::make_unique<Startup>(QStringList{"Velanto"});
+    QVERIFY(waitForOffer(*first));
+    QCOMPARE(logins(), 1);
+    {
+        Startup second({"Velanto"});
+        QTRY_COMPARE_WITH_TIMEOUT(designerCalls().size(), 2, Wait);
+        QTest::qWait(800);
+        QCOMPARE(logins(), 1);
+        QVERIFY(!second.isVisible());
+        QVERIFY(!second.trayIcon->isVisible());
+
+        clickInstalar(*first);
+        QVERIFY(waitForBox());
+        QCOMPARE(updateFiles(), walkSet);
+    }
+    // Once the first run is gone, the next one checks again.
+    first.reset();
+    QVERIFY(QDir(file("update")).removeRecursively());
+    Startup third({"Velanto"});
+    QVERIFY(waitForOffer(third));
+    QCOMPARE(logins(), 2);
 }
 
 void TstStartup::logUpload_data()
@@ -791,72 +1275,217 @@ void TstStartup::logUpload()
     QTRY_COMPARE_WITH_TIMEOUT(designerCalls().size(), 1, Wait);
     release(exitCode);
 
-    if (!sent) {
-        QTRY_COMPARE_WITH_TIMEOUT(s.designerProcess->state(), QProcess::NotRunning, Wait);
-        QTest::qWait(500);
-        QVERIFY(production.requests().isEmpty() && test.requests().isEmpty());
-        QVERIFY(m_ends.isEmpty());
-        return;
-    }
+    // Either way the designer's end is the end of the run: after the upload, or at once.
     QVERIFY(waitForEnd());
     QCOMPARE(m_ends, QList<int>{0});
+    QVERIFY(!s.trayIcon->isVisible());
+    if (!sent) {
+        QTest::qWait(300);
+        QVERIFY(production.requests().isEmpty() && test.requests().isEmpty());
+        return;
+    }
     const QList<HttpPeer::Request> requests = (testMode ? test : production).requests();
     QCOMPARE((testMode ? production : test).requests().size(), 0);
     QCOMPARE(requests.size(), 1);
     QCOMPARE(requests[0].method, QStringLiteral("POST"));
     QCOMPARE(requests[0].path, QStringLiteral("/public/send_log/"));
     QCOMPARE(requests[0].body, logExists ? log : QByteArray());
-    QVERIFY(!s.trayIcon->isVisible());
 }
 
-void TstStartup::logUploadDuringDownloadsWaits()
+void TstStartup::designerEndingDuringDownloadsWaitsForThem_data()
 {
+    QTest::addColumn<bool>("upload");
+    QTest::newRow("with a log upload") << true;
+    QTest::newRow("without one") << false;
+}
+
+// The designer ends while the set arrives: the run waits for the downloads, then ends without
+// the box.
+void TstStartup::designerEndingDuringDownloadsWaitsForThem()
+{
+    QFETCH(bool, upload);
     HttpPeer web;
-    web.setDefaultAnswer(HttpPeer::Answer::dropped());
-    QVERIFY(web.start());
-    qputenv("PELMORA_WEB_HOST", web.hostAndPort().toLatin1());
+    QVERIFY(startWeb(web));
+    // The first download's connection drops; the next session comes after a long pause, so the
+    // designer's end and its upload fall inside the downloads.
+    FtpPeer::Fault fault;
+    fault.verb = "RETR";
+    fault.action = FtpPeer::Fault::DropMidway;
+    QVERIFY(startWalkSet({fault}));
+    startupTiming().reconnectPauseMs = 2500;
+    writeConfig(config("1", upload ? "1" : "0"));
+    Startup s({"Velanto"});
+    QVERIFY(waitForOffer(s));
+    clickInstalar(s);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_ftp->commandsReceived().filter(" RETR").isEmpty(), Wait);
+    release(0);
+    QTRY_COMPARE_WITH_TIMEOUT(s.designerProcess->state(), QProcess::NotRunning, Wait);
+    if (upload)
+        QVERIFY(web.waitForRequests(1, Wait));
+    QTest::qWait(600);
+    QVERIFY(m_ends.isEmpty());
+    QVERIFY(updateFiles().isEmpty());
+
+    QVERIFY(waitForEnd());
+    QCOMPARE(m_ends, QList<int>{0});
+    QVERIFY(m_boxes.isEmpty());
+    QCOMPARE(updateFiles(), walkSet);
+    QCOMPARE(web.requests().size(), upload ? 1 : 0);
+}
+
+// A reply that streams without end is cut once its kept start is full; the run then ends as
+// after any reply.
+void TstStartup::endlessLogReplyIsCut()
+{
+    QTcpServer web;
+    QVERIFY(web.listen(QHostAddress::LocalHost, 0));
+    qint64 sent = 0;
+    const QByteArray chunk(64 * 1024, 'x');
+    QObject::connect(&web, &QTcpServer::newConnection, &web, [&] {
+        QTcpSocket *socket = web.nextPendingConnection();
+        auto more = [socket, &sent, &chunk] {
+            if (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < chunk.size()) {
+                sent += socket->write(chunk);
+            }
+        };
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, more] {
+            socket->readAll();
+            if (socket->property("answered").toBool())
+                return;
+            socket->setProperty("answered", true);
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\n");
+            more();
+        });
+        QObject::connect(socket, &QTcpSocket::bytesWritten, socket, more);
+    });
+    qputenv("PELMORA_WEB_HOST", QStringLiteral("127.0.0.1:%1").arg(web.serverPort()).toLatin1());
     writeConfig(config("0", "1"));
     Startup s({"Velanto"});
     QTRY_COMPARE_WITH_TIMEOUT(designerCalls().size(), 1, Wait);
-    s.downloading = true;
-    release(0);
-    // A failed POST ends the run as a reply does, but not while a download runs.
-    QVERIFY(web.waitForRequests(1, Wait));
-    QTRY_VERIFY_WITH_TIMEOUT(s.postId != 0 && s.logSender->currentId() == 0, Wait);
-    QTest::qWait(200);
-    QVERIFY(m_ends.isEmpty());
-    s.downloading = false;
-    s.timeRequestFinished(s.postId, true);
-    QCOMPARE(m_ends, QList<int>{0});
+    QVERIFY(endsWithTheDesigner());
+    QVERIFY(sent > 0);
+    web.close();
+}
+void TstStartup::updateScriptInstallsWholeOrNothing_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<bool>("whole");
+    QTest::newRow("the whole set, names beginning with -") << int(InstallFault::None) << true;
+    QTest::newRow("as an ordinary user, a folder it may not write") << int(InstallFault::ReadOnlyFolder) << false;
+    QTest::newRow("a folder where a file of the set goes") << int(InstallFault::FolderInTheWay) << false;
 }
 
 // The shipped rAll.sh, run as Velanto runs it, with a stand-in Velanto recording its restart.
-void TstStartup::updateScriptPutsTheSetInPlace()
+void TstStartup::updateScriptInstallsWholeOrNothing()
 {
-    const QString script = file("rAll.sh");
-    QFile::remove(script);
-    QVERIFY(QFile::copy(QStringLiteral(PELMORA_SOURCE_ROOT "/startup/rAll.sh"), script));
-    QVERIFY(writeFile(file("Velanto"), "#!/bin/sh\nprintf 'pwd=%s args=%s\\n' \"$PWD\" \"$*\" >> velanto.calls\n", true));
-    QVERIFY(FtpPeer::setModificationTime(file("Pelmora"), at(2020)));
-    makeLocal("templates/a b/t.pmd", 2020);
-    QVERIFY(QDir().mkpath(file("update/templates/a b/c")));
-    QVERIFY(QDir().mkpath(file("update/vacía/honda")));
-    QVERIFY(writeFile(file("update/Pelmora"), "nuevo diseñador"));
-    QVERIFY(writeFile(file("update/templates/a b/t.pmd"), "nueva"));
-    QVERIFY(writeFile(file("update/templates/a b/c/nuevo.png"), "png"));
-
+    QFETCH(int, fault);
+    QFETCH(bool, whole);
+    // A folder the ordinary user can reach.
+    QTemporaryDir programs(QStringLiteral("/tmp/pelmora-install-XXXXXX"));
+    QVERIFY(programs.isValid());
+    const QString folder = programs.path();
+    QVERIFY(makeInstall(folder, InstallFault(fault)));
+    QStringList prefix;
+    const QString blocked = folder + '/' + blockedFolder;
+    if (InstallFault(fault) == InstallFault::ReadOnlyFolder) {
+        if (runningAsRoot()) {
+            QVERIFY(QFile::setPermissions(folder, QFile::permissions(folder) | QFile::ReadOther | QFile::ExeOther));
+            QVERIFY(giveTree(folder, OrdinaryUid, OrdinaryGid));
+            QVERIFY(::lchown(QFile::encodeName(blocked).constData(), 0, 0) == 0);
+            QVERIFY(::chmod(QFile::encodeName(blocked).constData(), 0755) == 0);
+            prefix = QStringList{"setpriv", QStringLiteral("--reuid=%1").arg(OrdinaryUid),
+                                 QStringLiteral("--regid=%1").arg(OrdinaryGid), "--clear-groups"};
+        } else {
+            QVERIFY(::chmod(QFile::encodeName(blocked).constData(), 0555) == 0);
+        }
+    }
     QProcess run;
-    run.setWorkingDirectory(QDir::rootPath());
-    run.start(script, QStringList());
-    QVERIFY(run.waitForFinished(Wait));
+    const bool ended = runScript(folder, prefix, QProcessEnvironment::systemEnvironment(), &run);
+    ::chmod(QFile::encodeName(blocked).constData(), 0755);
+    QVERIFY(ended);
+    QCOMPARE(run.exitStatus(), QProcess::NormalExit);
     QCOMPARE(run.exitCode(), 0);
+    verifyInstall(folder, whole);
+    QCOMPARE(calls(folder, "velanto"), QStringList{whole ? "args=-ok" : "args=-failed"});
+}
 
-    QCOMPARE(readFile(file("Pelmora")), QByteArray("nuevo diseñador"));
-    QVERIFY(QFileInfo(file("Pelmora")).isExecutable()); // the mode of the file replaced
-    QCOMPARE(readFile(file("templates/a b/t.pmd")), QByteArray("nueva"));
-    QCOMPARE(readFile(file("templates/a b/c/nuevo.png")), QByteArray("png"));
-    QCOMPARE(QDir(file("update")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
-    QCOMPARE(calls(m_dir->path(), "velanto"), QStringList{"pwd=" + m_dir->path() + " args=-ok"});
+void TstStartup::updateScriptKilledAtAnyStep_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<bool>("whole");
+    QTest::newRow("the set goes in") << int(InstallFault::None) << true;
+    QTest::newRow("the set cannot go in") << int(InstallFault::FolderInTheWay) << false;
+}
+
+// The script is killed right after each of its steps in turn; the next start of Velanto meets
+// what the kill left and the set ends whole in place, or wholly set aside with the old files back.
+void TstStartup::updateScriptKilledAtAnyStep()
+{
+    QFETCH(int, fault);
+    QFETCH(bool, whole);
+    QTemporaryDir tools;
+    QVERIFY(makeKillingTools(tools.path()));
+    const QString setsid = QStandardPaths::findExecutable("setsid");
+    QVERIFY(!setsid.isEmpty());
+    int kills = 0;
+    for (int step = 1;; ++step) {
+        QVERIFY2(step < 200, "the script never reached its end");
+        QTemporaryDir programs;
+        const QString folder = programs.path();
+        QVERIFY(makeInstall(folder, InstallFault(fault)));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("PATH", tools.path() + ':' + env.value("PATH"));
+        env.insert("KILL_AT", QString::number(step));
+        env.insert("STEP_FILE", tools.filePath("steps"));
+        QFile::remove(tools.filePath("steps"));
+        QProcess run;
+        // In a process group of its own, which the kill takes whole.
+        QVERIFY(runScript(folder, {setsid}, env, &run));
+        if (run.exitStatus() == QProcess::NormalExit) {
+            // No kill came: the step lies past the script's last.
+            QCOMPARE(run.exitCode(), 0);
+            verifyInstall(folder, whole);
+            break;
+        }
+        ++kills;
+        QVERIFY2(calls(folder, "velanto").isEmpty(), qPrintable(QString::number(step)));
+
+        Platform::setProgramsDir(folder);
+        m_ends.clear();
+        {
+            Startup next({"Velanto"});
+            // Handed over to the script again, unless the kill left nothing of the install to do.
+            if (!m_ends.isEmpty())
+                QTRY_COMPARE_WITH_TIMEOUT(calls(folder, "velanto").size(), 1, Wait);
+        }
+        const QStringList restarts = calls(folder, "velanto");
+        QVERIFY2(restarts.isEmpty() || restarts == QStringList{whole ? "args=-ok" : "args=-failed"},
+                 qPrintable(QString::number(step) + ' ' + restarts.join(' ')));
+        verifyInstall(folder, whole);
+        if (QTest::currentTestFailed())
+            qWarning("after a kill at step %d", step);
+        QTest::qWait(100); // the stand-ins of a start as usual end
+    }
+    QVERIFY(kills > 10);
+    Platform::setProgramsDir(m_dir->path());
+}
+
+// Without the script the set would be handed over at every start, and the designer would never
+// start again.
+void TstStartup::updateScriptThatCannotStartSetsTheSetAside()
+{
+    QVERIFY(QFile::remove(file(Platform::updateScriptName())));
+    QVERIFY(writeFile(file("update/Pelmora"), "nuevo"));
+    QVERIFY(writeFile(file("update/templates/t.pmd"), "nueva"));
+    writeConfig(config("0"));
+    Startup s({"Velanto"});
+    QCOMPARE(m_boxes.size(), 1);
+    QCOMPARE(m_boxes[0].title, QStringLiteral("Pelmora no se ha podido actualizar."));
+    QTRY_COMPARE_WITH_TIMEOUT(designerCalls().size(), 1, Wait);
+    QVERIFY(m_ends.isEmpty());
+    QCOMPARE(allEntries(file("update")), QStringList());
+    QCOMPARE(filesBelow(file("update.failed")), (QStringList{"Pelmora", "templates/t.pmd"}));
+    QCOMPARE(readFile(file("Pelmora")), QByteArray(designerScript));
 }
 
 // Child mode of this executable: Velanto in the programs' folder given, accepting the offer.
@@ -879,15 +1508,16 @@ void TstStartup::killedDuringDownloadsLeavesNoPartialSet()
     child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(velantoChildArgument), m_dir->path()});
     QVERIFY(child.waitForStarted(Wait));
     const QString staging = file("update.partial");
+    // The first file whole, and the second one asked for.
     const bool both = QTest::qWaitFor([&] {
-        return QFileInfo::exists(staging + "/a.dll") && QFileInfo::exists(staging + "/z.bin");
+        return QFileInfo::exists(staging + "/a.dll") && m_ftp->commandsReceived().filter(" RETR").size() >= 2;
     }, Wait);
     child.kill();
     QVERIFY(child.waitForFinished(Wait));
     QVERIFY(both);
-    if (!QFileInfo::exists(staging))
+    if (QFileInfo::exists(staging + "/z.bin"))
         QSKIP("the machine fetched the whole set before the kill came");
-    QCOMPARE(QDir(file("update")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    QCOMPARE(allEntries(file("update")), QStringList());
 
     // The next start is no update; its check fetches the whole set again.
     Startup s({"Velanto"});

@@ -25,30 +25,51 @@ bool copyExecutable(const QString &from, const QString &to)
 } // namespace
 
 // The built Velanto, started as a user starts it, under a virtual display, answered through the
-// accessibility interface: the update offer, the download, the hand-over to rAll.sh at the next
-// start, and the "-ok" run that reports the finished update and starts the updated designer.
+// accessibility interface. The update road: the offer, the download, the hand-over to rAll.sh at
+// the next start, the "-ok" run that reports the finished update, starts the updated designer and
+// ends with it. A set rAll.sh cannot put in place: the old files stay, the user is told, the old
+// designer starts. A designer that cannot be started: the user is told and the run ends.
 class TstVelantoProgram : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void updateRoadFromOfferToRestart();
+    void roads_data();
+    void roads();
 };
 
-void TstVelantoProgram::updateRoadFromOfferToRestart()
+void TstVelantoProgram::roads_data()
 {
+    QTest::addColumn<QString>("road");
+    QTest::newRow("from the offer to the restart") << "update";
+    QTest::newRow("a set that cannot be installed") << "failed-install";
+    QTest::newRow("no designer to start") << "no-designer";
+}
+
+void TstVelantoProgram::roads()
+{
+    QFETCH(QString, road);
     QTemporaryDir programs;
     QTemporaryDir serverHome;
     const QString folder = programs.path();
     QVERIFY(copyExecutable(QStringLiteral(VELANTO_PROGRAMS_DIR "/Velanto"), folder + "/Velanto"));
     QVERIFY(copyExecutable(QStringLiteral(VELANTO_PROGRAMS_DIR "/rAll.sh"), folder + "/rAll.sh"));
-    QVERIFY(writeFile(folder + "/Pelmora", designerScript, true));
+    if (road != "no-designer") {
+        QVERIFY(writeFile(folder + "/Pelmora", designerScript, true));
+        QVERIFY(FtpPeer::setModificationTime(folder + "/Pelmora", at(2020)));
+    }
     QVERIFY(writeFile(folder + "/Dokari", dokariScript, true));
-    QVERIFY(writeFile(folder + "/config.cfg", config("1", "0")));
+    QVERIFY(writeFile(folder + "/config.cfg", config(road == "update" ? "1" : "0", "0")));
     QVERIFY(QDir(folder).mkpath("templates"));
     QVERIFY(writeFile(folder + "/templates/t.pmd", "plantilla antigua"));
-    QVERIFY(FtpPeer::setModificationTime(folder + "/Pelmora", at(2020)));
     QVERIFY(FtpPeer::setModificationTime(folder + "/templates/t.pmd", at(2020)));
+    if (road == "failed-install") {
+        // A new designer, and a file where the programs' folder holds a folder.
+        QVERIFY(writeFile(folder + "/update/Pelmora", newDesignerScript));
+        QVERIFY(writeFile(folder + "/update/templates/t.pmd", "plantilla nueva"));
+        QVERIFY(writeFile(folder + "/update/layouts", "a file"));
+        QVERIFY(writeFile(folder + "/layouts/l.xml", "a folder"));
+    }
 
     QVERIFY(QDir(serverHome.path()).mkpath("templates"));
     QVERIFY(writeFile(serverHome.filePath("Pelmora"), newDesignerScript));
@@ -72,8 +93,8 @@ void TstVelantoProgram::updateRoadFromOfferToRestart()
     driver.setProcessChannelMode(QProcess::MergedChannels);
     // A display search of its own, apart from the other whole-program tests' first numbers.
     driver.start("xvfb-run", {"-a", "-n", "140", "dbus-run-session", "--", "/bin/sh", "-c",
-                              "/usr/libexec/at-spi-bus-launcher --launch-immediately & exec /usr/bin/python3 \"$0\" \"$1\"",
-                              QStringLiteral(VELANTO_DRIVER), folder});
+                              "/usr/libexec/at-spi-bus-launcher --launch-immediately & exec /usr/bin/python3 \"$0\" \"$1\" \"$2\"",
+                              QStringLiteral(VELANTO_DRIVER), folder, road});
     QVERIFY(driver.waitForStarted(10000));
     const bool ended = driver.waitForFinished(240000);
     const QString output = QString::fromUtf8(driver.readAll());
@@ -87,17 +108,31 @@ void TstVelantoProgram::updateRoadFromOfferToRestart()
     QCOMPARE(driver.exitCode(), 0);
     QVERIFY(output.contains("DONE"));
 
-    // The update script put the set in place and left "update" empty.
-    QCOMPARE(readFile(folder + "/Pelmora"), QByteArray(newDesignerScript));
-    QVERIFY(QFileInfo(folder + "/Pelmora").isExecutable());
-    QCOMPARE(readFile(folder + "/templates/t.pmd"), QByteArray("plantilla nueva"));
-    QVERIFY(!QFileInfo::exists(folder + "/soloservidor.dll"));
     QCOMPARE(QDir(folder + "/update").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     QVERIFY(!QFileInfo::exists(folder + "/update.partial"));
+    QVERIFY(!QFileInfo::exists(folder + "/update.old"));
     const QStringList designer = calls(folder, "designer");
-    QCOMPARE(designer.size(), 2);
-    QCOMPARE(designer.last(), QStringLiteral("nuevo"));
-    QCOMPARE(calls(folder, "dokari"), (QStringList{"pwd=" + folder + " args=-ch", "pwd=" + folder + " args=-ch"}));
+    if (road == "update") {
+        // The update script put the set in place and left "update" empty.
+        QCOMPARE(readFile(folder + "/Pelmora"), QByteArray(newDesignerScript));
+        QVERIFY(QFileInfo(folder + "/Pelmora").isExecutable());
+        QCOMPARE(readFile(folder + "/templates/t.pmd"), QByteArray("plantilla nueva"));
+        QVERIFY(!QFileInfo::exists(folder + "/soloservidor.dll"));
+        QCOMPARE(designer.size(), 2);
+        QCOMPARE(designer.last(), QStringLiteral("nuevo"));
+        QCOMPARE(calls(folder, "dokari"), (QStringList{"pwd=" + folder + " args=-ch", "pwd=" + folder + " args=-ch"}));
+    } else if (road == "failed-install") {
+        // Every old file back, the set aside.
+        QCOMPARE(readFile(folder + "/Pelmora"), QByteArray(designerScript));
+        QCOMPARE(readFile(folder + "/templates/t.pmd"), QByteArray("plantilla antigua"));
+        QCOMPARE(readFile(folder + "/layouts/l.xml"), QByteArray("a folder"));
+        QCOMPARE(readFile(folder + "/update.failed/Pelmora"), QByteArray(newDesignerScript));
+        QCOMPARE(designer, QStringList{"pwd=" + folder + " args="});
+        QCOMPARE(calls(folder, "dokari"), QStringList{"pwd=" + folder + " args=-ch"});
+    } else {
+        QVERIFY(!QFileInfo::exists(folder + "/Pelmora"));
+        QCOMPARE(calls(folder, "dokari"), QStringList{"pwd=" + folder + " args=-ch"});
+    }
 }
 
 QTEST_GUILESS_MAIN(TstVelantoProgram)

@@ -185,9 +185,10 @@ public:
 
     OrderService() { ftp.addUser(QString::fromLatin1(User), QString::fromLatin1(Password), home.path()); }
 
-    bool start()
+    // One control connection per address, as production servers allow, unless told otherwise.
+    bool start(int connectionsPerAddress = 1)
     {
-        ftp.setConnectionsPerAddress(1);
+        ftp.setConnectionsPerAddress(connectionsPerAddress);
         if (!ftp.start()) {
             qWarning("%s", qPrintable(ftp.errorText()));
             return false;

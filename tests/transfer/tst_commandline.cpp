@@ -1,8 +1,14 @@
+#include <QLockFile>
 #include <QProcess>
+#include <QSignalSpy>
 
 #include "commandline.h"
+#include "dokaridir.h"
+#include "dokaridown.h"
 #include "dokaripdf.h"
+#include "dokarisoft.h"
 #include "ftpclient.h"
+#include "packagelock.h"
 #include "mirrorfixture.h"
 #include "transfertestsupport.h"
 
@@ -27,6 +33,17 @@ const char *const ExpectedHelp = "Help:\n"
                                  "\t-f [file]             Send file to ftpServer.\n"
                                  "\t-help                 Show this help.\n";
 
+// The local package and the server's copy in the programs' folder, as "-d" leaves them, with
+// "lista.xml" as the list.
+bool writePackages(const QString &programs, const QString &serverPelmora, const QString &serverExtra = QString())
+{
+    return buildPackage(programs + QStringLiteral("pelmora.rcc"),
+                        MirrorFixture::packageXml(QStringLiteral("2.1"), QStringLiteral("1.4"), QStringLiteral("lista.xml")))
+        && buildPackage(programs + QStringLiteral("pelmoraserv.rcc"),
+                        MirrorFixture::packageXml(serverPelmora, QStringLiteral("1.4"), QStringLiteral("lista.xml"),
+                                                  serverExtra));
+}
+
 } // namespace
 
 class TestCommandLine : public QObject
@@ -37,18 +54,24 @@ private slots:
     void cleanup();
 
     void helpIsPrintedExactlyAndEndsTheRun();
-    void optionsWithoutTheirValueAreSkipped_data();
-    void optionsWithoutTheirValueAreSkipped();
+    void aRunThatCannotGoOnSaysWhyAndEnds_data();
+    void aRunThatCannotGoOnSaysWhyAndEnds();
+    void wordsThatAreNoOptionIdle();
     void accountValueTakesUserAndPasswordFromTheFirstFields();
     void jobsStartTheirFirstRequest_data();
     void jobsStartTheirFirstRequest();
+    void aLinkPlantedAtADownloadIsNotWrittenThrough_data();
+    void aLinkPlantedAtADownloadIsNotWrittenThrough();
     void killedDuringThePollLosesNothing();
+    void aPackageAnotherRunSendsEndsTheRunAtOnce();
 };
 
 void TestCommandLine::cleanup()
 {
     delete orderUploader;
     orderUploader = nullptr;
+    qDeleteAll(startedJobs);
+    startedJobs.clear();
     for (const char *name : {"PELMORA_WEB_HOST", "PELMORA_ORDERFTP_HOST", "PELMORA_ORDERFTP_USER",
                              "PELMORA_ORDERFTP_PASSWORD"})
         qunsetenv(name);
@@ -72,34 +95,50 @@ void TestCommandLine::helpIsPrintedExactlyAndEndsTheRun()
     QCOMPARE(dokari.readAllStandardOutput(), QByteArray(ExpectedHelp));
 }
 
-void TestCommandLine::optionsWithoutTheirValueAreSkipped_data()
+void TestCommandLine::aRunThatCannotGoOnSaysWhyAndEnds_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QByteArray>("printed");
     QTest::newRow("-f last") << QStringList{"-f"} << QByteArray("-f necesita un fichero\n");
     QTest::newRow("-a last") << QStringList{"-a"} << QByteArray("-a necesita usuario:contraseña\n");
     QTest::newRow("-a without colon") << QStringList{"-a", "pelmora"} << QByteArray("-a necesita usuario:contraseña\n");
+    // Both versions may even be equal: without the server nothing can be compared.
+    QTest::newRow("-s without a software host") << QStringList{"-s"}
+                                                << QByteArray("No hay servidor de descargas configurado.\n");
+    QTest::newRow("-c without a content host") << QStringList{"-c"}
+                                               << QByteArray("No hay servidor de contenidos configurado.\n");
+    QTest::newRow("-d without a content host") << QStringList{"-d"}
+                                               << QByteArray("No hay servidor de contenidos configurado.\n");
+    QTest::newRow("two of them") << QStringList{"-a", "-s"}
+                                 << QByteArray("No hay servidor de descargas configurado.\n");
 }
 
-void TestCommandLine::optionsWithoutTheirValueAreSkipped()
+void TestCommandLine::aRunThatCannotGoOnSaysWhyAndEnds()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QByteArray, printed);
     Session session;
+    QVERIFY(writePackages(session.programsDir() + QLatin1Char('/'), QStringLiteral("2.1")));
     QVERIFY(parseArguments(QStringList{QStringLiteral("Dokari")} + arguments));
     QVERIFY(!orderUploader);
-    QVERIFY(session.ends.isEmpty());
+    QCOMPARE(session.ends, QList<int>{0});
 
-    // The built program says why and goes on idling, as a run without options does.
     QProcess dokari;
     dokari.setWorkingDirectory(session.programsDir());
     dokari.start(QStringLiteral(DOKARI_PROGRAM), arguments);
-    QVERIFY(dokari.waitForStarted(Wait));
-    QTRY_VERIFY_WITH_TIMEOUT(dokari.bytesAvailable() >= printed.size(), Wait);
-    QCOMPARE(dokari.readAllStandardOutput(), printed);
-    QVERIFY(!dokari.waitForFinished(300));
-    dokari.kill();
-    dokari.waitForFinished(Wait);
+    QVERIFY(dokari.waitForFinished(Wait));
+    QCOMPARE(dokari.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(dokari.exitCode(), 0);
+    QVERIFY2(dokari.readAllStandardOutput().endsWith(printed), qPrintable(QString::fromUtf8(printed)));
+}
+
+void TestCommandLine::wordsThatAreNoOptionIdle()
+{
+    Session session;
+    QVERIFY(parseArguments({QStringLiteral("Dokari"), QStringLiteral("-x"), QStringLiteral("fichero")}));
+    QVERIFY(session.ends.isEmpty());
+    QVERIFY(parseArguments({QStringLiteral("Dokari")}));
+    QVERIFY(session.ends.isEmpty());
 }
 
 void TestCommandLine::accountValueTakesUserAndPasswordFromTheFirstFields()
@@ -113,8 +152,8 @@ void TestCommandLine::accountValueTakesUserAndPasswordFromTheFirstFields()
     QVERIFY(parseArguments({QStringLiteral("Dokari"), QStringLiteral("-a"), QStringLiteral("otra:clave:resto")}));
     QVERIFY(orderUploader);
     QTRY_COMPARE_WITH_TIMEOUT(orderUploader->ftpClient()->state(), FtpClient::LoggedIn, Wait);
-    // Nothing to send: the run goes on.
-    QVERIFY(session.ends.isEmpty());
+    // Nothing to send: the run ends after the login's reply.
+    QTRY_COMPARE_WITH_TIMEOUT(session.ends, QList<int>{0}, Wait);
 }
 
 void TestCommandLine::jobsStartTheirFirstRequest_data()
@@ -139,12 +178,7 @@ void TestCommandLine::jobsStartTheirFirstRequest()
     MirrorFixture::Server server;
     QVERIFY2(server.start(), qPrintable(server.peer().errorText()));
     const QString programs = session.programsDir() + QLatin1Char('/');
-    const QByteArray package = MirrorFixture::packageXml(QStringLiteral("2.1"), QStringLiteral("1.4"),
-                                                         QStringLiteral("lista.xml"));
-    QVERIFY(buildPackage(programs + QStringLiteral("pelmora.rcc"), package));
-    QVERIFY(buildPackage(programs + QStringLiteral("pelmoraserv.rcc"),
-                                        MirrorFixture::packageXml(QStringLiteral("2.2"), QStringLiteral("1.4"),
-                                                                  QStringLiteral("lista.xml"))));
+    QVERIFY(writePackages(programs, QStringLiteral("2.2")));
     QVERIFY(MirrorFixture::writeFile(programs + QStringLiteral("lista.xml"),
                                      "<filelist><products><albums><p><nombre>clasico</nombre>"
                                      "<images><f name=\"cover.jpg\"/></images></p></albums></products></filelist>"));
@@ -155,8 +189,66 @@ void TestCommandLine::jobsStartTheirFirstRequest()
     QCOMPARE(server.peer().requests().first().path, firstRequest);
     // None of these jobs ends the run while its transfer is under way.
     QVERIFY(session.ends.isEmpty());
-    qDeleteAll(startedJobs);
-    startedJobs.clear();
+}
+
+void TestCommandLine::aLinkPlantedAtADownloadIsNotWrittenThrough_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("linked"); // a name in the programs' folder, planted as a link out of it
+    QTest::newRow("-c, the file list") << "-c" << "lista.xml";
+    QTest::newRow("-d, a data file") << "-d" << "api.xml";
+    QTest::newRow("-d, the server's package") << "-d" << "pelmoraserv.rcc";
+    QTest::newRow("-s, a new version") << "-s" << "pelmora.new";
+    QTest::newRow("-s, the local package") << "-s" << "pelmora.rcc";
+}
+
+void TestCommandLine::aLinkPlantedAtADownloadIsNotWrittenThrough()
+{
+    QFETCH(QString, option);
+    QFETCH(QString, linked);
+    Session session;
+    MirrorFixture::Server server;
+    QVERIFY2(server.start(), qPrintable(server.peer().errorText()));
+    const QString programs = session.programsDir() + QLatin1Char('/');
+    // The designer's version differs only when the new version is the link's target.
+    const QString serverVersion = linked == QLatin1String("pelmora.new") ? QStringLiteral("2.2") : QStringLiteral("2.1");
+    QVERIFY(writePackages(programs, serverVersion, QStringLiteral("<servidor/>")));
+    QVERIFY(QFile::copy(programs + QStringLiteral("pelmoraserv.rcc"), server.path(QStringLiteral("pelmoraserv.rcc"))));
+    const QByteArray list = "<filelist><cliparts name=\"cliparts\"><file name=\"a.png\" weight=\"1\"/></cliparts></filelist>";
+    for (const char *name : {"lista.xml", "version.xml", "api.xml", "drs.xml"})
+        QVERIFY(server.put(QLatin1String(name), list));
+    QVERIFY(server.put(QStringLiteral("cliparts/a.png"), "a"));
+    QVERIFY(server.put(QStringLiteral("versions/pelmora_2.2.zip"),
+                       QByteArray("PK\x03\x04", 4) + QByteArray(26, '\0') + QByteArray("PK\x05\x06", 4)
+                           + QByteArray(18, '\0')));
+
+    // The file outside, and the link to it where the download lands. The local package keeps
+    // working through its link.
+    QTemporaryDir outside;
+    const QString victim = outside.filePath(QStringLiteral("victim"));
+    if (linked == QLatin1String("pelmora.rcc"))
+        QVERIFY(QFile::rename(programs + linked, victim));
+    else
+        QVERIFY(MirrorFixture::writeFile(victim, "outside the programs' folder"));
+    QFile::remove(programs + linked);
+    QVERIFY(QFile::link(victim, programs + linked));
+    const QByteArray before = MirrorFixture::readFile(victim);
+
+    QVERIFY(parseArguments({QStringLiteral("Dokari"), option}));
+    QCOMPARE(startedJobs.size(), 1);
+    QObject *job = startedJobs.first();
+    if (auto *dir = qobject_cast<DokariDir *>(job)) {
+        QTRY_VERIFY_WITH_TIMEOUT(dir->isDone(), Wait);
+    } else if (auto *down = qobject_cast<DokariDown *>(job)) {
+        QTRY_VERIFY_WITH_TIMEOUT(down->isDone(), Wait);
+    } else if (session.ends.isEmpty()) {
+        QSignalSpy finished(job, SIGNAL(finishDownload(QString)));
+        QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), Wait);
+    }
+    QTest::qWait(100);
+
+    QCOMPARE(MirrorFixture::readFile(victim), before);
+    QVERIFY(QFileInfo(programs + linked).isSymLink());
 }
 
 void TestCommandLine::killedDuringThePollLosesNothing()
@@ -176,17 +268,47 @@ void TestCommandLine::killedDuringThePollLosesNothing()
     QVERIFY(dokari.waitForStarted(Wait));
     // Uploaded whole: the run now waits for its first order-state request.
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(service.home.filePath(PackageName)).size() == data.size(), Wait);
-    QVERIFY(DokariPdf::isHeldByUpload(PackageName));
+    QVERIFY(PackageLock::isHeldByUpload(PackageName));
     dokari.kill();
     QVERIFY(dokari.waitForFinished(Wait));
 
     QVERIFY(QFile::exists(session.tmpPath(PackageName)));
     // The next start's check offers it, though the killed run left its lock behind.
     session.answers = {QStringLiteral("Más tarde")};
-    checkPendingOrders();
+    checkPendingOrders(readEndpoints());
     QCOMPARE(session.boxes.size(), 1);
     QCOMPARE(session.boxes.first().title, QStringLiteral("Envio pendiente"));
     QVERIFY(QFile::exists(session.tmpPath(PackageName)));
+}
+
+void TestCommandLine::aPackageAnotherRunSendsEndsTheRunAtOnce()
+{
+    Session session;
+    OrderService service;
+    QVERIFY(service.start());
+    service.exportSettings();
+    const QString package = session.writePackage(PackageName);
+    // The other run, alive, holds the package.
+    QLockFile held(PackageLock::lockPath(PackageName));
+    QVERIFY(held.tryLock(0));
+
+    QVERIFY(parseArguments({QStringLiteral("Dokari"), QStringLiteral("-f"), package}));
+    QCOMPARE(session.ends, QList<int>{0});
+    QVERIFY(session.boxes.isEmpty());
+
+    QProcess dokari;
+    dokari.setProcessEnvironment(service.environment());
+    dokari.setWorkingDirectory(session.programsDir());
+    dokari.start(QStringLiteral(DOKARI_PROGRAM), {QStringLiteral("-f"), package});
+    QVERIFY(dokari.waitForFinished(Wait));
+    QCOMPARE(dokari.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(dokari.exitCode(), 0);
+    QVERIFY(dokari.readAllStandardOutput().contains("El fichero ya se esta enviando: " + package.toUtf8() + "\n"));
+    // Neither run sent anything, and the other run's lock is its own.
+    QVERIFY(!service.ftp.commandsReceived().contains(QStringLiteral("plain STOR")));
+    QVERIFY(QFile::exists(session.tmpPath(PackageName)));
+    QVERIFY(held.isLocked());
+    QVERIFY(QFile::exists(PackageLock::lockPath(PackageName)));
 }
 
 QTEST_MAIN(TestCommandLine)

@@ -39,6 +39,16 @@ QStringList treeOf(const QString &folder)
     return entries;
 }
 
+// A small document, as the server's data files and products' files are.
+QByteArray xmlFile(const char *name)
+{
+    return QByteArray("<server name=\"") + name + "\"/>\n";
+}
+
+// A maintenance page served with status 200: no XML document (its meta and br are not closed).
+const QByteArray MaintenancePage = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"></head><body>Volvemos "
+                                   "pronto<br></body></html>\n";
+
 bool noPackageLeftRegistered()
 {
     return !QFile::exists(QStringLiteral(":/pelmora.xml")) && QDir(QStringLiteral(":/"))
@@ -66,9 +76,12 @@ private slots:
     void errorPagesAreNotStoredAndTheQueueGoesOn();
     void anErrorPageForTheListMirrorsNothing();
     void listWithoutTheFolderMirrorsNothing();
+    void aMirroringRunEndsOnceItsLastFileIsIn();
     void dataFilesAreFetchedInOrder();
     void dataFilesWithAnUnreadableLocalPackage();
     void productFilesGoBelowProducts();
+    void aReplyThatIsNotWhatWasAskedForReplacesNothing_data();
+    void aReplyThatIsNotWhatWasAskedForReplacesNothing();
 
 private:
     // Runs a folder mirroring to its end against the server's tree.
@@ -112,7 +125,7 @@ void TestDokariDir::cleanup()
 
 void TestDokariDir::mirrorToTheEnd(const QString &folder)
 {
-    DokariDir *dir = mirrorServerFolder(folder);
+    DokariDir *dir = mirrorServerFolder(readEndpoints(), folder);
     QVERIFY(dir);
     QVERIFY(m_server->peer().waitForRequests(1, Wait));
     QTRY_VERIFY_WITH_TIMEOUT(dir->isDone(), Wait);
@@ -154,20 +167,20 @@ void TestDokariDir::onlyMissingFilesAndOtherSizesAreFetched()
 
 void TestDokariDir::nestedAndEmptyFoldersAreMade()
 {
-    QVERIFY(m_server->put(QStringLiteral("templates/boda/clasica/page 1#a.xml"), "nested"));
-    QVERIFY(m_server->put(QStringLiteral("templates/top.xml"), "top"));
+    QVERIFY(m_server->put(QStringLiteral("templates/boda/clasica/page 1#a.xml"), "<n1/>\n"));
+    QVERIFY(m_server->put(QStringLiteral("templates/top.xml"), "<t/>"));
     QVERIFY(m_server->put(QStringLiteral("filelist.xml"),
                           "<filelist><templates name=\"templates\">"
                           "<dir name=\"boda\"><dir name=\"clasica\"><file name=\"page 1#a.xml\" weight=\"6\"/></dir>"
                           "<dir name=\"vacia\"/></dir>"
-                          "<empty name=\"nada\"/><file name=\"top.xml\" weight=\"3\"/>"
+                          "<empty name=\"nada\"/><file name=\"top.xml\" weight=\"4\"/>"
                           "</templates></filelist>"));
     mirrorToTheEnd(QStringLiteral("templates"));
     const QString local = m_programs + QStringLiteral("/templates");
     QCOMPARE(treeOf(local), (QStringList{"boda", "boda/clasica", "boda/clasica/page 1#a.xml", "boda/vacia", "nada",
                                          "top.xml"}));
-    QCOMPARE(readFile(local + QStringLiteral("/boda/clasica/page 1#a.xml")), QByteArray("nested"));
-    QCOMPARE(readFile(local + QStringLiteral("/top.xml")), QByteArray("top"));
+    QCOMPARE(readFile(local + QStringLiteral("/boda/clasica/page 1#a.xml")), QByteArray("<n1/>\n"));
+    QCOMPARE(readFile(local + QStringLiteral("/top.xml")), QByteArray("<t/>"));
 }
 
 void TestDokariDir::namesLeadingOutsideArePassedOver_data()
@@ -300,9 +313,33 @@ void TestDokariDir::listWithoutTheFolderMirrorsNothing()
     const QByteArray said("No hay nodos con ese nombre\n");
     QTRY_VERIFY_WITH_TIMEOUT(dokari.bytesAvailable() >= said.size(), Wait);
     QCOMPARE(dokari.readAllStandardOutput(), said);
-    QVERIFY(!dokari.waitForFinished(300)); // the run does not end by itself
-    dokari.kill();
-    dokari.waitForFinished(Wait);
+    // Nothing to fetch: the run ends.
+    QTRY_COMPARE_WITH_TIMEOUT(dokari.state(), QProcess::NotRunning, Wait);
+    QCOMPARE(dokari.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(dokari.exitCode(), 0);
+}
+
+void TestDokariDir::aMirroringRunEndsOnceItsLastFileIsIn()
+{
+    // Two jobs in one run: it ends when the slower one has its last file, not before.
+    QVERIFY(m_server->put(QStringLiteral("cliparts/a.png"), "a"));
+    QVERIFY(m_server->put(QStringLiteral("layouts/l.xml"), "<l/>"));
+    HttpPeer::Answer slow = HttpPeer::Answer::text(QByteArray(5000, 'b'));
+    slow.delayMs = 500;
+    m_server->peer().setAnswer(QStringLiteral("/update/cliparts/b.png"), slow);
+    QVERIFY(m_server->put(QStringLiteral("filelist.xml"),
+                          "<filelist><cliparts name=\"cliparts\"><file name=\"a.png\" weight=\"1\"/>"
+                          "<file name=\"b.png\" weight=\"5000\"/></cliparts>"
+                          "<layouts name=\"layouts\"><file name=\"l.xml\" weight=\"4\"/></layouts></filelist>"));
+    QProcess dokari;
+    dokari.setWorkingDirectory(m_programs);
+    dokari.start(QStringLiteral(DOKARI_PROGRAM), {QStringLiteral("-c"), QStringLiteral("-l")});
+    QVERIFY(dokari.waitForFinished(Wait));
+    QCOMPARE(dokari.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(dokari.exitCode(), 0);
+    QCOMPARE(readFile(m_programs + QStringLiteral("/cliparts/a.png")), QByteArray("a"));
+    QCOMPARE(readFile(m_programs + QStringLiteral("/cliparts/b.png")), QByteArray(5000, 'b'));
+    QCOMPARE(readFile(m_programs + QStringLiteral("/layouts/l.xml")), QByteArray("<l/>"));
 }
 
 void TestDokariDir::dataFilesAreFetchedInOrder()
@@ -310,41 +347,42 @@ void TestDokariDir::dataFilesAreFetchedInOrder()
     QVERIFY(buildPackage(m_programs + QStringLiteral("/pelmora.rcc"),
                          packageXml(QStringLiteral("1.0"), QStringLiteral("1.0"), QStringLiteral("lista.xml"))));
     for (const char *name : {"lista.xml", "version.xml", "api.xml", "drs.xml"})
-        QVERIFY(m_server->put(QLatin1String(name), QByteArray("server ") + name));
-    const QByteArray serverPackage = readFile(m_programs + QStringLiteral("/pelmoraserv.rcc"));
-    QVERIFY(m_server->put(QStringLiteral("pelmoraserv.rcc"), serverPackage + "new"));
+        QVERIFY(m_server->put(QLatin1String(name), xmlFile(name)));
+    QVERIFY(buildPackage(m_server->path(QStringLiteral("pelmoraserv.rcc")),
+                         packageXml(QStringLiteral("1.1"), QStringLiteral("1.0"))));
+    const QByteArray serverPackage = readFile(m_server->path(QStringLiteral("pelmoraserv.rcc")));
     // An error page for one of them keeps the old copy.
     QVERIFY(writeFile(m_programs + QStringLiteral("/api.xml"), "old api"));
     m_server->peer().setAnswer(QStringLiteral("/update/api.xml"), HttpPeer::Answer::text("Not Found", 404));
 
-    DokariDown *down = updateDataFiles();
+    DokariDown *down = updateDataFiles(readEndpoints());
     QVERIFY(down);
     QVERIFY(m_server->peer().waitForRequests(5, Wait));
-    QTRY_VERIFY_WITH_TIMEOUT(down->isIdle(), Wait);
+    QTRY_VERIFY_WITH_TIMEOUT(down->isDone(), Wait);
     QCOMPARE(requestedPaths(m_server->peer()),
              (QStringList{"/update/lista.xml", "/update/version.xml", "/update/api.xml", "/update/drs.xml",
                           "/update/pelmoraserv.rcc"}));
-    QCOMPARE(readFile(m_programs + QStringLiteral("/lista.xml")), QByteArray("server lista.xml"));
+    QCOMPARE(readFile(m_programs + QStringLiteral("/lista.xml")), xmlFile("lista.xml"));
     QCOMPARE(readFile(m_programs + QStringLiteral("/api.xml")), QByteArray("old api"));
-    QCOMPARE(readFile(m_programs + QStringLiteral("/pelmoraserv.rcc")), serverPackage + "new");
+    QCOMPARE(readFile(m_programs + QStringLiteral("/pelmoraserv.rcc")), serverPackage);
 }
 
 void TestDokariDir::dataFilesWithAnUnreadableLocalPackage()
 {
     QVERIFY(writeFile(m_programs + QStringLiteral("/pelmora.rcc"), "no package"));
     QVERIFY(m_server->put(QStringLiteral("pelmoraserv.rcc"), "server package"));
-    DokariDown *down = updateDataFiles();
+    DokariDown *down = updateDataFiles(readEndpoints());
     QVERIFY(down);
     QVERIFY(m_server->peer().waitForRequests(1, Wait));
-    QTRY_VERIFY_WITH_TIMEOUT(down->isIdle(), Wait);
+    QTRY_VERIFY_WITH_TIMEOUT(down->isDone(), Wait);
     QCOMPARE(requestedPaths(m_server->peer()), QStringList{"/update/pelmoraserv.rcc"});
 
     // Names in the package that lead outside are passed over; the others still come.
     QVERIFY(buildPackage(m_programs + QStringLiteral("/pelmora.rcc"),
                          packageXml(QStringLiteral("1.0"), QStringLiteral("1.0"), QStringLiteral("../lista.xml"))));
-    DokariDown *second = updateDataFiles();
+    DokariDown *second = updateDataFiles(readEndpoints());
     QVERIFY(m_server->peer().waitForRequests(5, Wait));
-    QTRY_VERIFY_WITH_TIMEOUT(second->isIdle(), Wait);
+    QTRY_VERIFY_WITH_TIMEOUT(second->isDone(), Wait);
     QCOMPARE(requestedPaths(m_server->peer()).mid(1),
              (QStringList{"/update/version.xml", "/update/api.xml", "/update/drs.xml", "/update/pelmoraserv.rcc"}));
 }
@@ -356,7 +394,7 @@ void TestDokariDir::productFilesGoBelowProducts()
     QVERIFY(writeFile(local + QStringLiteral("albums/clasico/cover.jpg"), "same"));
     for (const char *name : {"albums/clasico/cover.jpg", "albums/clasico/info.product", "albums/clasico/p1.jpg",
                              "calendars/mesa/info.product"})
-        QVERIFY(m_server->put(QStringLiteral("products/") + QLatin1String(name), QByteArray("server ") + name));
+        QVERIFY(m_server->put(QStringLiteral("products/") + QLatin1String(name), xmlFile(name)));
     QVERIFY(writeFile(m_programs + QStringLiteral("/filelist.xml"),
                       "<filelist><products>"
                       "<albums>"
@@ -369,7 +407,7 @@ void TestDokariDir::productFilesGoBelowProducts()
                       "<calendars><product><nombre>mesa</nombre><data><f name=\"info.product\"/></data></product>"
                       "</calendars>"
                       "</products></filelist>"));
-    DokariDir *dir = mirrorProductFiles();
+    DokariDir *dir = mirrorProductFiles(readEndpoints());
     QVERIFY(dir);
     QVERIFY(m_server->peer().waitForRequests(4, Wait));
     QTRY_VERIFY_WITH_TIMEOUT(dir->isDone(), Wait);
@@ -379,7 +417,79 @@ void TestDokariDir::productFilesGoBelowProducts()
     QCOMPARE(treeOf(local), (QStringList{"albums", "albums/clasico", "albums/clasico/cover.jpg",
                                          "albums/clasico/info.product", "albums/clasico/p1.jpg", "calendars",
                                          "calendars/mesa", "calendars/mesa/info.product"}));
-    QCOMPARE(readFile(local + QStringLiteral("albums/clasico/cover.jpg")), QByteArray("server albums/clasico/cover.jpg"));
+    QCOMPARE(readFile(local + QStringLiteral("albums/clasico/cover.jpg")), xmlFile("albums/clasico/cover.jpg"));
+}
+
+void TestDokariDir::aReplyThatIsNotWhatWasAskedForReplacesNothing_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("file"); // in the programs' folder, and below "/update/" on the server
+    QTest::addColumn<QByteArray>("body"); // the reply, with status 200; "cut package": half a package
+
+    const QByteArray list = xmlFile("list");
+    QTest::newRow("-c, the list is a maintenance page") << "-c" << "filelist.xml" << MaintenancePage;
+    QTest::newRow("-c, the list is empty") << "-c" << "filelist.xml" << QByteArray();
+    QTest::newRow("-c, the list is cut short") << "-c" << "filelist.xml" << QByteArray("<filelist><cliparts name=");
+    QTest::newRow("-c, a picture is a page") << "-c" << "cliparts/a.png" << MaintenancePage;
+    QTest::newRow("-c, a picture is empty") << "-c" << "cliparts/a.png" << QByteArray();
+    QTest::newRow("-c, a picture is cut short") << "-c" << "cliparts/a.png" << QByteArray(33916, 'p');
+    QTest::newRow("-d, api.xml is a page") << "-d" << "api.xml" << MaintenancePage;
+    QTest::newRow("-d, version.xml is empty") << "-d" << "version.xml" << QByteArray();
+    QTest::newRow("-d, drs.xml is cut short") << "-d" << "drs.xml" << QByteArray("<drs><entrada>");
+    QTest::newRow("-d, the list is a page") << "-d" << "filelist.xml" << MaintenancePage;
+    QTest::newRow("-d, the server's package is a page") << "-d" << "pelmoraserv.rcc" << MaintenancePage;
+    QTest::newRow("-d, the server's package is cut short") << "-d" << "pelmoraserv.rcc" << QByteArray("cut package");
+    QTest::newRow("-p, info.product is a page") << "-p" << "products/albums/clasico/info.product" << MaintenancePage;
+    QTest::newRow("-p, info.product is empty") << "-p" << "products/albums/clasico/info.product" << QByteArray();
+}
+
+void TestDokariDir::aReplyThatIsNotWhatWasAskedForReplacesNothing()
+{
+    QFETCH(QString, option);
+    QFETCH(QString, file);
+    QFETCH(QByteArray, body);
+    // The server holds good files; the one of the row comes back as `body`.
+    const QByteArray goodList = "<filelist><cliparts name=\"cliparts\"><file name=\"a.png\" weight=\"33917\"/>"
+                                "</cliparts><products><albums><p><nombre>clasico</nombre><data>"
+                                "<f name=\"info.product\"/></data></p></albums></products></filelist>\n";
+    QVERIFY(m_server->put(QStringLiteral("filelist.xml"), goodList));
+    QVERIFY(m_server->put(QStringLiteral("cliparts/a.png"), QByteArray(33917, 'a')));
+    for (const char *name : {"version.xml", "api.xml", "drs.xml", "products/albums/clasico/info.product"})
+        QVERIFY(m_server->put(QLatin1String(name), xmlFile(name)));
+    QVERIFY(buildPackage(m_server->path(QStringLiteral("pelmoraserv.rcc")),
+                         packageXml(QStringLiteral("2.0"), QStringLiteral("2.0"))));
+    if (body == "cut package") {
+        const QByteArray whole = readFile(m_server->path(QStringLiteral("pelmoraserv.rcc")));
+        body = whole.left(whole.size() / 2);
+    }
+    m_server->peer().setAnswer(QStringLiteral("/update/") + file, HttpPeer::Answer::text(body));
+
+    // What is there before: the old copies (the list "-p" reads among them).
+    const QString local = m_programs + QLatin1Char('/') + file;
+    if (file != QLatin1String("filelist.xml"))
+        QVERIFY(writeFile(m_programs + QStringLiteral("/filelist.xml"), goodList));
+    if (file != QLatin1String("pelmoraserv.rcc"))
+        QVERIFY(writeFile(local, "old copy"));
+    const QByteArray before = readFile(local);
+
+    if (option == QLatin1String("-c")) {
+        mirrorToTheEnd(QStringLiteral("cliparts"));
+    } else if (option == QLatin1String("-d")) {
+        DokariDown *down = updateDataFiles(readEndpoints());
+        QVERIFY(down);
+        QVERIFY(m_server->peer().waitForRequests(5, Wait));
+        QTRY_VERIFY_WITH_TIMEOUT(down->isDone(), Wait);
+    } else {
+        DokariDir *dir = mirrorProductFiles(readEndpoints());
+        QVERIFY(dir);
+        QVERIFY(m_server->peer().waitForRequests(1, Wait));
+        QTRY_VERIFY_WITH_TIMEOUT(dir->isDone(), Wait);
+    }
+    QVERIFY(requestedPaths(m_server->peer()).contains(QStringLiteral("/update/") + file));
+    QCOMPARE(readFile(local), before);
+    // A list that is not whole mirrors nothing.
+    if (option == QLatin1String("-c") && file == QLatin1String("filelist.xml"))
+        QVERIFY(!QFile::exists(m_programs + QStringLiteral("/cliparts")));
 }
 
 QTEST_MAIN(TestDokariDir)

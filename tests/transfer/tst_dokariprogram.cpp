@@ -2,6 +2,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
+#include <QTcpServer>
 
 #include "transfertestsupport.h"
 
@@ -24,6 +25,8 @@ private slots:
     void initTestCase();
     void uploadIsConfirmedAndTheUserDismissesTheBox();
     void pendingPackageIsDiscarded();
+    void aResendAfterTheServerClosedTheSessionIsConfirmed();
+    void aCancelledConnectionQuestionLeavesNoLock();
 
 private:
     // Runs the driver script; its lines ("BOX ...", "EXIT ...").
@@ -113,6 +116,55 @@ void TestDokariProgram::pendingPackageIsDiscarded()
     QVERIFY2(lines.at(0).endsWith(QStringLiteral("|Descartar")), qPrintable(lines.at(0)));
     QCOMPARE(lines.at(1), QStringLiteral("EXIT 0"));
     QVERIFY(QDir(session.tmpPath(QString())).entryList(QDir::Files).isEmpty());
+}
+
+void TestDokariProgram::aResendAfterTheServerClosedTheSessionIsConfirmed()
+{
+    Session session;
+    OrderService service;
+    // The server closes a session idle for 2 s, long before the service asks for the package again.
+    service.ftp.setIdleTimeout(2);
+    service.http.setAnswers(QStringLiteral("/public/getstatus/345/"),
+                            {HttpPeer::Answer::text("error"), HttpPeer::Answer::text("recibido")});
+    QVERIFY(service.start());
+    const QByteArray data(256 * 1024, 'e');
+    const QString package = session.writePackage(PackageName, data);
+
+    // The program's own intervals: 30 s to the first request, 30 s again after the resend.
+    const QString success = QStringLiteral("Pelmora, ha finalizado de transferir su álbum a la imprenta.");
+    const QStringList lines = drive(session, {success + QStringLiteral("=OK")}, {QStringLiteral("-f"), package},
+                                    service.environment(), 150);
+    QVERIFY2(lines.size() == 2, qPrintable(lines.join(u'\n') + QLatin1Char('\n') + session.log()));
+    QVERIFY2(lines.at(0).startsWith(QStringLiteral("BOX ") + success + QLatin1Char('|')), qPrintable(lines.at(0)));
+    QCOMPARE(lines.at(1), QStringLiteral("EXIT 0"));
+    QCOMPARE(service.ftp.commandsReceived().filter(QStringLiteral("STOR")).size(), 2);
+    QVERIFY(service.stored(PackageName) == data);
+    QVERIFY(!QFile::exists(session.tmpPath(PackageName)));
+}
+
+void TestDokariProgram::aCancelledConnectionQuestionLeavesNoLock()
+{
+    Session session;
+    const QString package = session.writePackage(PackageName);
+    // An order server nobody answers: the reconnections fail until the question comes.
+    QTcpServer closed;
+    QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PELMORA_ORDERFTP_HOST"), QStringLiteral("127.0.0.1:%1").arg(closed.serverPort()));
+    environment.insert(QStringLiteral("PELMORA_WEB_HOST"), QStringLiteral("127.0.0.1:%1").arg(closed.serverPort()));
+    closed.close();
+
+    const QStringList lines = drive(session, {QStringLiteral("Error de conexión=Cancelar")},
+                                    {QStringLiteral("-f"), package}, environment, 60);
+    QVERIFY2(lines.size() == 2, qPrintable(lines.join(u'\n') + QLatin1Char('\n') + session.log()));
+    QVERIFY2(lines.at(0).startsWith(QStringLiteral("BOX Error de conexión|Pelmora no puede conectarse")),
+             qPrintable(lines.at(0)));
+    QVERIFY2(lines.at(0).endsWith(QStringLiteral("|Cancelar")), qPrintable(lines.at(0)));
+    QCOMPARE(lines.at(1), QStringLiteral("EXIT 0"));
+    // The package is given up, and no lock is left for the next start's check.
+    QVERIFY(!QFile::exists(session.tmpPath(PackageName)));
+    QCOMPARE(QDir(session.programsDir()).entryList({QStringLiteral("*.lock")}, QDir::Files | QDir::Hidden),
+             QStringList());
 }
 
 QTEST_MAIN(TestDokariProgram)

@@ -89,8 +89,8 @@ void TestDokariSoft::writePackages(const QString &localPelmora, const QString &l
 void TestDokariSoft::equalVersionsEndTheRun()
 {
     writePackages(QStringLiteral("2.1"), QStringLiteral("1.4"), QStringLiteral("2.1"), QStringLiteral("1.4"));
-    m_soft = updateSoftware();
-    QVERIFY(m_soft);
+    QVERIFY(parseArguments({QStringLiteral("Dokari"), QStringLiteral("-s")}));
+    QCOMPARE(startedJobs.size(), 1);
     QCOMPARE(m_session->ends, QList<int>{0});
     QCOMPARE(readFile(programsPath(QStringLiteral("pelmora.rcc"))), readFile(programsPath(QStringLiteral("pelmoraserv.rcc"))));
     QTest::qWait(200);
@@ -147,7 +147,7 @@ void TestDokariSoft::differentVersionsAreDownloaded()
         m_server->peer().setAnswer(encoded.path(QUrl::FullyEncoded), answer);
     }
 
-    m_soft = updateSoftware();
+    m_soft = updateSoftware(readEndpoints());
     QVERIFY(m_soft);
     QSignalSpy finished(m_soft, &DokariSoft::finishDownload);
     // Nothing is recorded as the local version before the archives have arrived.
@@ -198,7 +198,7 @@ void TestDokariSoft::aMissingOrBrokenArchiveIsNotStored()
                                dropped ? HttpPeer::Answer::dropped() : HttpPeer::Answer::text(body, status));
     m_server->peer().setAnswer(QStringLiteral("/update/versions/dokari_1.5.zip"), HttpPeer::Answer::text(zipArchive("d")));
 
-    m_soft = updateSoftware();
+    m_soft = updateSoftware(readEndpoints());
     QVERIFY(m_soft);
     QSignalSpy finished(m_soft, &DokariSoft::finishDownload);
     // The queue goes on to Dokari's version.
@@ -219,7 +219,7 @@ void TestDokariSoft::aReadOnlyLocalPackageIsNotReplaced()
     const QString local = programsPath(QStringLiteral("pelmora.rcc"));
     const QByteArray localPackage = readFile(local);
     QVERIFY(QFile::setPermissions(local, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
-    m_soft = updateSoftware();
+    QVERIFY(parseArguments({QStringLiteral("Dokari"), QStringLiteral("-s")}));
     QCOMPARE(m_session->ends, QList<int>{0});
     QCOMPARE(readFile(local), localPackage);
     QVERIFY(QFile::exists(local));
@@ -233,7 +233,7 @@ void TestDokariSoft::anUnreadableLocalPackageDownloadsEverything()
     QVERIFY(writeFile(programsPath(QStringLiteral("pelmora.rcc")), "broken"));
     m_server->put(QStringLiteral("versions/pelmora_2.2.zip"), zipArchive("p"));
     m_server->put(QStringLiteral("versions/dokari_1.5.zip"), zipArchive("d"));
-    m_soft = updateSoftware();
+    m_soft = updateSoftware(readEndpoints());
     QSignalSpy finished(m_soft, &DokariSoft::finishDownload);
     QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, Wait);
     QCOMPARE(readFile(programsPath(QStringLiteral("pelmora.new"))), zipArchive("p"));
