@@ -31,7 +31,7 @@ public:
     // Clears the run flag without waiting.
     void requestStop();
     bool isRunFlagSet() const;
-    // How many pictures are decoded at once (1 to 4 by default, after the machine's cores).
+    // How many pictures are decoded at once (by default every processor but one, at least one).
     // Set before start().
     void setDecodeThreads(int threads);
     int decodeThreads() const;

@@ -26,6 +26,9 @@ QSize Thumbnailer::fittedSize(const QSize &size, const QSize &bounds)
 
 QImage Thumbnailer::decodeFitted(const QString &path, const QSize &bounds)
 {
+    // A named pipe or a device (a link may lead to one) would block the reader for good.
+    if (!QFileInfo(path).isFile())
+        return QImage();
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
     const QSize original = reader.size();

@@ -14,6 +14,32 @@
 
 namespace Gui {
 
+namespace {
+
+using Opener = std::function<void(QImageReader &)>;
+
+// Opens a reader on the bytes afresh each time: a probe, then the reader that decodes.
+Opener bytesOpener(QBuffer &buffer, const QByteArray &format)
+{
+    return [&buffer, format](QImageReader &reader) {
+        buffer.close();
+        buffer.open(QIODevice::ReadOnly);
+        reader.setDevice(&buffer);
+        reader.setFormat(format);
+        reader.setDecideFormatFromContent(true);
+    };
+}
+
+// The natural size its header tells, invalid when it tells none.
+QSize probedSize(const Opener &open)
+{
+    QImageReader probe;
+    open(probe);
+    return probe.canRead() ? probe.size() : QSize();
+}
+
+} // namespace
+
 bool CachedCopy::write(const QImage &picture, const QString &path, const QString &folder)
 {
     if (folder.isEmpty())
@@ -33,28 +59,15 @@ QImage CachedCopy::scaled(const QByteArray &bytes, const QByteArray &format, con
 {
     QBuffer buffer;
     buffer.setData(bytes);
-    return scaledWith(
-        [&](QImageReader &reader) {
-            buffer.close();
-            buffer.open(QIODevice::ReadOnly);
-            reader.setDevice(&buffer);
-            reader.setFormat(format);
-            reader.setDecideFormatFromContent(true);
-        },
-        size, partOf, part);
+    return scaledWith(bytesOpener(buffer, format), size, partOf, part);
 }
 
 QImage CachedCopy::scaledWith(const std::function<void(QImageReader &)> &open, const QSize &size,
                               const PartOf &partOf, QRect *shownPart)
 {
-    if (size.isEmpty())
+    if (size.isEmpty() || size.width() > MaxSide || size.height() > MaxSide)
         return QImage();
-    QSize natural;
-    {
-        QImageReader probe;
-        open(probe);
-        natural = probe.canRead() ? probe.size() : QSize();
-    }
+    const QSize natural = probedSize(open);
     QImageReader reader;
     open(reader);
     if (!natural.isValid() || natural.isEmpty()) {
@@ -88,13 +101,33 @@ QImage CachedCopy::reduced(const QString &original)
     // formats whose header tells no size are decoded whole, as they always were
     if (!natural.isValid() || natural.isEmpty())
         return reduced(QImage(original));
+    const QSize size = reducedSize(natural);
+    return size.isEmpty() ? QImage() : PrintPictures::decode({original, QRect(), size});
+}
+
+QImage CachedCopy::reduced(const QByteArray &bytes, const QByteArray &format)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    const Opener open = bytesOpener(buffer, format);
+    const QSize natural = probedSize(open);
+    QImageReader reader;
+    open(reader);
+    // formats whose header tells no size are decoded whole
+    if (!natural.isValid() || natural.isEmpty())
+        return reduced(reader.read());
+    const QSize size = reducedSize(natural);
+    return size.isEmpty() ? QImage() : PrintPictures::decode(reader, QRect(), size);
+}
+
+QSize CachedCopy::reducedSize(const QSize &natural)
+{
     const int height = reducedHeight(natural.height());
     if (height <= 0)
-        return QImage();
+        return QSize();
     // the width QImage::scaledToHeight gives
     const double factor = double(height) / double(natural.height());
-    const int width = std::max(1, qRound(factor * natural.width()));
-    return PrintPictures::decode({original, QRect(), QSize(width, height)});
+    return QSize(std::max(1, qRound(factor * natural.width())), height);
 }
 
 QImage CachedCopy::reduced(const QImage &picture)

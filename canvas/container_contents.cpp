@@ -293,11 +293,8 @@ PlacementResult Container::preparePlacement(Placement &p) const
                 qWarning("Clipart not found: %s", qPrintable(p.fileName));
                 return PlacementResult::failed(PlacementResult::NotFound, p.fileName);
             }
-            const QImage clipart = decoded();
-            if (clipart.isNull()) {
-                return PlacementResult::failed(PlacementResult::Unreadable, from);
-            }
-            display = CachedCopy::reduced(clipart);
+            // decoded at the reduced copy's own size, never whole
+            display = readable ? CachedCopy::reduced(fileBytes, QFileInfo(from).suffix().toLatin1()) : QImage();
             if (display.isNull()) {
                 return PlacementResult::failed(PlacementResult::Unreadable, from);
             }
@@ -645,13 +642,10 @@ void Container::loadContainerData(ContainerData *data, MainWindowInterface *wind
         m_borderFile = data->border;
         m_hasBorder = true;
         if (Platform::isPlainPathComponent(m_borderFile)) {
-            // Without a main window the box's own album folder is the album.
-            QString A = windowAlbumFolder(window);
-            if (A.isEmpty())
-                A = F;
+            // The box's own album holds the border, also while another album is still open.
             if (!F.isEmpty())
                 m_borderPicture = reducedBorder(albumPath(F, Borders + QLatin1Char('/') + Snapshoot, m_borderFile),
-                                                albumPath(A, Borders, m_borderFile), F);
+                                                albumPath(F, Borders, m_borderFile), F);
         } else {
             qWarning("Box border name skipped: %s", qPrintable(m_borderFile));
         }

@@ -53,14 +53,36 @@ void CopyMaker::setThreadCount(int count)
 
 void CopyMaker::add(Container *box, Work work)
 {
-    if (!box || !work)
+    queue(box, std::move(work));
+}
+
+void CopyMaker::addBackground(Page *page, const QString &file, Work work)
+{
+    queue(page, std::move(work), file);
+}
+
+void CopyMaker::queue(QObject *owner, Work work, const QString &file)
+{
+    if (!owner || !work)
         return;
-    forget(box);
+    forget(owner);
     if (m_made >= m_total)
         m_made = m_total = 0;
+    // the same copy asked for again waits for the job that makes it
+    if (const quint64 shared = m_byFile.value(file); !file.isEmpty() && shared) {
+        m_owners[shared].append(owner);
+        m_byOwner.insert(owner, shared);
+        ++m_total;
+        emit progress(m_made, m_total);
+        return;
+    }
     const quint64 id = m_nextId++;
-    m_owners.insert(id, box);
-    m_byBox.insert(box, id);
+    m_owners.insert(id, {owner});
+    m_byOwner.insert(owner, id);
+    if (!file.isEmpty()) {
+        m_byFile.insert(file, id);
+        m_fileOfJob.insert(id, file);
+    }
     ++m_total;
     {
         QMutexLocker locker(&m_mutex);
@@ -145,15 +167,23 @@ void CopyMaker::deliver()
 
 void CopyMaker::hand(quint64 id, const MadeCopy &result, bool needed)
 {
-    const QPointer<Container> box = m_owners.take(id);
-    if (!box)
-        return;
-    m_byBox.remove(box.data());
-    box->copyArrived(result, needed);
-    count();
-    Page *page = box->page();
-    if (page && !page->hasPendingCopies())
-        emit pageReady(page);
+    const QList<QPointer<QObject>> owners = m_owners.take(id);
+    m_byFile.remove(m_fileOfJob.take(id));
+    for (const QPointer<QObject> &owner : owners) {
+        if (!owner || m_byOwner.value(owner.data()) != id)
+            continue;
+        m_byOwner.remove(owner.data());
+        Page *page = qobject_cast<Page *>(owner.data());
+        if (page) {
+            page->backgroundArrived(result);
+        } else if (auto *box = qobject_cast<Container *>(owner.data())) {
+            box->copyArrived(result, needed);
+            page = box->page();
+        }
+        count();
+        if (page && !page->hasPendingCopies())
+            emit pageReady(page);
+    }
 }
 
 void CopyMaker::count()
@@ -166,20 +196,28 @@ void CopyMaker::moveToFront(const QList<Container *> &boxes)
 {
     QMutexLocker locker(&m_mutex);
     for (auto it = boxes.crbegin(); it != boxes.crend(); ++it) {
-        const quint64 id = m_byBox.value(*it);
+        const quint64 id = m_byOwner.value(*it);
         if (id && m_queue.removeOne(id))
             m_queue.prepend(id);
     }
 }
 
-bool CopyMaker::isPending(const Container *box) const
+void CopyMaker::moveToFront(Page *page)
 {
-    return m_byBox.contains(box);
+    QMutexLocker locker(&m_mutex);
+    const quint64 id = m_byOwner.value(page);
+    if (id && m_queue.removeOne(id))
+        m_queue.prepend(id);
 }
 
-void CopyMaker::takeNow(Container *box)
+bool CopyMaker::isPending(const QObject *owner) const
 {
-    const quint64 id = m_byBox.value(box);
+    return m_byOwner.contains(owner);
+}
+
+void CopyMaker::takeNow(QObject *owner)
+{
+    const quint64 id = m_byOwner.value(owner);
     if (!id)
         return;
     Work work;
@@ -209,13 +247,21 @@ void CopyMaker::takeNow(Container *box)
     hand(id, result, true);
 }
 
-void CopyMaker::forget(Container *box)
+void CopyMaker::forget(const QObject *owner)
 {
-    const quint64 id = m_byBox.take(box);
+    const quint64 id = m_byOwner.take(owner);
     if (!id)
         return;
-    m_owners.remove(id);
     --m_total;
+    QList<QPointer<QObject>> &owners = m_owners[id];
+    owners.removeIf([owner](const QPointer<QObject> &o) { return !o || o.data() == owner; });
+    // another page still waits for the same background copy
+    if (!owners.isEmpty()) {
+        emit progress(m_made, m_total);
+        return;
+    }
+    m_owners.remove(id);
+    m_byFile.remove(m_fileOfJob.take(id));
     {
         QMutexLocker locker(&m_mutex);
         const auto found = m_jobs.find(id);
@@ -245,7 +291,9 @@ void CopyMaker::cancel()
         m_deliveryPosted = false;
     }
     m_owners.clear();
-    m_byBox.clear();
+    m_byOwner.clear();
+    m_byFile.clear();
+    m_fileOfJob.clear();
     m_made = m_total = 0;
 }
 

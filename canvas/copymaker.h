@@ -27,10 +27,11 @@ struct MadeCopy
     bool clipart = false;
 };
 
-// Makes the boxes' missing cached copies of an opened album on decoding threads, in the order
-// they were asked for; a page about to be shown moves its boxes first. Whatever needs a box's
-// picture at once takes its job (or waits for it while it runs). Results reach the boxes on the
-// GUI thread; a box that goes is forgotten, and cancel() drops the queue and waits for what runs.
+// Makes the missing cached copies of an opened album on decoding threads, in the order they were
+// asked for: the boxes' copies and the pages' backgrounds; a page about to be shown moves its own
+// first. Whatever needs a picture at once takes its job (or waits for it while it runs). Results
+// reach their box or page on the GUI thread; one that goes is forgotten, and cancel() drops the
+// queue and waits for what runs.
 class CopyMaker : public QObject
 {
     Q_OBJECT
@@ -49,13 +50,21 @@ public:
     // threads start once control is back in the event loop, so a page shown right after
     // opening goes first.
     void add(Container *box, Work work);
+    // The same for the picture of the page's background; pages whose background is the same
+    // copy (file) share one job.
+    void addBackground(Page *page, const QString &file, Work work);
     // The boxes' queued jobs go before all others, in the order given.
     void moveToFront(const QList<Container *> &boxes);
-    bool isPending(const Container *box) const;
-    // Makes box's copy now (or waits for its running job) and hands it to the box.
-    void takeNow(Container *box);
-    // The box goes: its job is dropped, or its result is when it runs already.
-    void forget(Container *box);
+    // The page's background job goes before all others.
+    void moveToFront(Page *page);
+    // Whether the box's copy, or the page's background, is still to come.
+    bool isPending(const QObject *owner) const;
+    // Makes the box's copy or the page's background now (or waits for its running job) and hands
+    // it over.
+    void takeNow(QObject *owner);
+    // The box or page goes, or takes another picture: its job is dropped, or its result is when
+    // it runs already.
+    void forget(const QObject *owner);
     // Drops every queued job and waits for the running ones; nothing reaches a box afterwards.
     void cancel();
 
@@ -88,10 +97,12 @@ private:
         MadeCopy result;
     };
 
+    void queue(QObject *owner, Work work, const QString &file = QString());
     void startRunners();
     void runQueue();
     void deliver();
-    // GUI thread: the finished job reaches its box (when it is still there) and is counted.
+    // GUI thread: the finished job reaches its box or page (when it is still there) and is
+    // counted.
     void hand(quint64 id, const MadeCopy &result, bool needed);
     void count();
 
@@ -106,8 +117,12 @@ private:
     bool m_startPosted = false;
     int m_runners = 0;
     // GUI thread only
-    QHash<quint64, QPointer<Container>> m_owners;
-    QHash<const Container *, quint64> m_byBox;
+    // each job's boxes or pages (pages share the job of one background copy)
+    QHash<quint64, QList<QPointer<QObject>>> m_owners;
+    QHash<const QObject *, quint64> m_byOwner;
+    // the background jobs by the copy they make, and back
+    QHash<QString, quint64> m_byFile;
+    QHash<quint64, QString> m_fileOfJob;
     quint64 m_nextId = 1;
     int m_made = 0;
     int m_total = 0;

@@ -3,6 +3,7 @@
 #include "cachedcopy.h"
 #include "container.h"
 #include "containerdata.h"
+#include "copymaker.h"
 #include "dialogs.h"
 #include "dragtext.h"
 #include "duplicatepagedialog.h"
@@ -82,6 +83,8 @@ Page::Page(qreal x, qreal y, qreal width, qreal height, QGraphicsItem *parent)
 
 Page::~Page()
 {
+    if (m_backgroundMaker)
+        m_backgroundMaker->forget(this);
     delete m_duplicateDialog;
     delete m_mask;
     m_mask = nullptr;
@@ -192,7 +195,26 @@ void Page::restorePictures()
 
 bool Page::hasPendingCopies() const
 {
-    return std::any_of(m_boxes.cbegin(), m_boxes.cend(), [](const Container *box) { return box->isCopyPending(); });
+    return isBackgroundPending()
+           || std::any_of(m_boxes.cbegin(), m_boxes.cend(), [](const Container *box) { return box->isCopyPending(); });
+}
+
+void Page::setCachedBackground(const QImage &picture)
+{
+    if (m_backgroundMaker) {
+        m_backgroundMaker->forget(this);
+        m_backgroundMaker.clear();
+    }
+    m_cachedBackground = picture;
+}
+
+void Page::backgroundArrived(const MadeCopy &made)
+{
+    m_backgroundMaker.clear();
+    m_cachedBackground = made.picture;
+    if (!made.written.isEmpty())
+        BackgroundPictures::keep(made.written, made.picture);
+    update();
 }
 
 void Page::placeInsertedBox(Container *box)
@@ -382,8 +404,10 @@ bool Page::copyPageTo(int destination)
         return false;
     target->m_backgroundColor = m_backgroundColor;
     target->m_backgroundName = m_backgroundName;
-    // shared, as every page drawn from the same file
-    target->m_cachedBackground = m_cachedBackground;
+    // shared, as every page drawn from the same file (made first when it is still to come)
+    if (m_backgroundMaker)
+        m_backgroundMaker->takeNow(this);
+    target->setCachedBackground(m_cachedBackground);
     target->deleteContainers();
     const qreal dx = target->rect().left() - rect().left();
     for (Container *box : std::as_const(m_boxes)) {
@@ -507,6 +531,9 @@ void Page::paintPage(QPainter *painter, const QStyleOptionGraphicsItem *, QWidge
             if (!request.isNull())
                 picture = PrintPictures::picture(request);
         } else {
+            // the screen shows a page whose background is still being made without it, made first
+            if (m_backgroundMaker && !CopyMaker::showingPending())
+                m_backgroundMaker->moveToFront(this);
             picture = m_cachedBackground;
         }
         switch (m_backgroundMode) {
@@ -594,11 +621,9 @@ void Page::drawPageShadow(QPainter *painter)
 
 // --- background ---
 
-QImage Page::scaledBackground(const QImage &picture, int w, int h)
+QImage Page::scaledBackground(const QString &file, int w, int h)
 {
-    if (picture.isNull() || w <= 0 || h <= 0)
-        return QImage();
-    return picture.scaled(w, h, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    return CachedCopy::scaled(file, QSize(w, h));
 }
 
 const QImage &Page::centredScreenBackground(const QImage &picture, int w, int h)
@@ -636,9 +661,9 @@ void Page::setBackgroundImage(const QString &path)
     if (!folder.isEmpty() && QFileInfo::exists(cacheFile)) {
         m_cachedBackground = BackgroundPictures::load(cacheFile);
     } else {
-        // Read only when there: a reader retries a missing name with every format's suffix.
-        const QImage picture = QFileInfo(path).isFile() ? QImage(path) : QImage();
-        m_cachedBackground = scaledBackground(picture, int(rect().width()), int(rect().height()));
+        // Decoded at the page's size, and read only when there: a reader retries a missing name
+        // with every format's suffix.
+        m_cachedBackground = scaledBackground(path, int(rect().width()), int(rect().height()));
         // never leave cache files in folders that are not the album's
         const QString album = pageAlbumFolder();
         if (!folder.isEmpty() && QFileInfo(folder + QStringLiteral("/snapshoot")).isDir()
@@ -696,11 +721,23 @@ void Page::loadAlbumBackground(const QString &albumFolder, const QString &name)
         m_cachedBackground = BackgroundPictures::load(cacheFile);
         return;
     }
+    // Decoded at the page's size from a regular file only: a named pipe would block the reader.
     const QString full = Platform::findFileCaseInsensitive(backgrounds, name);
-    m_cachedBackground = scaledBackground(full.isEmpty() ? QImage() : QImage(full), int(rect().width()),
-                                          int(rect().height()));
-    if (CachedCopy::write(m_cachedBackground, cacheFile, albumFolder))
-        BackgroundPictures::keep(cacheFile, m_cachedBackground);
+    const QSize size(int(rect().width()), int(rect().height()));
+    const auto make = [full, size, cacheFile, albumFolder] {
+        MadeCopy made;
+        made.picture = scaledBackground(full, size.width(), size.height());
+        if (CachedCopy::write(made.picture, cacheFile, albumFolder))
+            made.written = cacheFile;
+        return made;
+    };
+    if (m_copyMaker) {
+        // with the other missing copies of an opening album, on the decoding threads
+        m_backgroundMaker = m_copyMaker;
+        m_copyMaker->addBackground(this, cacheFile, make);
+        return;
+    }
+    backgroundArrived(make());
 }
 
 void Page::SelectBackground()

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointF>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -19,6 +20,7 @@ class Container;
 class CopyMaker;
 class DuplicatePageDialog;
 class MainWindowInterface;
+struct MadeCopy;
 class PageMask;
 struct PrintPicture;
 
@@ -58,10 +60,14 @@ public:
     bool picturesReleased() const { return m_picturesReleased; }
     // While set, boxes loaded from records do not read the cached copies they find until shown.
     void setPicturesDeferred(bool deferred) { m_deferPictures = deferred; }
-    // While set, boxes loaded from records leave their missing cached copies to the maker.
+    // While set, boxes loaded from records leave their missing cached copies to the maker, and
+    // the page its missing background copy.
     void setCopyMaker(CopyMaker *maker) { m_copyMaker = maker; }
-    // Whether a box still waits for its cached copy.
+    // Whether the background or a box still waits for its cached copy.
     bool hasPendingCopies() const;
+    bool isBackgroundPending() const { return !m_backgroundMaker.isNull(); }
+    // The maker's background copy reaches the page.
+    void backgroundArrived(const MadeCopy &made);
 
     // --- records ---
     PageData *toPageData();
@@ -89,8 +95,9 @@ public:
     // The album folder the page belongs to: its box folder, its sequence's album, or else the
     // open album of the main window; empty when none is known.
     QString pageAlbumFolder(MainWindowInterface *mainWindow = nullptr) const;
-    // The background picture scaled to cover w x h (keeping the aspect ratio by expanding).
-    static QImage scaledBackground(const QImage &picture, int w, int h);
+    // The background picture of the file scaled to cover w x h (keeping the aspect ratio by
+    // expanding), decoded at that size; null when it is no regular file or cannot be read.
+    static QImage scaledBackground(const QString &file, int w, int h);
 
     // Copies this page onto the page at list position destination of the owner sequence.
     // False (nothing changes) for this page itself or a position out of range.
@@ -118,8 +125,9 @@ public:
     // Null when the page has none.
     QImage cachedBackground() const { return m_cachedBackground; }
     bool hasCachedBackground() const { return !m_cachedBackground.isNull(); }
-    void setCachedBackground(const QImage &picture) { m_cachedBackground = picture; }
-    void clearCachedBackground() { m_cachedBackground = QImage(); }
+    // A background copy still to come is not wanted any more.
+    void setCachedBackground(const QImage &picture);
+    void clearCachedBackground() { setCachedBackground(QImage()); }
     double backgroundScale() const { return m_backgroundScale; }
     void setBackgroundScale(double scale) { m_backgroundScale = scale; }
     int lowestZ() const { return m_lowestZ; }
@@ -184,6 +192,8 @@ private:
     bool m_picturesReleased = false;
     bool m_deferPictures = false;
     CopyMaker *m_copyMaker = nullptr;
+    // The maker of the background copy still to come.
+    QPointer<CopyMaker> m_backgroundMaker;
 };
 
 } // namespace Gui

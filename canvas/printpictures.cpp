@@ -1,5 +1,6 @@
 #include "printpictures.h"
 
+#include <QFileInfo>
 #include <QHashFunctions>
 #include <QImageReader>
 
@@ -19,7 +20,8 @@ PrintPictures::Source::~Source() = default;
 
 QImage PrintPictures::decode(const PrintPicture &request)
 {
-    if (request.isNull())
+    // Only a regular file: a named pipe at the path would block the reader for good.
+    if (request.isNull() || !QFileInfo(request.path).isFile())
         return QImage();
     QImageReader reader(request.path);
     return decode(reader, request.clip, request.size);
@@ -43,6 +45,8 @@ QImage PrintPictures::picture(const PrintPicture &request)
 
 QSize PrintPictures::naturalSize(const QString &path)
 {
+    if (!QFileInfo(path).isFile())
+        return QSize();
     QImageReader reader(path);
     return reader.canRead() ? reader.size() : QSize();
 }

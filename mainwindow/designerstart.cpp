@@ -92,6 +92,12 @@ int run(int argc, char **argv)
 
     const int code = guarded([&app] {
         Gui::MainWindow window;
+        // The first wizard runs a loop of its own inside the construction: what it kept is
+        // reported now, before the window runs on without the album it should have made.
+        if (app.hasKeptException()) {
+            app.settleExit();
+            app.rethrowKept();
+        }
         const int result = QApplication::exec();
         app.rethrowKept();
         return result;

@@ -3,7 +3,6 @@
 #include "mainwindow.h"
 #include "newalbumdialog.h"
 #include "pagenavigator.h"
-#include "ui_dialognewalbum.h"
 #include "ui_mainwindow.h"
 
 #include <scene.h>
@@ -15,11 +14,13 @@
 #include <logline.h>
 #include <page.h>
 #include <pagesequence.h>
+#include <placementresult.h>
 
 #include <albumdata.h>
 #include <albumfile.h>
 #include <filelookup.h>
 
+#include <QDir>
 #include <QFileInfo>
 #include <QScrollBar>
 #include <QSet>
@@ -32,20 +33,7 @@ namespace Gui {
 
 namespace {
 
-LayoutComposer::ProgressHook &progressHook()
-{
-    static LayoutComposer::ProgressHook hook;
-    return hook;
-}
-
 const QString Blanks56(56, QLatin1Char(' '));
-
-void showProgress(QSplashScreen *splash, const QString &message)
-{
-    splash->showMessage(message, Qt::AlignLeft | Qt::AlignVCenter, Qt::white);
-    if (progressHook())
-        progressHook()(message);
-}
 
 bool holdsPhoto(const Container *box)
 {
@@ -53,14 +41,6 @@ bool holdsPhoto(const Container *box)
     const QString photo = box->photoPath();
     return !image.isEmpty() && image != Container::EmptyImage && !photo.isEmpty() && photo != Container::EmptyImage
            && !box->isClipart();
-}
-
-// What the wizard keeps fixed while it only chooses a theme for the open album.
-void setThemeWidgetsEnabled(Ui::DialogNewAlbum *form, bool enabled)
-{
-    const QList<QWidget *> widgets{form->frmProducts, form->btnOpen, form->txtName, form->cmbTipo, form->cmbPags};
-    for (QWidget *widget : widgets)
-        widget->setEnabled(enabled);
 }
 
 } // namespace
@@ -71,9 +51,87 @@ LayoutComposer::LayoutComposer(MainWindow &window, Ui_MainWindowClass &form)
 {
 }
 
-void LayoutComposer::setProgressHook(ProgressHook hook)
+LayoutComposer::~LayoutComposer()
 {
-    progressHook() = std::move(hook);
+    // the galleries show the models: they go first
+    delete m_layoutsScene;
+    delete m_backgroundsScene;
+    delete m_layoutsModel;
+    delete m_backgroundsModel;
+}
+
+void LayoutComposer::createGalleries()
+{
+    m_layoutsScene = new Scene(0, 0, ui.gvLayouts->width(), ui.gvLayouts->height(), 100, 80, 10, 1, 1, false);
+    m_layoutsScene->setItemsDraggable(true);
+    ui.gvLayouts->setScene(m_layoutsScene);
+    m_backgroundsScene = new Scene(0, 0, ui.gvBackgrounds->width(), ui.gvBackgrounds->height(), 100, 80, 10, 1, 1,
+                                   false);
+    m_backgroundsScene->setItemsDraggable(true);
+    ui.gvBackgrounds->setScene(m_backgroundsScene);
+    m_backgroundsModel = new ThumberModel(nullptr);
+    m_layoutsModel = new ThumberModel(nullptr);
+    QObject::connect(m_layoutsModel, &ThumberModel::signalRefreshWelcomeDialog, &w, &MainWindow::slotRefreshSplash);
+    QObject::connect(m_backgroundsModel, &ThumberModel::signalRefreshWelcomeDialog, &w, &MainWindow::slotRefreshSplash);
+    m_backgroundsModel->Kind = ThumberModel::AlbumBackgrounds;
+    m_layoutsModel->Kind = ThumberModel::Layouts;
+}
+
+void LayoutComposer::showStartHint()
+{
+    m_layoutsScene->rebuildFromModel(m_layoutsModel, 0);
+    ui.gvLayouts->setStyleSheet(m_layoutsScene->sceneItems().isEmpty()
+                                    ? QStringLiteral("background-image: url(:/images/infoPlantillas.png);"
+                                                     "background-position: center;background-repeat: no-repeat;")
+                                    : QString());
+}
+
+void LayoutComposer::showBackgrounds(AlbumData *album)
+{
+    m_backgroundsModel->clear();
+    m_backgroundsModel->loadBackgrounds(album, &w);
+    m_backgroundsScene->rebuildFromModel(m_backgroundsModel, 0);
+    ui.gvBackgrounds->setStyleSheet(m_backgroundsScene->sceneItems().isEmpty()
+                                        ? QStringLiteral("background-image: url(:/images/infoFondos.png);"
+                                                         "background-position: center;background-repeat: no-repeat;")
+                                        : QString());
+}
+
+void LayoutComposer::loadCategories(const QString &albumFolder)
+{
+    ui.cmbNumImgLayout->clear();
+    m_categories.clear();
+    const QDir layouts(albumFolder + QStringLiteral("/layouts"));
+    for (const QString &category : layouts.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name))
+        m_categories.append(category);
+    ui.cmbNumImgLayout->addItem(QStringLiteral("portadas"));
+    ui.cmbNumImgLayout->setCurrentIndex(0);
+    filterChanged();
+}
+
+void LayoutComposer::offerCategories(bool cover)
+{
+    QComboBox *combo = ui.cmbNumImgLayout;
+    combo->clear();
+    if (cover) {
+        combo->addItem(QStringLiteral("portadas"));
+        combo->setCurrentIndex(0);
+        return;
+    }
+    combo->addItems(m_categories);
+    const int covers = combo->findText(QStringLiteral("portadas"), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (covers >= 0)
+        combo->removeItem(covers);
+    const int all = combo->findText(QStringLiteral("todas"), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (all >= 0)
+        combo->setCurrentIndex(all);
+}
+
+void LayoutComposer::showProgress(QSplashScreen &splash, const QString &message) const
+{
+    splash.showMessage(message, Qt::AlignLeft | Qt::AlignVCenter, Qt::white);
+    if (m_progressHook)
+        m_progressHook(message);
 }
 
 QString LayoutComposer::progressText(const QString &text)
@@ -86,16 +144,16 @@ void LayoutComposer::filterChanged()
     QComboBox *combo = ui.cmbNumImgLayout;
     logLine(QStringLiteral(" Filtro de Plantillas - ") + combo->currentText());
     w.setCursor(Qt::WaitCursor);
-    PageSequence *sequence = w.m_pageSequence;
+    PageSequence *sequence = w.pageSequence();
     if (sequence && sequence->album()) {
         const QString t = combo->itemText(combo->currentIndex());
         QString folder = sequence->album()->albumFolder + QStringLiteral("/layouts/") + t;
         if (t != QLatin1String("todas") && t != QLatin1String("Todas"))
             folder += ui.withText->isChecked() ? QStringLiteral("/texto") : QStringLiteral("/notexto");
-        w.m_layoutsModel->loadLayouts(folder, 100, 80, &w);
-        w.m_layoutsScene->rebuildFromModel(w.m_layoutsModel, 0);
+        m_layoutsModel->loadLayouts(folder, 100, 80, &w);
+        m_layoutsScene->rebuildFromModel(m_layoutsModel, 0);
         ui.gvLayouts->setStyleSheet(
-            w.m_layoutsScene->sceneItems().isEmpty()
+            m_layoutsScene->sceneItems().isEmpty()
                 ? QStringLiteral("QGraphicsView {background-image: url(:/images/infoPlantillas.png);"
                                  "background-position: center;background-repeat: no-repeat;}")
                 : QString());
@@ -107,7 +165,7 @@ void LayoutComposer::filterChanged()
 void LayoutComposer::loadPageFromDisk(const QString &fileName, int reference)
 {
     logLine(QStringLiteral(" Aplicando la plantilla: ") + fileName);
-    PageSequence *sequence = w.m_pageSequence;
+    PageSequence *sequence = w.pageSequence();
     if (!sequence)
         return;
     Page *target = sequence->pageAt(reference);
@@ -143,12 +201,13 @@ bool LayoutComposer::layOnto(Page *target, const QString &fileName)
     target->deleteContainers();
 
     const QList<Container *> boxes = layout.containers();
+    QList<PlacementResult> placed;
     for (Container *box : boxes) {
         target->addContainer(box);
         if (box->isClipart() || box->isText() || photos.isEmpty())
             continue;
         const QPair<QString, QString> photo = photos.takeFirst();
-        box->setImage(photo.first, false, false, false, &w, false, photo.second);
+        placed.append(box->setImage(photo.first, false, false, false, &w, false, photo.second));
     }
 
     target->setBackgroundColor(layout.backgroundColor());
@@ -165,12 +224,14 @@ bool LayoutComposer::layOnto(Page *target, const QString &fileName)
     target->setHighestZ(layout.highestZ());
     target->setLowestZ(layout.lowestZ());
     target->update();
+    // A photo that could not move into its new box is said, not left out silently.
+    PlacementResult::tellSummary(placed, &w);
     return true;
 }
 
 void LayoutComposer::selectBackground(bool colour)
 {
-    PageSequence *sequence = w.m_pageSequence;
+    PageSequence *sequence = w.pageSequence();
     // The cover is no album page: it keeps its background.
     if (!sequence || sequence->currentIndex() < 0)
         return;
@@ -189,10 +250,10 @@ void LayoutComposer::autocompose()
     ui.btnAuto->setCursor(Qt::WaitCursor);
     auto *splash = new QSplashScreen(QPixmap(QStringLiteral(":/images/splashAutocomponer.png")));
     splash->show();
-    showProgress(splash, progressText(QStringLiteral("Iniciando Autocompletar...")));
+    showProgress(*splash, progressText(QStringLiteral("Iniciando Autocompletar...")));
 
     QList<Container *> empty;
-    if (PageSequence *sequence = w.m_pageSequence) {
+    if (PageSequence *sequence = w.pageSequence()) {
         for (const QList<Page *> *pages : {&sequence->specialPages(), &sequence->pages()}) {
             for (Page *page : *pages) {
                 for (Container *box : page->containers()) {
@@ -203,10 +264,11 @@ void LayoutComposer::autocompose()
         }
     }
 
-    showProgress(splash, progressText(QStringLiteral("Ordenando Imagenes...")));
+    showProgress(*splash, progressText(QStringLiteral("Ordenando Imagenes...")));
     // What is placed right now: a photo taken out of its box since the marks were set is free.
     QSet<QString> placed;
-    for (const QString &name : std::as_const(w.m_usedPhotos)) {
+    const QStringList used = w.usedPhotos();
+    for (const QString &name : used) {
         if (!name.isEmpty())
             placed.insert(name.section(QLatin1Char('/'), -1));
     }
@@ -216,8 +278,8 @@ void LayoutComposer::autocompose()
         QDateTime created;
     };
     QList<Photo> photos;
-    if (w.m_pageSequence) {
-        for (SceneItem *item : w.m_photosScene->sceneItems()) {
+    if (w.pageSequence()) {
+        for (SceneItem *item : w.albumPhotoGallery()->sceneItems()) {
             const QString path = ThumberModel::localPathFromText(item->reference());
             if (path.isEmpty() || placed.contains(path.section(QLatin1Char('/'), -1)))
                 continue;
@@ -227,18 +289,21 @@ void LayoutComposer::autocompose()
     std::stable_sort(photos.begin(), photos.end(),
                      [](const Photo &a, const Photo &b) { return a.created < b.created; });
 
-    showProgress(splash, progressText(QStringLiteral("Asignando imagenes...")));
+    showProgress(*splash, progressText(QStringLiteral("Asignando imagenes...")));
     const int n = int(std::min(empty.size(), photos.size()));
+    QList<PlacementResult> results;
     for (int k = 0; k < n; ++k) {
         const QString name = photos.at(k).path.section(QLatin1Char('/'), -1);
-        showProgress(splash, progressText(QStringLiteral("Asignando imagenes...") + QString(6, QLatin1Char(' '))
+        showProgress(*splash, progressText(QStringLiteral("Asignando imagenes...") + QString(6, QLatin1Char(' '))
                                           + QString::number(100 * k / n) + QStringLiteral("%\n") + Blanks56
                                           + QStringLiteral("Imagen: ") + name));
-        empty.at(k)->setImage(photos.at(k).path, false, false, false, &w, false, QString());
+        results.append(empty.at(k)->setImage(photos.at(k).path, false, false, false, &w, false, QString()));
     }
 
     splash->close();
     delete splash;
+    // A photo that cannot be read leaves its box empty: one box says which, as a batch does.
+    PlacementResult::tellSummary(results, &w);
     w.refreshUsedPhotos();
     w.slotRefreshInfo();
     w.slotRefreshThumbs();
@@ -250,33 +315,31 @@ void LayoutComposer::autocompose()
 
 void LayoutComposer::chooseTheme()
 {
-    NewAlbumDialog *wizard = w.m_newAlbumDialog;
-    PageSequence *sequence = w.m_pageSequence;
+    NewAlbumDialog *wizard = w.newAlbumDialog();
+    PageSequence *sequence = w.pageSequence();
     if (!wizard || !sequence || !sequence->album())
         return;
-    Ui::DialogNewAlbum *form = wizard->form();
-    setThemeWidgetsEnabled(form, false);
-    form->btnCancelar->setEnabled(true);
+    wizard->setThemeChoice(true);
     wizard->albumClicked();
-    form->txtName->setText(sequence->album()->albumName);
+    wizard->setAlbumName(sequence->album()->albumName);
     QObject::disconnect(m_themeConnection);
-    m_themeConnection = QObject::connect(form->btnOk, &QPushButton::clicked, &w, &MainWindow::slotChangeTheme);
+    m_themeConnection = QObject::connect(wizard, &NewAlbumDialog::createClicked, &w, &MainWindow::slotChangeTheme);
     Dialogs::exec(wizard);
 }
 
 void LayoutComposer::changeTheme()
 {
-    if (NewAlbumDialog *wizard = w.m_newAlbumDialog)
-        setThemeWidgetsEnabled(wizard->form(), true);
+    if (NewAlbumDialog *wizard = w.newAlbumDialog())
+        wizard->setThemeChoice(false);
     QObject::disconnect(m_themeConnection);
     m_themeConnection = {};
     autocompose();
-    PageSequence *sequence = w.m_pageSequence;
+    PageSequence *sequence = w.pageSequence();
     if (!sequence || !sequence->album())
         return;
-    w.m_photosModel->clear();
-    w.m_photosModel->loadImageFolder(sequence->album()->albumFolder + QStringLiteral("/galleries"), 100, 80);
-    w.m_photosScene->rebuildFromModel(w.m_photosModel, 0);
+    w.albumPhotoModel()->clear();
+    w.albumPhotoModel()->loadImageFolder(sequence->album()->albumFolder + QStringLiteral("/galleries"), 100, 80);
+    w.albumPhotoGallery()->rebuildFromModel(w.albumPhotoModel(), 0);
 }
 
 void LayoutComposer::clearPhotoViewHint()

@@ -6,7 +6,6 @@
 #include "messageboxstyle.h"
 #include "pagenavigator.h"
 #include "photoexplorer.h"
-#include "ui_dialognewalbum.h"
 #include "ui_mainwindow.h"
 
 #include <albumpreviewdialog.h>
@@ -57,6 +56,8 @@
 #include <QSplashScreen>
 #include <QStatusBar>
 #include <QTimer>
+
+#include <algorithm>
 
 
 namespace Gui {
@@ -113,46 +114,14 @@ MainWindow::MainWindow(QWidget *parent)
     m_menu = new Menu();
 
     const QColor accent(QStringLiteral("#A0CC3A"));
-    m_pagesScene = new Scene(0, 0, ui->gvTemplateSequence->width(), ui->gvTemplateSequence->height(), 100, 80,
-                             10, 1, 1, false);
-    m_pagesScene->setSelectionStyle(10, accent, 0, 0, 0);
-    ui->gvTemplateSequence->setScene(m_pagesScene);
-    m_coversScene = new Scene(0, 0, ui->gvTemplateSequenceSpecial->width(), ui->gvTemplateSequenceSpecial->height(),
-                              100, 80, 10, 1, 1, false);
-    m_coversScene->setSelectionStyle(10, accent, 0, 0, 0);
-    ui->gvTemplateSequenceSpecial->setScene(m_coversScene);
-    m_layoutsScene = new Scene(0, 0, ui->gvLayouts->width(), ui->gvLayouts->height(), 100, 80, 10, 1, 1, false);
-    m_layoutsScene->setItemsDraggable(true);
-    ui->gvLayouts->setScene(m_layoutsScene);
-    m_backgroundsScene = new Scene(0, 0, ui->gvBackgrounds->width(), ui->gvBackgrounds->height(), 100, 80, 10, 1,
-                                   1, false);
-    m_backgroundsScene->setItemsDraggable(true);
-    ui->gvBackgrounds->setScene(m_backgroundsScene);
-
-    m_backgroundsModel = new ThumberModel(nullptr);
+    m_navigator->createStrips(accent);
+    m_composer->createGalleries();
     m_photosModel = new ThumberModel(nullptr);
-    m_layoutsModel = new ThumberModel(nullptr);
-    m_coversModel = new ThumberModel(nullptr);
-    m_pagesModel = new ThumberModel(nullptr);
-
-    connect(m_layoutsModel, &ThumberModel::signalRefreshWelcomeDialog, this, &MainWindow::slotRefreshSplash);
-    connect(m_backgroundsModel, &ThumberModel::signalRefreshWelcomeDialog, this, &MainWindow::slotRefreshSplash);
-    connect(m_pagesScene, &Scene::signalItemDoubleClicked, this, &MainWindow::slotLayoutDobleClicked);
-    connect(m_coversScene, &Scene::signalItemDoubleClicked, this, &MainWindow::slotLayoutSpecialDobleClicked);
-
-    m_backgroundsModel->Kind = ThumberModel::AlbumBackgrounds;
     m_photosModel->Kind = ThumberModel::AlbumPhotos;
-    m_layoutsModel->Kind = ThumberModel::Layouts;
-    m_coversModel->Kind = ThumberModel::CoverStrip;
-    m_pagesModel->Kind = ThumberModel::PageStrip;
 
     m_splash->showMessage(tr("\t\t  Cargando miniaturas..."), Qt::AlignLeft | Qt::AlignVCenter, Qt::white);
 
-    m_layoutsScene->rebuildFromModel(m_layoutsModel, 0);
-    ui->gvLayouts->setStyleSheet(m_layoutsScene->sceneItems().isEmpty()
-                                     ? QStringLiteral("background-image: url(:/images/infoPlantillas.png);"
-                                                      "background-position: center;background-repeat: no-repeat;")
-                                     : QString());
+    m_composer->showStartHint();
 
     m_splash->close();
     delete m_splash;
@@ -169,16 +138,7 @@ MainWindow::MainWindow(QWidget *parent)
     ui->gvFotos->setScene(m_photosScene);
     m_photosScene->rebuildFromModel(m_photosModel, 0);
 
-    m_explorerModel = new ThumberModel(nullptr);
-    m_explorerModel->Kind = ThumberModel::Explorer;
-    m_explorerScene = new Scene(0, 0, ui->gvImages->width() - 20, ui->gvImages->height() - 20, 133, 100, 30, 0, 0,
-                                false);
-    m_explorerScene->setMenu(m_menu);
-    m_explorerScene->setSelectionStyle(1, accent, 5, 3, 0);
-    m_explorerScene->setItemsDraggable(true);
-    ui->gvImages->setScene(m_explorerScene);
-    m_explorerScene->rebuildFromModel(m_explorerModel, 0);
-    connect(m_explorerScene, &Scene::signalItemDoubleClicked, this, [this] { slotEditImage(false); });
+    m_explorer->createGallery(m_menu, accent);
 
     slotLoadFileSystem(false);
 
@@ -213,7 +173,7 @@ MainWindow::MainWindow(QWidget *parent)
 MainWindow::~MainWindow()
 {
     // The worker hands thumbnails to this window: it ends first.
-    stopThumbnailWorker();
+    m_explorer->stopWorker();
     if (m_autosaveTimer)
         m_autosaveTimer->stop();
     // Views let go of their scenes, the album's pages go before the galleries, the galleries
@@ -229,12 +189,12 @@ MainWindow::~MainWindow()
     discardSequence(m_templateSequence);
     discardSequence(m_pageSequence);
     m_currentPage = nullptr;
-    for (Scene *scene : {m_pagesScene, m_coversScene, m_layoutsScene, m_backgroundsScene, m_photosScene,
-                         m_explorerScene, m_trashScene})
-        delete scene;
-    for (ThumberModel *model : {m_pagesModel, m_coversModel, m_layoutsModel, m_backgroundsModel, m_photosModel,
-                                m_explorerModel})
-        delete model;
+    m_explorer.reset();
+    m_composer.reset();
+    m_navigator.reset();
+    delete m_photosScene;
+    delete m_trashScene;
+    delete m_photosModel;
     delete m_menu;
     delete m_splash;
 }
@@ -254,6 +214,21 @@ void MainWindow::photoReleased(const QString &path)
 QString MainWindow::programsFolder() const
 {
     return Platform::programsDir();
+}
+
+Scene *MainWindow::photoExplorerGallery() const
+{
+    return m_explorer->gallery();
+}
+
+LoadMiniatures *MainWindow::thumbnailWorker() const
+{
+    return m_explorer->worker();
+}
+
+ThumberModel *MainWindow::photoExplorerModel() const
+{
+    return m_explorer->model();
 }
 
 void MainWindow::rebuildAlbumPhotoGallery()
@@ -330,14 +305,20 @@ QString MainWindow::configPath() const
     return m_appDir.absolutePath() + QStringLiteral("/config.cfg");
 }
 
-void MainWindow::setExitFunction(ExitFunction function)
+MainWindow::ScopedEnds::ScopedEnds(ExitFunction leaveLoop, ExitFunction exitProcess)
+    : m_leaveLoop(leaveLoopFunction())
+    , m_exitProcess(exitFunction())
 {
-    exitFunction() = std::move(function);
+    if (leaveLoop)
+        leaveLoopFunction() = std::move(leaveLoop);
+    if (exitProcess)
+        exitFunction() = std::move(exitProcess);
 }
 
-void MainWindow::setLeaveLoopFunction(ExitFunction function)
+MainWindow::ScopedEnds::~ScopedEnds()
 {
-    leaveLoopFunction() = std::move(function);
+    leaveLoopFunction() = std::move(m_leaveLoop);
+    exitFunction() = std::move(m_exitProcess);
 }
 
 void MainWindow::leaveEventLoop()
@@ -346,15 +327,6 @@ void MainWindow::leaveEventLoop()
         leaveLoopFunction()(0);
     else
         QCoreApplication::exit(0);
-}
-
-void MainWindow::stopThumbnailWorker()
-{
-    if (!m_thumbnailWorker)
-        return;
-    m_thumbnailWorker->stop();
-    delete m_thumbnailWorker;
-    m_thumbnailWorker = nullptr;
 }
 
 // --- closing ---
@@ -368,55 +340,28 @@ void MainWindow::closeEvent(QCloseEvent *event)
 
 void MainWindow::Quit()
 {
-    const QPixmap picture(QStringLiteral(":/images/warning.png"));
-    QMessageBox box;
-    box.setModal(true);
-    box.setLocale(locale());
-    box.setIconPixmap(picture);
-    box.setStandardButtons(QMessageBox::Save | QMessageBox::No | QMessageBox::Cancel);
-    box.setStyleSheet(MessageBoxStyle::sheet());
-    box.setWindowIcon(QIcon(QStringLiteral(":/images/logo.png")));
-    if (localeIsSpain(locale())) {
-        box.button(QMessageBox::Save)->setText(tr("Guardar"));
-        box.button(QMessageBox::No)->setText(tr("No Guardar"));
-        box.button(QMessageBox::Cancel)->setText(tr("Cancelar"));
-        box.setWindowTitle(tr("Guardar cambios"));
-        box.setText(tr("¿Desea guardar los cambios antes de cerrar?"));
-    } else {
-        box.setWindowTitle(tr("Save changes"));
-        box.setText(tr("Do you want to save the last change before quit?"));
-    }
-    box.adjustSize();
-    const int answer = Dialogs::exec(&box);
-    if (answer == QMessageBox::Save) {
-        if (!SaveAlbum()) {
-            // Ending now would lose the album: the user hears of it and the window stays.
-            logLine(QStringLiteral(" Error al guardar el album, Pelmora sigue abierto"));
-            messageBox(QStringLiteral(":/images/warning.png"), QMessageBox::Ok, QMessageBox::Ok,
-                       tr("Guardar cambios"),
-                       tr("No se ha podido guardar el álbum. Pelmora sigue abierto para que no pierda sus "
-                          "cambios."));
-            return;
-        }
-        logLine(QStringLiteral(" Cierre Pelmora"));
-        leaveEventLoop();
-    } else if (answer == QMessageBox::No) {
-        logLine(QStringLiteral(" Cierre Pelmora"));
-        leaveEventLoop();
-    }
+    if (!askSaveChanges(SaveQuestion::Closing))
+        return;
+    logLine(QStringLiteral(" Cierre Pelmora"));
+    leaveEventLoop();
 }
 
 void MainWindow::slotQuit()
 {
     logLine(QStringLiteral(" Cierre Pelmora"));
     leaveEventLoop();
+    endProcess(0);
+}
+
+void MainWindow::endProcess(int code)
+{
     // Nothing runs after this: what the log holds must be on disk first.
     DesignerLog::stop();
     if (exitFunction()) {
-        exitFunction()(0);
+        exitFunction()(code);
         return;
     }
-    Platform::exitNow(0);
+    Platform::exitNow(code);
 }
 
 void MainWindow::endAfterHandOver()
@@ -577,10 +522,10 @@ void MainWindow::slotChangeTabToExplorar(int tab)
         } else {
             logLine(QStringLiteral(" Pelmora - Modo componer"));
             m_ignoreTabChange = true;
-            stopThumbnailWorker();
+            m_explorer->stopWorker();
             side->setCurrentIndex(1);
             ui->CentralTabWidget->setCurrentIndex(1);
-            m_explorerScene->clearSelection();
+            m_explorer->gallery()->clearSelection();
             m_photosScene->clearSelection();
             side->setCurrentIndex(1);
             side->setTabText(0, tr("Añadir fotos"));
@@ -680,13 +625,6 @@ void MainWindow::slotRefreshInfo()
     ui->txtPhotos_3->setText(QString::number(info.photosLoaded));
     ui->txtPhotos->setText(QString::number(info.notPlaced()) + QStringLiteral(" / ")
                            + QString::number(info.pictureBoxes));
-
-    // The placed photos, afresh from the boxes.
-    m_usedPhotos.clear();
-    for (const Container *box : pictureBoxes()) {
-        if (!box->isEmpty() && !box->photoPath().isEmpty())
-            m_usedPhotos.append(box->photoPath());
-    }
 
     const QUrl address = widgetAddress(endpoints().widgetUrl(), m_productId, Config::readProviderId(configPath()),
                                        info);
@@ -907,9 +845,9 @@ void MainWindow::slotPedirAlbum()
 
 namespace {
 
-// The characters the wizard's name message lists; with a plain path component they are refused
-// before any folder is touched.
-const QString RefusedNameCharacters = QStringLiteral("|@#~€¬?¿=)(/&%$·\"!\\");
+// The characters the wizard's name message lists, as it lists them (")" twice); with a plain path
+// component they are refused before any folder is touched.
+const QString RefusedNameCharacters = QStringLiteral("|@#~€¬?¿=)(/&%$·\"!)\\");
 
 bool acceptableAlbumName(const QString &name)
 {
@@ -1042,67 +980,62 @@ void MainWindow::showCopiesProgress(int made, int total)
 
 void MainWindow::pageCopiesMade(Page *page)
 {
-    if (!m_pageSequence || !page)
-        return;
-    ThumberModel *model = m_pagesModel;
-    Scene *strip = m_pagesScene;
-    int row = int(m_pageSequence->pages().indexOf(page));
-    if (row < 0) {
-        model = m_coversModel;
-        strip = m_coversScene;
-        row = int(m_pageSequence->specialPages().indexOf(page));
-    }
-    if (row < 0 || row >= model->rowCount())
-        return;
-    const QPixmap thumbnail = ThumberModel::renderPage(page, 0.1, 0.1, true, false, false);
-    model->setPixmap(row, thumbnail);
-    if (SceneItem *item = strip->sceneItems().value(row, nullptr)) {
-        const QSize cell = item->rect().size().toSize();
-        item->setPixmap(thumbnail.width() > cell.width() || thumbnail.height() > cell.height()
-                            ? thumbnail.scaled(cell, Qt::KeepAspectRatio, Qt::FastTransformation)
-                            : thumbnail);
-    }
+    m_navigator->redrawPage(page);
 }
 
 void MainWindow::NewFromTemplate(bool first)
 {
-    auto *dialog = new NewAlbumDialog(this, m_appDir.absolutePath(), [this] {
+    NewAlbumDialog::WindowCalls calls;
+    calls.saveOpenAlbum = [this] {
         if (m_pageSequence)
             SaveAlbum();
-    });
+    };
+    calls.openSite = [this] { webPelmora(); };
+    auto *dialog = new NewAlbumDialog(this, m_appDir.absolutePath(), calls);
     // A wizard left from an earlier request goes once its own run has ended.
     if (m_newAlbumDialog)
         m_newAlbumDialog->deleteLater();
     m_newAlbumDialog = dialog;
-    Ui::DialogNewAlbum *form = dialog->form();
-    connect(form->btnNewStyles, &QPushButton::clicked, this, [this] { slotOpenStyles(); });
-    form->btnNewStyles->hide();
+    connect(dialog, &NewAlbumDialog::newStylesClicked, this, [this] { slotOpenStyles(); });
+    dialog->setNewStylesShown(false);
     connect(dialog, &NewAlbumDialog::slotDownloadStyles, this, &MainWindow::slotOpenStyles);
     if (first) {
-        form->btnCancelar->setText(tr("Salir"));
-        connect(form->btnCancelar, &QPushButton::clicked, this, &MainWindow::slotQuit);
+        dialog->offerQuit(tr("Salir"));
+        connect(dialog, &NewAlbumDialog::quitClicked, this, &MainWindow::slotQuit);
         dialog->setClosable(false);
     } else {
-        askSaveChanges();
+        // An album that could not be saved stays open: no wizard.
+        if (!askSaveChanges(SaveQuestion::Replacing)) {
+            m_newAlbumDialog = nullptr;
+            dialog->deleteLater();
+            return;
+        }
         dialog->setClosable(true);
     }
-    connect(form->btnOk, &QPushButton::clicked, this, &MainWindow::slotSelectTemplateAccepted);
+    connect(dialog, &NewAlbumDialog::createClicked, this, &MainWindow::slotSelectTemplateAccepted);
     connect(dialog, &QDialog::accepted, this, &MainWindow::slotSelectTemplateAccepted);
-    connect(form->btnOpen, &QPushButton::clicked, this, &MainWindow::LoadAlbum);
+    // Its own question was asked as it opened: opening from it asks none.
+    connect(dialog, &NewAlbumDialog::openClicked, this, [this] { loadAlbum(false); });
     Dialogs::exec(dialog);
 }
 
-void MainWindow::askSaveChanges()
+bool MainWindow::askSaveChanges(SaveQuestion question)
 {
+    const bool closing = question == SaveQuestion::Closing;
     QMessageBox box;
+    box.setModal(true);
     box.setLocale(locale());
     box.setIconPixmap(QPixmap(QStringLiteral(":/images/warning.png")));
-    box.setStandardButtons(QMessageBox::Save | QMessageBox::No);
+    box.setStandardButtons(closing ? QMessageBox::Save | QMessageBox::No | QMessageBox::Cancel
+                                   : QMessageBox::Save | QMessageBox::No);
     box.setStyleSheet(MessageBoxStyle::sheet());
-    box.setWindowIcon(QIcon(QStringLiteral(":/images/trayicon_normal.png")));
+    box.setWindowIcon(QIcon(closing ? QStringLiteral(":/images/logo.png")
+                                    : QStringLiteral(":/images/trayicon_normal.png")));
     if (localeIsSpain(locale())) {
         box.button(QMessageBox::Save)->setText(tr("Guardar"));
         box.button(QMessageBox::No)->setText(tr("No Guardar"));
+        if (closing)
+            box.button(QMessageBox::Cancel)->setText(tr("Cancelar"));
         box.setWindowTitle(tr("Guardar cambios"));
         box.setText(tr("¿Desea guardar los cambios antes de cerrar?"));
     } else {
@@ -1110,84 +1043,42 @@ void MainWindow::askSaveChanges()
         box.setText(tr("Do you want to save the last change before quit?"));
     }
     box.adjustSize();
-    if (Dialogs::exec(&box) == QMessageBox::Save)
-        SaveAlbum();
+    const int answer = Dialogs::exec(&box);
+    if (answer == QMessageBox::Save) {
+        if (SaveAlbum())
+            return true;
+        // The save has said why (or its dialog was cancelled); going on would lose the album.
+        logLine(QStringLiteral(" El album no se ha guardado, sigue abierto"));
+        return false;
+    }
+    // Cancel, Escape or the title bar's button keep the designer as it was.
+    return !closing || answer == QMessageBox::No;
 }
+
+// What the wizard's choice makes: checked and read before anything changes.
+struct MainWindow::AlbumChoice
+{
+    QString name;
+    int albumPages = 0;
+    std::unique_ptr<AlbumData> record;
+    QString styleFolder;
+    QString folder;
+};
 
 void MainWindow::slotSelectTemplateAccepted()
 {
     NewAlbumDialog *wizard = m_newAlbumDialog;
     if (!wizard)
         return;
-    Ui::DialogNewAlbum *form = wizard->form();
-    logLine(QStringLiteral(" Nuevo álbum - Template ") + form->cmbTipo->currentText());
-
-    if (form->txtName->text().isEmpty()) {
-        messageBox(QStringLiteral(":/images/info.png"), QMessageBox::Ok, QMessageBox::Ok, tr("El álbum no tiene nombre"),
-                   tr("Por favor, indique un nombre para el álbum que va a crear."));
+    logLine(QStringLiteral(" Nuevo álbum - Template ") + wizard->chosenStyle());
+    AlbumChoice choice;
+    if (!readAlbumChoice(*wizard, choice))
         return;
-    }
-    form->txtName->setText(form->txtName->text().toLower());
-    const QString name = form->txtName->text();
-    // The name becomes a folder under the albums folder: it is checked before any folder is touched.
-    if (!acceptableAlbumName(name)) {
-        messageBox(QStringLiteral(":/images/warning.png"), QMessageBox::Ok, QMessageBox::Ok, tr("Nombre incorrecto"),
-                   refusedNameText());
-        return;
-    }
-    // A page count that gives no album page makes no album.
-    const int albumPages = form->cmbPags->currentText().toInt() / 2;
-    if (albumPages < 1) {
-        messageBox(QStringLiteral(":/images/warning.png"), QMessageBox::Ok, QMessageBox::Ok,
-                   tr("Número de páginas incorrecto"), tr("Por favor, elija el número de páginas del álbum."));
-        return;
-    }
-
-    // The style and its template are checked, and the template read, before anything changes.
-    auto stopHidden = [&](const QString &title, const QString &text) {
-        wizard->setClosable(true);
-        wizard->hide();
-        wizard->repaint();
-        repaint();
-        Dialogs::message(this, QMessageBox::Warning, title, text, QMessageBox::Ok);
-    };
-    const QString style = form->cmbTipo->currentText();
-    if (style.isEmpty()) {
-        stopHidden(tr("No template selected"), tr("Please, select a valid template before continue."));
-        return;
-    }
-    // Styles are made on Windows: the style's own part of the path may differ in case.
-    const QString templateFile = Platform::resolveCaseInsensitive(m_appDir.absolutePath() + QStringLiteral("/templates"),
-                                                                  style + QStringLiteral("/template.pmd"));
-    if (templateFile.isEmpty() || !QFileInfo(templateFile).isFile()) {
-        stopHidden(tr("Template not found"), tr("The template selected was not found in the directory."));
-        return;
-    }
-    std::unique_ptr<AlbumData> record(AlbumFile::read(templateFile));
-    if (!record) {
-        stopHidden(tr("Template not found"), tr("The template selected could not be read."));
-        return;
-    }
-    const QString styleFolder = QFileInfo(templateFile).absolutePath();
-
-    const QString albumsFolder = Storage::userDataPath(QStringLiteral("albums"));
-    const QString albumFolder = albumsFolder + QLatin1Char('/') + name;
-    if (QFileInfo::exists(albumFolder)) {
-        const int answer = messageBox(QStringLiteral(":/images/warning.png"), QMessageBox::Yes | QMessageBox::No,
-                                      QMessageBox::No, tr("Este álbum ya existe"),
-                                      tr("El nombre que has escrito para este álbum ya existe.\n"
-                                         "¿Quieres reemplazar el álbum existente?"));
-        if (answer != QMessageBox::Yes) {
-            form->txtName->clear();
-            return;
+    if (QFileInfo::exists(choice.folder)) {
+        if (replaceExistingAlbum(*wizard, choice.folder)) {
+            choice.record.reset();
+            slotSelectTemplateAccepted();
         }
-        if (Storage::removeFolder(QDir(albumFolder))) {
-            // The open album's folder may be the current one; leave it and try again.
-            QDir::setCurrent(QDir::tempPath());
-            Storage::removeFolder(QDir(albumFolder));
-        }
-        record.reset();
-        slotSelectTemplateAccepted();
         return;
     }
 
@@ -1196,46 +1087,130 @@ void MainWindow::slotSelectTemplateAccepted()
     wizard->hide();
     wizard->repaint();
     repaint();
-
-    openSplash();
-    splashMessage(m_splash, QStringLiteral("Cargando Plantilla..."));
-
-    // The open album closes; its question was asked when the wizard opened.
-    m_pagesModel->clear();
-    m_coversModel->clear();
-    m_pagesScene->clearAll();
-    m_coversScene->clearAll();
-    discardSequence(m_pageSequence);
-    m_usedPhotos.clear();
-
-    AlbumData *R = record.release();
-    QGraphicsScene *scene = newPageScene(R->pageWidth, R->pageHeight);
-    m_templateSequence = new PageSequence(R->pageWidth, R->pageHeight);
-    m_templateSequence->setScene(scene);
-    ui->graphicsView->setScene(scene);
-    splashMessage(m_splash, tr("Leyendo informacion de la plantilla..."));
-    m_templateSequence->loadAlbum(R, this);
-    splashMessage(m_splash, tr("Tratando informacion de la plantilla..."));
-
-    R->albumName = name;
-    R->albumFolder = albumFolder;
-
-    if (!QDir().mkdir(albumFolder)) {
-        closeSplash();
-        discardSequence(m_templateSequence);
+    // The open album stays open until the new one is made, written and opened: its question was
+    // asked when the wizard opened, and any failure on the way leaves it as it was.
+    if (!QDir().mkdir(choice.folder)) {
         messageBox(QStringLiteral(":/images/warning.png"), QMessageBox::Ok, QMessageBox::Ok, tr("Nombre incorrecto"),
                    refusedNameText());
         wizard->show();
         return;
     }
-    QDir::setCurrent(albumFolder);
-    Storage::copyFolder(styleFolder, albumFolder);
-    QDir album(albumFolder);
+    const QString previousFolder = QDir::currentPath();
+    const QString albumFile = choice.folder + QStringLiteral("/album.pmx");
+    if (!writeAlbumFromTemplate(*wizard, choice, albumFile)) {
+        reportSaveFailure(albumFile);
+        // Nothing of the user's is in the folder made a moment ago.
+        QDir::setCurrent(previousFolder);
+        Storage::removeFolder(QDir(choice.folder));
+        wizard->show();
+        return;
+    }
+    if (!openAlbum(albumFile)) {
+        QDir::setCurrent(previousFolder);
+        wizard->show();
+        return;
+    }
+    m_pageSequence->showCurrentPage();
+    showTip(1);
+    m_newAlbumDialog = nullptr;
+    wizard->deleteLater();
+    slotChangeTabToComponer();
+}
+
+bool MainWindow::readAlbumChoice(NewAlbumDialog &wizard, AlbumChoice &choice)
+{
+    if (wizard.albumName().isEmpty()) {
+        messageBox(QStringLiteral(":/images/info.png"), QMessageBox::Ok, QMessageBox::Ok, tr("El álbum no tiene nombre"),
+                   tr("Por favor, indique un nombre para el álbum que va a crear."));
+        return false;
+    }
+    wizard.setAlbumName(wizard.albumName().toLower());
+    choice.name = wizard.albumName();
+    // The name becomes a folder under the albums folder: it is checked before any folder is touched.
+    if (!acceptableAlbumName(choice.name)) {
+        messageBox(QStringLiteral(":/images/warning.png"), QMessageBox::Ok, QMessageBox::Ok, tr("Nombre incorrecto"),
+                   refusedNameText());
+        return false;
+    }
+    // A page count that gives no album page makes no album.
+    choice.albumPages = wizard.chosenPageCount() / 2;
+    if (choice.albumPages < 1) {
+        messageBox(QStringLiteral(":/images/warning.png"), QMessageBox::Ok, QMessageBox::Ok,
+                   tr("Número de páginas incorrecto"), tr("Por favor, elija el número de páginas del álbum."));
+        return false;
+    }
+
+    // The style and its template are checked, and the template read, before anything changes.
+    const auto stopHidden = [&](const QString &title, const QString &text) {
+        wizard.setClosable(true);
+        wizard.hide();
+        wizard.repaint();
+        repaint();
+        Dialogs::message(this, QMessageBox::Warning, title, text, QMessageBox::Ok);
+        return false;
+    };
+    const QString style = wizard.chosenStyle();
+    if (style.isEmpty())
+        return stopHidden(tr("No template selected"), tr("Please, select a valid template before continue."));
+    // Styles are made on Windows: the style's own part of the path may differ in case.
+    const QString templateFile = Platform::resolveCaseInsensitive(m_appDir.absolutePath() + QStringLiteral("/templates"),
+                                                                  style + QStringLiteral("/template.pmd"));
+    if (templateFile.isEmpty() || !QFileInfo(templateFile).isFile())
+        return stopHidden(tr("Template not found"), tr("The template selected was not found in the directory."));
+    choice.record.reset(AlbumFile::read(templateFile));
+    if (!choice.record)
+        return stopHidden(tr("Template not found"), tr("The template selected could not be read."));
+    choice.styleFolder = QFileInfo(templateFile).absolutePath();
+    choice.folder = Storage::userDataPath(QStringLiteral("albums")) + QLatin1Char('/') + choice.name;
+    return true;
+}
+
+bool MainWindow::replaceExistingAlbum(NewAlbumDialog &wizard, const QString &albumFolder)
+{
+    const int answer = messageBox(QStringLiteral(":/images/warning.png"), QMessageBox::Yes | QMessageBox::No,
+                                  QMessageBox::No, tr("Este álbum ya existe"),
+                                  tr("El nombre que has escrito para este álbum ya existe.\n"
+                                     "¿Quieres reemplazar el álbum existente?"));
+    if (answer != QMessageBox::Yes) {
+        wizard.setAlbumName(QString());
+        return false;
+    }
+    if (Storage::removeFolder(QDir(albumFolder))) {
+        // The open album's folder may be the current one; leave it and try again.
+        QDir::setCurrent(QDir::tempPath());
+        Storage::removeFolder(QDir(albumFolder));
+    }
+    return true;
+}
+
+void MainWindow::fillAlbumFolder(const AlbumChoice &choice)
+{
+    QDir::setCurrent(choice.folder);
+    Storage::copyFolder(choice.styleFolder, choice.folder);
+    QDir album(choice.folder);
     album.mkdir(QStringLiteral("galleries"));
     album.mkdir(QStringLiteral("containers"));
     album.mkpath(QStringLiteral("containers/snapshoot"));
     for (const char *folder : {"containers", "layouts", "backgrounds", "borders", "galleries", "cliparts"})
-        Platform::hideFolder(albumFolder + QLatin1Char('/') + QLatin1String(folder));
+        Platform::hideFolder(choice.folder + QLatin1Char('/') + QLatin1String(folder));
+}
+
+bool MainWindow::writeAlbumFromTemplate(NewAlbumDialog &wizard, AlbumChoice &choice, const QString &albumFile)
+{
+    openSplash();
+    splashMessage(m_splash, QStringLiteral("Cargando Plantilla..."));
+    fillAlbumFolder(choice);
+
+    // The template's boxes and backgrounds are the new album's: its folder holds the style now.
+    AlbumData *R = choice.record.release();
+    R->albumName = choice.name;
+    R->albumFolder = choice.folder;
+    QGraphicsScene *scene = newPageScene(R->pageWidth, R->pageHeight);
+    m_templateSequence = new PageSequence(R->pageWidth, R->pageHeight);
+    m_templateSequence->setScene(scene);
+    splashMessage(m_splash, tr("Leyendo informacion de la plantilla..."));
+    m_templateSequence->loadAlbum(R, this);
+    splashMessage(m_splash, tr("Tratando informacion de la plantilla..."));
 
     // The album's own sequence takes the template's record; the template's pages are the
     // sources of its pages.
@@ -1245,52 +1220,63 @@ void MainWindow::slotSelectTemplateAccepted()
         page->hide();
     auto *sequence = new PageSequence(R->pageWidth, R->pageHeight);
     sequence->setAlbum(m_templateSequence->takeAlbum());
-    R->sourceFolder = styleFolder;
+    R->sourceFolder = choice.styleFolder;
     sequence->setScene(scene);
-    sequence->setFilePath(albumFolder + QStringLiteral("/album.pmx"));
-    m_pageSequence = sequence;
+    sequence->setFilePath(albumFile);
+    addTemplateCovers(sequence, choice.folder);
+    addTemplatePages(sequence, choice.albumPages);
+    lockTemplateBoxes(sequence);
+    R->minPages = wizard.smallestPageCount();
+    R->maxPages = wizard.largestPageCount();
 
-    for (PageData *special : std::as_const(R->specialPages)) {
+    const bool written = writeAlbum(sequence, albumFile);
+    // What was built is only the file's source: the album opens from the file, as any other.
+    discardUnopened(sequence);
+    discardUnopened(m_templateSequence);
+    closeSplash();
+    return written;
+}
+
+void MainWindow::addTemplateCovers(PageSequence *sequence, const QString &albumFolder)
+{
+    for (PageData *special : std::as_const(sequence->album()->specialPages)) {
         const int before = int(sequence->specialPages().size());
         sequence->addSpecialPage(special->pageMode);
-        if (sequence->specialPages().size() > before)
-            sequence->specialPages().last()->loadPageData(special, this);
-    }
-    if (!R->templatePages.isEmpty()) {
-        for (int i = 0; i < albumPages; ++i) {
-            const TemplatePageData *t = R->templatePages.at(i % R->templatePages.size());
-            Page *source = m_templateSequence->pageAt(t->layoutid);
-            if (!source) {
-                Dialogs::message(this, QMessageBox::Warning, tr("Reference not found"),
-                                 tr("The reference to a page was not found in the template: ")
-                                     + QString::number(t->layoutid),
-                                 QMessageBox::Ok);
-                continue;
-            }
-            sequence->appendCopyOf(source);
-            Page *page = sequence->pages().last();
-            if (t->backgroundcolor.isValid())
-                page->setBackgroundColor(t->backgroundcolor);
-            const QString backgroundName = source->backgroundName();
-            page->setBackgroundName(backgroundName);
-            if (backgroundName.isEmpty())
-                continue;
-            if (!Platform::isPlainPathComponent(backgroundName)) {
-                qWarning("Template background skipped, not a plain file name: %s", qUtf8Printable(backgroundName));
-                continue;
-            }
-            const QString backgrounds = albumFolder + QStringLiteral("/backgrounds");
-            const QString snapshot = backgrounds + QStringLiteral("/snapshoot/") + backgroundName;
-            QImage picture(snapshot);
-            if (picture.isNull()) {
-                const QString file = Platform::findFileCaseInsensitive(backgrounds, backgroundName);
-                picture = Page::scaledBackground(QImage(file), int(page->rect().width()), int(page->rect().height()));
-                if (!picture.isNull())
-                    CachedCopy::write(picture, snapshot, albumFolder);
-            }
-            page->setCachedBackground(picture);
+        if (sequence->specialPages().size() > before) {
+            Page *cover = sequence->specialPages().last();
+            cover->setBoxFolder(albumFolder);
+            cover->loadPageData(special, this);
         }
     }
+}
+
+void MainWindow::addTemplatePages(PageSequence *sequence, int albumPages)
+{
+    const QList<TemplatePageData *> &templatePages = sequence->album()->templatePages;
+    if (templatePages.isEmpty())
+        return;
+    for (int i = 0; i < albumPages; ++i) {
+        const TemplatePageData *t = templatePages.at(i % templatePages.size());
+        Page *source = m_templateSequence->pageAt(t->layoutid);
+        if (!source) {
+            Dialogs::message(this, QMessageBox::Warning, tr("Reference not found"),
+                             tr("The reference to a page was not found in the template: ")
+                                 + QString::number(t->layoutid),
+                             QMessageBox::Ok);
+            continue;
+        }
+        sequence->appendCopyOf(source);
+        Page *page = sequence->pages().last();
+        if (t->backgroundcolor.isValid())
+            page->setBackgroundColor(t->backgroundcolor);
+        // The album opens from its file: the pages' background copies still missing are made
+        // then, with the other missing copies, on the decoding threads.
+        page->setBackgroundName(source->backgroundName());
+    }
+}
+
+void MainWindow::lockTemplateBoxes(PageSequence *sequence)
+{
     for (const QList<Page *> *pages : {&sequence->pages(), &sequence->specialPages()}) {
         for (Page *page : *pages) {
             for (Container *box : page->containers()) {
@@ -1304,26 +1290,17 @@ void MainWindow::slotSelectTemplateAccepted()
                 page->setIndex(page->number());
         }
     }
-    R->minPages = form->cmbPags->itemText(0).toInt();
-    R->maxPages = form->cmbPags->itemText(form->cmbPags->count() - 1).toInt();
-
-    SaveAlbum();
-    closeSplash();
-    discardSequence(m_templateSequence);
-
-    if (openAlbum(sequence->filePath()))
-        m_pageSequence->showCurrentPage();
-
-    showTip(1);
-    m_newAlbumDialog = nullptr;
-    wizard->deleteLater();
-    slotChangeTabToComponer();
 }
 
 void MainWindow::LoadAlbum()
 {
-    if (!m_newAlbumDialog)
-        askSaveChanges();
+    loadAlbum(true);
+}
+
+void MainWindow::loadAlbum(bool askFirst)
+{
+    if (askFirst && !askSaveChanges(SaveQuestion::Replacing))
+        return;
     const QString path = askAlbumFileName();
     repaint();
     // The wizard goes only once the album is open: an unreadable file leaves it for another try.
@@ -1344,77 +1321,104 @@ QString MainWindow::askAlbumFileName()
         this, tr("Open Album"), Storage::userDataPath(QStringLiteral("albums")), tr("Album files (*.pmx)")));
 }
 
+namespace {
+
+// The page counts an album may have: a damaged file beyond them would ask for scenes no machine
+// holds (a page side beyond CachedCopy::MaxSide likewise).
+constexpr int MaxAlbumPages = 10000;
+
+// What makes a record no album the window can show; empty when it is one.
+QString unusableAlbum(const AlbumData &album)
+{
+    if (album.pages.isEmpty())
+        return QStringLiteral("sin paginas");
+    if (album.pages.size() > MaxAlbumPages)
+        return QStringLiteral("demasiadas paginas");
+    if (std::none_of(album.specialPages.cbegin(), album.specialPages.cend(),
+                     [](const PageData *page) { return page->pageMode == 1; }))
+        return QStringLiteral("sin portada");
+    const auto side = [](int length) { return length >= 1 && length <= CachedCopy::MaxSide; };
+    if (!side(album.pageWidth) || !side(album.pageHeight))
+        return QStringLiteral("tamaño de pagina fuera de rango");
+    return QString();
+}
+
+} // namespace
+
+PageSequence *MainWindow::buildAlbum(const QString &path)
+{
+    std::unique_ptr<AlbumData> A(AlbumFile::read(path));
+    const QString problem = A ? unusableAlbum(*A) : QStringLiteral("no se puede leer");
+    if (!problem.isEmpty()) {
+        logLine(QStringLiteral(" Error al abrir el album (") + problem + QStringLiteral("): ") + path);
+        return nullptr;
+    }
+    A->albumFolder = path.left(path.lastIndexOf(QLatin1Char('/')));
+    A->albumName = A->albumFolder.section(QLatin1Char('/'), -1);
+
+    auto *sequence = new PageSequence(A->pageWidth, A->pageHeight);
+    sequence->setScene(newPageScene(A->pageWidth, A->pageHeight));
+    sequence->setFilePath(path);
+    sequence->loadAlbum(A.release(), this);
+    if (sequence->specialPages().isEmpty() || sequence->pages().isEmpty()) {
+        logLine(QStringLiteral(" Error al abrir el album (sin portada o sin paginas): ") + path);
+        discardUnopened(sequence);
+        return nullptr;
+    }
+    return sequence;
+}
+
+void MainWindow::discardUnopened(PageSequence *&sequence)
+{
+    // Its boxes never counted among the open album's placed photos: they take none away.
+    for (const QList<Page *> *pages : {&sequence->pages(), &sequence->specialPages()})
+        for (Page *page : *pages)
+            for (Container *box : page->containers())
+                box->setCountsInUsedPhotos(false);
+    discardSequence(sequence);
+}
+
 bool MainWindow::openAlbum(QString path)
 {
     BusyWithAlbum busy(m_albumBusy);
     update();
     openSplash();
+    splashMessage(m_splash, tr("Preparando el album..."));
 
-    // The file is read before anything of the open album is cleared.
-    AlbumData *A = AlbumFile::read(path);
-    if (!A || A->pages.isEmpty() || A->specialPages.isEmpty()) {
-        delete A;
+    // The new album is read and built whole before anything of the open one is cleared.
+    PageSequence *sequence = buildAlbum(path);
+    if (!sequence) {
         closeSplash();
-        logLine(QStringLiteral(" Error al abrir el album: ") + path);
         messageBox(QStringLiteral(":/images/warning.png"), QMessageBox::Ok, QMessageBox::Ok, tr("Abrir álbum"),
                    tr("No se ha podido leer el álbum:\n") + QDir::toNativeSeparators(path));
         return false;
     }
+    AlbumData *A = sequence->album();
 
     m_usedPhotos.clear();
-    m_pagesModel->clear();
-    m_coversModel->clear();
+    m_navigator->clearStrips();
     m_photosModel->clear();
-    m_pagesScene->clearAll();
-    m_coversScene->clearAll();
-
-    A->albumFolder = path.left(path.lastIndexOf(QLatin1Char('/')));
-    A->albumName = A->albumFolder.section(QLatin1Char('/'), -1);
 
     discardSequence(m_pageSequence);
-    auto *sequence = new PageSequence(A->pageWidth, A->pageHeight);
-    splashMessage(m_splash, tr("Preparando el album..."));
-    QGraphicsScene *scene = newPageScene(A->pageWidth, A->pageHeight);
-    ui->graphicsView->setScene(scene);
-    sequence->setScene(scene);
-    sequence->setFilePath(path);
+    ui->graphicsView->setScene(sequence->scene());
     m_pageSequence = sequence;
-    sequence->loadAlbum(A, this);
     followCopies(sequence);
     sequence->setCurrentIndex(-1);
     m_currentIndex = -1;
     sequence->showCurrentPage();
 
-    m_backgroundsModel->clear();
-    m_backgroundsModel->loadBackgrounds(A, this);
-    m_backgroundsScene->rebuildFromModel(m_backgroundsModel, 0);
-    ui->gvBackgrounds->setStyleSheet(m_backgroundsScene->sceneItems().isEmpty()
-                                         ? QStringLiteral("background-image: url(:/images/infoFondos.png);"
-                                                          "background-position: center;background-repeat: no-repeat;")
-                                         : QString());
+    m_composer->showBackgrounds(A);
 
     splashMessage(m_splash, tr("Generando la secuencia de paginas..."));
     // pages whose copies are still being made are drawn again when they are (pageCopiesMade)
-    auto addStrip = [](ThumberModel *model, Page *page, const QString &url, const QString &caption) {
-        const CopyMaker::ShowPending pending;
-        const QPixmap thumbnail = ThumberModel::renderPage(page, 0.1, 0.1, true, false, false);
-        model->appendRow(thumbnail.copy(), caption, QUrl(url));
-    };
-    for (Page *page : sequence->pages()) {
-        const int n = page->number();
-        addStrip(m_pagesModel, page, QStringLiteral("albumPage:") + QString::number(n),
-                 QString::number(2 * n - 1) + QString(9, QLatin1Char(' ')) + QString::number(2 * n));
-    }
-    for (Page *page : sequence->specialPages())
-        addStrip(m_coversModel, page, QStringLiteral("specialReference:") + QString::number(page->number()),
-                 QStringLiteral("Portada"));
-    m_pagesScene->rebuildFromModel(m_pagesModel, 0);
-    m_coversScene->rebuildFromModel(m_coversModel, 0);
+    m_navigator->fillStrips();
     for (const QList<Page *> *pages : {&sequence->pages(), &sequence->specialPages()}) {
         for (Page *page : *pages) {
             for (Container *box : page->containers()) {
                 box->setBlocked(true);
-                m_usedPhotos.append(box->photoPath());
+                // One entry per picture placed, as every later placement adds one.
+                if (!box->photoPath().isEmpty())
+                    m_usedPhotos.append(box->photoPath());
                 box->computeQuality();
             }
         }
@@ -1440,14 +1444,7 @@ bool MainWindow::openAlbum(QString path)
     slotRefreshList();
     updateCurrentPage();
 
-    ui->cmbNumImgLayout->clear();
-    m_layoutCategories.clear();
-    const QDir layouts(A->albumFolder + QStringLiteral("/layouts"));
-    for (const QString &category : layouts.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name))
-        m_layoutCategories.append(category);
-    ui->cmbNumImgLayout->addItem(QStringLiteral("portadas"));
-    ui->cmbNumImgLayout->setCurrentIndex(0);
-    slotLayoutFilterChanged();
+    m_composer->loadCategories(A->albumFolder);
 
     for (QGraphicsView *view : {ui->gvLayouts, ui->gvFotos, ui->gvTemplateSequence, ui->gvBackgrounds})
         view->horizontalScrollBar()->setValue(1);
@@ -1457,8 +1454,13 @@ bool MainWindow::openAlbum(QString path)
 
 bool MainWindow::writeOpenAlbum(const QString &path)
 {
-    m_pageSequence->syncToAlbum();
-    return AlbumFile::write(path, m_pageSequence->album());
+    return writeAlbum(m_pageSequence, path);
+}
+
+bool MainWindow::writeAlbum(PageSequence *sequence, const QString &path)
+{
+    sequence->syncToAlbum();
+    return AlbumFile::write(path, sequence->album());
 }
 
 bool MainWindow::SaveAlbum()

@@ -22,7 +22,6 @@
 #include <memory>
 
 class PageSequence;
-class QFileSystemModel;
 class QProgressBar;
 class QGraphicsScene;
 class QSplashScreen;
@@ -46,10 +45,6 @@ class Tremalo;
 class MainWindow : public QMainWindow, public MainWindowInterface
 {
     Q_OBJECT
-    // The window's parts that work on its form and members.
-    friend class PageNavigator;
-    friend class LayoutComposer;
-    friend class PhotoExplorer;
 
 public:
     explicit MainWindow(QWidget *parent = nullptr);
@@ -65,7 +60,7 @@ public:
     QString programsFolder() const override;
     Scene *albumPhotoGallery() const override { return m_photosScene; }
     ThumberModel *albumPhotoModel() const override { return m_photosModel; }
-    Scene *photoExplorerGallery() const override { return m_explorerScene; }
+    Scene *photoExplorerGallery() const override;
     Scene *trashGallery() const override { return m_trashScene; }
     void rebuildAlbumPhotoGallery() override;
     bool openCropDialog(Container *box, bool position) override;
@@ -76,13 +71,19 @@ public:
 
     // --- plain members ---
     void setCurrentPage(Page *page) { m_currentPage = page; }
+    // The open album's current index as last taken (pages from 0, the cover -1).
+    int currentIndex() const { return m_currentIndex; }
     // The tip window shown last, while it is open (a closed one frees itself).
     HelpDialog *currentTip() const { return m_helpDialog.data(); }
     void setCurrentTip(HelpDialog *tip) { m_helpDialog = tip; }
-    LoadMiniatures *thumbnailWorker() const { return m_thumbnailWorker; }
-    ThumberModel *photoExplorerModel() const { return m_explorerModel; }
+    LoadMiniatures *thumbnailWorker() const;
+    LayoutComposer &layoutComposer() const { return *m_composer; }
+    ThumberModel *photoExplorerModel() const;
     // The open album; the window owns it from here on (the previous one is deleted).
     void setPageSequence(PageSequence *sequence);
+
+    // Sets the zoom slider; when its value does not change the page view still takes it.
+    void setZoomSlider(int value);
 
     bool testMode() const { return m_testMode; }
     // The print service's addresses in the current mode.
@@ -97,10 +98,24 @@ public:
     void openUrl(const QString &address);
 
     // How the window leaves the event loop (the quit question) and ends the process at once
-    // (slotQuit); tests put their own in place. Empty restores the real one.
-    using ExitFunction = std::function<void(int)>;
-    static void setLeaveLoopFunction(ExitFunction function);
-    static void setExitFunction(ExitFunction function);
+    // (slotQuit, the wizard's compatibility warning). A test puts its own in place for as long as
+    // a ScopedEnds lives, and the ones before come back when it goes; an empty function keeps the
+    // one in place.
+    using ExitFunction = std::function<void(int code)>;
+    class ScopedEnds
+    {
+    public:
+        ScopedEnds(ExitFunction leaveLoop, ExitFunction exitProcess);
+        ~ScopedEnds();
+        ScopedEnds(const ScopedEnds &) = delete;
+        ScopedEnds &operator=(const ScopedEnds &) = delete;
+
+    private:
+        ExitFunction m_leaveLoop;
+        ExitFunction m_exitProcess;
+    };
+    // Ends the process at once with code, the log flushed first (or runs a test's end).
+    static void endProcess(int code);
 
 public slots:
     // --- start-up, closing, view controls, modes, test mode, information panel, links ---
@@ -187,10 +202,14 @@ public slots:
 
 public:
     // ===== Album creation, opening and saving =====
-    void askSaveChanges();
+    // The save question before the open album closes, whether or not one is open: Save writes
+    // it first; closing the program offers Cancel too. False when the caller must stop and keep
+    // the album: Cancel, or a save that failed (said once, by the save).
+    enum class SaveQuestion { Replacing, Closing };
+    bool askSaveChanges(SaveQuestion question);
     QString askAlbumFileName();
-    // False, with a message and the open album kept, when the file cannot be read or holds no
-    // cover or no page.
+    // False, with a message and the open album kept, when the file cannot be read or is no album
+    // the window can show: no cover or no page, or its sizes or page count out of range.
     bool openAlbum(QString path);
     // The wizard of the latest new-project request, while the window holds it.
     NewAlbumDialog *newAlbumDialog() const { return m_newAlbumDialog.data(); }
@@ -220,17 +239,39 @@ private:
     void closeSplash();
     // Deletes the sequence, then its page scene unless another sequence still shows it.
     void discardSequence(PageSequence *&sequence);
+    // The album file read and built whole, in a page scene of its own, not yet shown; null, with
+    // the reason logged, when the file cannot be read or is no album the window can show.
+    PageSequence *buildAlbum(const QString &path);
+    // Deletes a sequence that was built but never became the open album.
+    void discardUnopened(PageSequence *&sequence);
+    // LoadAlbum, with or without the save question first.
+    void loadAlbum(bool askFirst);
+    // The creation of an album from the wizard's choice (slotSelectTemplateAccepted), step by step.
+    struct AlbumChoice;
+    // The name, the page count and the style's template, checked and read before anything
+    // changes; false, with the user told, when one is refused.
+    bool readAlbumChoice(NewAlbumDialog &wizard, AlbumChoice &choice);
+    // The question for an album of that name that exists; true when it went and the creation
+    // is to run again.
+    bool replaceExistingAlbum(NewAlbumDialog &wizard, const QString &albumFolder);
+    // The new album's folder, made already, gets the style's files and the working folders.
+    void fillAlbumFolder(const AlbumChoice &choice);
+    // The album built from the style's template (its covers, its pages in the template's turns)
+    // and written to albumFile; false when the file cannot be written.
+    bool writeAlbumFromTemplate(NewAlbumDialog &wizard, AlbumChoice &choice, const QString &albumFile);
+    void addTemplateCovers(PageSequence *sequence, const QString &albumFolder);
+    void addTemplatePages(PageSequence *sequence, int albumPages);
+    // Every box locked, text boxes marked, z from the records, pages numbered.
+    void lockTemplateBoxes(PageSequence *sequence);
     bool writeOpenAlbum(const QString &path);
+    bool writeAlbum(PageSequence *sequence, const QString &path);
     void reportSaveFailure(const QString &path);
     void connectButtons();
     void connectActions();
     void connectBrowser();
-    void stopThumbnailWorker();
     static void leaveEventLoop();
     // The zoom steps: the slider to value, in compose mode only.
     void zoomStep(int value);
-    // Sets the slider; when its value does not change the view still takes it.
-    void setZoomSlider(int value);
     QString configPath() const;
     QList<const Container *> pictureBoxes() const;
     // A scene for the pages of an album, the window's own.
@@ -252,37 +293,21 @@ private:
     bool m_ignoreTabChange = false;
     Menu *m_menu = nullptr;
     QSplashScreen *m_splash = nullptr;
-    Scene *m_pagesScene = nullptr;
-    Scene *m_coversScene = nullptr;
-    Scene *m_layoutsScene = nullptr;
-    Scene *m_backgroundsScene = nullptr;
     Scene *m_photosScene = nullptr;
-    Scene *m_explorerScene = nullptr;
     Scene *m_trashScene = nullptr;
-    ThumberModel *m_pagesModel = nullptr;
-    ThumberModel *m_coversModel = nullptr;
-    ThumberModel *m_layoutsModel = nullptr;
-    ThumberModel *m_backgroundsModel = nullptr;
     ThumberModel *m_photosModel = nullptr;
-    ThumberModel *m_explorerModel = nullptr;
     PageSequence *m_pageSequence = nullptr;
     Page *m_currentPage = nullptr;
+    // One entry per picture placed in a box of the open album: those it opened with, then every
+    // placement and release the boxes report through the seam.
     QStringList m_usedPhotos;
     QPointer<NewAlbumDialog> m_newAlbumDialog;
     QPointer<HelpDialog> m_helpDialog;
     QPointer<AlbumPreviewDialog> m_previewDialog;
     QPointer<Tremalo> m_orderDialog;
-    LoadMiniatures *m_thumbnailWorker = nullptr;
-    QFileSystemModel *m_dirModel = nullptr;
-    bool m_explorerBusy = false;
-    bool m_rootSwitchBusy = false;
-    bool m_treeShowsPictures = false;
-    QString m_loadingFolder;
-    QString m_explorerFolder;
     // The mail client's runs, their retries and the send button's text live in the sender.
     MailSender *m_mailSender = nullptr;
     int m_currentIndex = 0;
-    QStringList m_layoutCategories;
     PageSequence *m_templateSequence = nullptr;
     QTimer *m_autosaveTimer = nullptr;
     // The page scenes the window made for the sequences it built.

@@ -1,17 +1,13 @@
 #include "newalbumdialog.h"
 
 #include "config.h"
-#include "deploymentsettings.h"
-#include "designerlog.h"
 #include "dialogs.h"
 #include "logline.h"
+#include "mainwindow.h"
 #include "messageboxstyle.h"
 #include "platform.h"
-#include "serviceendpoints.h"
 #include "tipstrip.h"
 #include "ui_dialognewalbum.h"
-
-#include <platform.h>
 
 #include <QCloseEvent>
 #include <QDir>
@@ -29,12 +25,6 @@ namespace Gui {
 const QString NewAlbumDialog::DownloadMarker = QStringLiteral(" (descargar)");
 
 namespace {
-
-NewAlbumDialog::ExitHook &exitHook()
-{
-    static NewAlbumDialog::ExitHook hook;
-    return hook;
-}
 
 // A readable, well-formed XML file; false (and an empty document) otherwise.
 bool readDocument(const QString &path, QDomDocument *doc)
@@ -75,10 +65,39 @@ QString previewPicture(const QDomDocument &config, const QString &templateName)
     return picture;
 }
 
+// The printed page counts a style may offer. The catalogue comes from the server: a count far
+// out of this range (a damaged file) would make a list without end.
+constexpr int MaxPrintedPages = 1000;
+
+struct PageCounts
+{
+    int minimum = 0;
+    int maximum = 0;
+    int step = 0;
+};
+
+PageCounts pageCounts(const QDomDocument &info)
+{
+    const QDomElement product = info.elementsByTagName(QStringLiteral("product")).item(0).toElement();
+    return {product.attribute(QStringLiteral("minPages")).toInt(),
+            product.attribute(QStringLiteral("maxPages")).toInt(),
+            product.attribute(QStringLiteral("incremento")).toInt()};
+}
+
+// False, with a log line, for a style whose counts are out of range: it is not offered.
+bool saneCounts(const PageCounts &counts, const QString &style)
+{
+    if (counts.minimum >= 0 && counts.maximum <= MaxPrintedPages)
+        return true;
+    logLine(QStringLiteral(" Estilo descartado, numero de paginas fuera de rango: ") + style + QLatin1Char(' ')
+            + QString::number(counts.minimum) + QStringLiteral("-") + QString::number(counts.maximum));
+    return false;
+}
+
 } // namespace
 
-NewAlbumDialog::NewAlbumDialog(QWidget *parent, const QString &folder, std::function<void()> saveAlbum)
-    : QDialog(parent), ui(new Ui::DialogNewAlbum), programsFolder(folder), saveOpenAlbum(std::move(saveAlbum))
+NewAlbumDialog::NewAlbumDialog(QWidget *parent, const QString &folder, WindowCalls calls)
+    : QDialog(parent), ui(new Ui::DialogNewAlbum), programsFolder(folder), windowCalls(std::move(calls))
 {
     logLine(QStringLiteral(" New Album Dialog!"));
     ui->setupUi(this);
@@ -92,6 +111,11 @@ NewAlbumDialog::NewAlbumDialog(QWidget *parent, const QString &folder, std::func
     }
 
     ui->frmProducts->hide();
+    // The header keeps the new-styles button's place while the window hides it: the heading of
+    // the background picture stands there, the logo frame stays at the right.
+    QSizePolicy stylesPlace = ui->btnNewStyles->sizePolicy();
+    stylesPlace.setRetainSizeWhenHidden(true);
+    ui->btnNewStyles->setSizePolicy(stylesPlace);
     adjustSize();
 
     connect(ui->btnAlbum, &QPushButton::clicked, this, &NewAlbumDialog::albumClicked);
@@ -104,6 +128,9 @@ NewAlbumDialog::NewAlbumDialog(QWidget *parent, const QString &folder, std::func
     connect(ui->imagenes, &QPushButton::clicked, this, &NewAlbumDialog::callBrowser);
     connect(ui->anteriorConsejo, &QPushButton::clicked, this, &NewAlbumDialog::previous);
     connect(ui->siguienteConsejo, &QPushButton::clicked, this, &NewAlbumDialog::next);
+    connect(ui->btnOk, &QPushButton::clicked, this, &NewAlbumDialog::createClicked);
+    connect(ui->btnOpen, &QPushButton::clicked, this, &NewAlbumDialog::openClicked);
+    connect(ui->btnNewStyles, &QPushButton::clicked, this, &NewAlbumDialog::newStylesClicked);
 
     tipPage = 1;
     init();
@@ -115,9 +142,54 @@ NewAlbumDialog::~NewAlbumDialog()
     delete ui;
 }
 
-void NewAlbumDialog::setExitHook(ExitHook hook)
+QString NewAlbumDialog::albumName() const
 {
-    exitHook() = std::move(hook);
+    return ui->txtName->text();
+}
+
+void NewAlbumDialog::setAlbumName(const QString &name)
+{
+    ui->txtName->setText(name);
+}
+
+QString NewAlbumDialog::chosenStyle() const
+{
+    return ui->cmbTipo->currentText();
+}
+
+int NewAlbumDialog::chosenPageCount() const
+{
+    return ui->cmbPags->currentText().toInt();
+}
+
+int NewAlbumDialog::smallestPageCount() const
+{
+    return ui->cmbPags->itemText(0).toInt();
+}
+
+int NewAlbumDialog::largestPageCount() const
+{
+    return ui->cmbPags->itemText(ui->cmbPags->count() - 1).toInt();
+}
+
+void NewAlbumDialog::setNewStylesShown(bool shown)
+{
+    ui->btnNewStyles->setVisible(shown);
+}
+
+void NewAlbumDialog::offerQuit(const QString &text)
+{
+    ui->btnCancelar->setText(text);
+    connect(ui->btnCancelar, &QPushButton::clicked, this, &NewAlbumDialog::quitClicked, Qt::UniqueConnection);
+}
+
+void NewAlbumDialog::setThemeChoice(bool themeOnly)
+{
+    const QList<QWidget *> fixed{ui->frmProducts, ui->btnOpen, ui->txtName, ui->cmbTipo, ui->cmbPags};
+    for (QWidget *widget : fixed)
+        widget->setEnabled(!themeOnly);
+    if (themeOnly)
+        ui->btnCancelar->setEnabled(true);
 }
 
 QString NewAlbumDialog::catalogueFile(const QString &relative) const
@@ -153,12 +225,24 @@ void NewAlbumDialog::selectProduct()
         if (usableName(name, "style"))
             styles << name;
 
+    if (styles.isEmpty()) {
+        compatibilityWarning();
+        return;
+    }
+
     QDomDocument config;
     readDocument(catalogueFile(QStringLiteral("config.cfg")), &config);
-    for (QString &style : styles) {
+    for (auto it = styles.begin(); it != styles.end();) {
+        QString &style = *it;
         QDomDocument info;
-        if (!readDocument(typeFolder + QLatin1Char('/') + style + QStringLiteral("/info.product"), &info))
+        if (!readDocument(typeFolder + QLatin1Char('/') + style + QStringLiteral("/info.product"), &info)) {
+            ++it;
             continue;
+        }
+        if (!saneCounts(pageCounts(info), style)) {
+            it = styles.erase(it);
+            continue;
+        }
         for (const QString &t : elementTexts(info, QStringLiteral("template"))) {
             if (!usableName(t, "template"))
                 continue;
@@ -171,11 +255,7 @@ void NewAlbumDialog::selectProduct()
             if (!style.endsWith(DownloadMarker))
                 style += DownloadMarker;
         }
-    }
-
-    if (styles.isEmpty()) {
-        compatibilityWarning();
-        return;
+        ++it;
     }
 
     QStringList ordered;
@@ -186,7 +266,9 @@ void NewAlbumDialog::selectProduct()
 
     ui->cmbTipo->clear();
     ui->cmbTipo->addItems(ordered);
-    selectTipo(ordered.first());
+    // Every style refused: an album can still be opened.
+    if (!ordered.isEmpty())
+        selectTipo(ordered.first());
 }
 
 void NewAlbumDialog::selectTipo(QString tipo)
@@ -199,11 +281,14 @@ void NewAlbumDialog::selectTipo(QString tipo)
     if (!readDocument(styleFolder + QStringLiteral("/info.product"), &info))
         return;
 
+    // A file changed since the list was made is refused all the same.
+    const PageCounts range = pageCounts(info);
+    if (!saneCounts(range, style))
+        return;
     ui->styleDes->setText(elementTexts(info, QStringLiteral("descripcion")).value(0));
-    const QDomElement product = info.elementsByTagName(QStringLiteral("product")).item(0).toElement();
-    productSettings.minPages = product.attribute(QStringLiteral("minPages")).toInt();
-    productSettings.maxPages = product.attribute(QStringLiteral("maxPages")).toInt();
-    productSettings.incremento = product.attribute(QStringLiteral("incremento")).toInt();
+    productSettings.minPages = range.minimum;
+    productSettings.maxPages = range.maximum;
+    productSettings.incremento = range.step;
 
     // A step below 1 would never reach the maximum: only the minimum is offered then.
     QStringList counts;
@@ -276,20 +361,13 @@ void NewAlbumDialog::compatibilityWarning()
     box.button(QMessageBox::Cancel)->setText(QStringLiteral("Salir"));
     box.button(QMessageBox::Yes)->setText(QStringLiteral("Descargar"));
     box.adjustSize();
-    if (Dialogs::exec(&box) == QMessageBox::Yes) {
-        const ServiceEndpoints endpoints(DeploymentSettings::fromFile(catalogueFile(DeploymentSettings::fileName())), false);
-        Platform::openUrl(QUrl(endpoints.siteRoot()));
-    }
+    // The window says so when no browser starts.
+    if (Dialogs::exec(&box) == QMessageBox::Yes && windowCalls.openSite)
+        windowCalls.openSite();
     // The program ends here; an open album is saved first rather than lost.
-    if (saveOpenAlbum)
-        saveOpenAlbum();
-    if (exitHook()) {
-        exitHook()(0);
-        return;
-    }
-    // Nothing runs after this: what the log holds must be on disk first.
-    DesignerLog::stop();
-    Platform::exitNow(0);
+    if (windowCalls.saveOpenAlbum)
+        windowCalls.saveOpenAlbum();
+    MainWindow::endProcess(0);
 }
 
 // --- start-up tips ---

@@ -31,13 +31,36 @@ public:
     static const QString DownloadMarker;
     static constexpr int TipCount = 5;
 
+    // What the compatibility warning asks of the window that runs the wizard.
+    struct WindowCalls
+    {
+        // Runs before the program ends, so an album that is open then is not lost.
+        std::function<void()> saveOpenAlbum;
+        // "Descargar": the product's site in the browser, as the window opens its links.
+        std::function<void()> openSite;
+    };
+
     // parent: the main window; programsFolder: where the catalogue and config.cfg lie.
-    // saveOpenAlbum runs before the program ends on the compatibility warning, so an album that
-    // is open then is not lost.
-    NewAlbumDialog(QWidget *parent, const QString &programsFolder, std::function<void()> saveOpenAlbum = {});
+    NewAlbumDialog(QWidget *parent, const QString &programsFolder, WindowCalls calls = {});
     ~NewAlbumDialog() override;
 
     Ui::DialogNewAlbum *form() const { return ui; }
+
+    // What the window reads and sets of the form.
+    QString albumName() const;
+    void setAlbumName(const QString &name);
+    // The style chosen, as listed (the download marker included).
+    QString chosenStyle() const;
+    // The printed page count chosen, and the smallest and largest offered; 0 for none.
+    int chosenPageCount() const;
+    int smallestPageCount() const;
+    int largestPageCount() const;
+    void setNewStylesShown(bool shown);
+    // "cancelar" reads text and asks to end the program (quitClicked) instead.
+    void offerQuit(const QString &text);
+    // Only a theme for the open album is chosen: the product, the name, the style, the page
+    // count and opening stay as they are; "cancelar" may close the wizard.
+    void setThemeChoice(bool themeOnly);
     const ProductSettings &settings() const { return productSettings; }
     QString type() const { return productType; }
     int currentTip() const { return tipPage; }
@@ -45,13 +68,14 @@ public:
     // With true, "cancelar", Escape and the title bar's button close the wizard.
     void setClosable(bool closable);
 
-    // How the program ends after the compatibility warning; tests put their own in place.
-    // An empty hook restores the immediate end of the process.
-    using ExitHook = std::function<void(int code)>;
-    static void setExitHook(ExitHook hook);
-
 signals:
     void slotDownloadStyles(QString style);
+    // Its buttons: "crear album", "Abrir proyecto empezado", the new-styles picture, and
+    // "cancelar" once it offers to quit.
+    void createClicked();
+    void openClicked();
+    void newStylesClicked();
+    void quitClicked();
 
 public slots:
     void selectTipo(QString tipo);
@@ -84,7 +108,7 @@ private:
     QString productType;
     ProductSettings productSettings;
     QString programsFolder;
-    std::function<void()> saveOpenAlbum;
+    WindowCalls windowCalls;
     int tipPage = 1;
     bool closable = false;
 };

@@ -44,6 +44,74 @@ PageNavigator::PageNavigator(MainWindow &window, Ui_MainWindowClass &form)
 {
 }
 
+PageNavigator::~PageNavigator()
+{
+    // the strips show the models: they go first
+    delete m_pagesScene;
+    delete m_coversScene;
+    delete m_pagesModel;
+    delete m_coversModel;
+}
+
+void PageNavigator::createStrips(const QColor &accent)
+{
+    m_pagesScene = new Scene(0, 0, ui.gvTemplateSequence->width(), ui.gvTemplateSequence->height(), 100, 80, 10, 1,
+                             1, false);
+    m_pagesScene->setSelectionStyle(10, accent, 0, 0, 0);
+    ui.gvTemplateSequence->setScene(m_pagesScene);
+    m_coversScene = new Scene(0, 0, ui.gvTemplateSequenceSpecial->width(), ui.gvTemplateSequenceSpecial->height(),
+                              100, 80, 10, 1, 1, false);
+    m_coversScene->setSelectionStyle(10, accent, 0, 0, 0);
+    ui.gvTemplateSequenceSpecial->setScene(m_coversScene);
+    m_coversModel = new ThumberModel(nullptr);
+    m_pagesModel = new ThumberModel(nullptr);
+    QObject::connect(m_pagesScene, &Scene::signalItemDoubleClicked, &w, &MainWindow::slotLayoutDobleClicked);
+    QObject::connect(m_coversScene, &Scene::signalItemDoubleClicked, &w, &MainWindow::slotLayoutSpecialDobleClicked);
+    m_coversModel->Kind = ThumberModel::CoverStrip;
+    m_pagesModel->Kind = ThumberModel::PageStrip;
+}
+
+void PageNavigator::clearStrips()
+{
+    m_pagesModel->clear();
+    m_coversModel->clear();
+    m_pagesScene->clearAll();
+    m_coversScene->clearAll();
+}
+
+void PageNavigator::fillStrips()
+{
+    refillPageStrip();
+    refillCoverStrip();
+    m_pagesScene->rebuildFromModel(m_pagesModel, 0);
+    m_coversScene->rebuildFromModel(m_coversModel, 0);
+}
+
+void PageNavigator::redrawPage(Page *page)
+{
+    PageSequence *sequence = w.pageSequence();
+    if (!sequence || !page)
+        return;
+    ThumberModel *model = m_pagesModel;
+    Scene *strip = m_pagesScene;
+    int row = int(sequence->pages().indexOf(page));
+    if (row < 0) {
+        model = m_coversModel;
+        strip = m_coversScene;
+        row = int(sequence->specialPages().indexOf(page));
+    }
+    if (row < 0 || row >= model->rowCount())
+        return;
+    const QPixmap thumbnail = ThumberModel::renderPage(page, 0.1, 0.1, true, false, false);
+    model->setPixmap(row, thumbnail);
+    if (SceneItem *item = strip->sceneItems().value(row, nullptr)) {
+        const QSize cell = item->rect().size().toSize();
+        item->setPixmap(thumbnail.width() > cell.width() || thumbnail.height() > cell.height()
+                            ? thumbnail.scaled(cell, Qt::KeepAspectRatio, Qt::FastTransformation)
+                            : thumbnail);
+    }
+}
+
 QString PageNavigator::stripCaption(int number)
 {
     return QString::number(2 * number - 1) + QString(9, QLatin1Char(' ')) + QString::number(2 * number);
@@ -64,34 +132,16 @@ QString PageNavigator::randomLayout(const QString &folder)
     return layouts.at(std::rand() % int(layouts.size()));
 }
 
-void PageNavigator::showCategories(bool cover)
-{
-    QComboBox *combo = ui.cmbNumImgLayout;
-    combo->clear();
-    if (cover) {
-        combo->addItem(QStringLiteral("portadas"));
-        combo->setCurrentIndex(0);
-        return;
-    }
-    combo->addItems(w.m_layoutCategories);
-    const int covers = combo->findText(QStringLiteral("portadas"), Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (covers >= 0)
-        combo->removeItem(covers);
-    const int all = combo->findText(QStringLiteral("todas"), Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (all >= 0)
-        combo->setCurrentIndex(all);
-}
-
 void PageNavigator::refreshPageSequence(int from, int to)
 {
-    PageSequence *sequence = w.m_pageSequence;
+    PageSequence *sequence = w.pageSequence();
     if (!sequence)
         return;
     if (to >= 0) {
         if (from < 0) {
             for (Page *special : sequence->specialPages())
                 special->hide();
-            showCategories(false);
+            w.layoutComposer().offerCategories(false);
             w.setZoomSlider(ui.sdrZoom_2->value() + 20);
             from = 0;
         }
@@ -106,14 +156,13 @@ void PageNavigator::refreshPageSequence(int from, int to)
         if (Page *cover = sequence->specialPageAt(to))
             cover->show();
         if (from >= 0) {
-            showCategories(true);
+            w.layoutComposer().offerCategories(true);
             w.setZoomSlider(ui.sdrZoom_2->value() - 20);
         }
     }
     sequence->setCurrentIndex(to);
-    w.m_currentIndex = to;
+    w.updateCurrentPage();
     w.slotRefreshInfo();
-    w.m_currentPage = to >= 0 ? sequence->pages().value(to, nullptr) : sequence->specialPageAt(to);
     w.slotRefreshThumbs();
     w.slotRefreshList();
 }
@@ -122,7 +171,7 @@ void PageNavigator::nextPage()
 {
     logLine(QStringLiteral(" Pagina siguiente"));
     w.setCursor(Qt::WaitCursor);
-    if (PageSequence *sequence = w.m_pageSequence) {
+    if (PageSequence *sequence = w.pageSequence()) {
         const int current = sequence->currentIndex();
         if (current + 1 < sequence->pageCount()) {
             refreshPageSequence(current, current + 1);
@@ -139,7 +188,7 @@ void PageNavigator::nextPage()
 void PageNavigator::previousPage()
 {
     logLine(QStringLiteral(" Pagina anterior"));
-    PageSequence *sequence = w.m_pageSequence;
+    PageSequence *sequence = w.pageSequence();
     if (!sequence)
         return;
     const int current = sequence->currentIndex();
@@ -149,7 +198,7 @@ void PageNavigator::previousPage()
 
 void PageNavigator::insertPage()
 {
-    PageSequence *sequence = w.m_pageSequence;
+    PageSequence *sequence = w.pageSequence();
     if (!sequence || !sequence->album())
         return;
     AlbumData *album = sequence->album();
@@ -179,11 +228,11 @@ void PageNavigator::insertPage()
         if (sequence->pageAt(page->index()) != page)
             page->setIndex(highest + 1);
 
-        w.m_pagesModel->appendRow(stripThumbnail(page), stripCaption(page->number()),
+        m_pagesModel->appendRow(stripThumbnail(page), stripCaption(page->number()),
                                   QUrl(PageReference + QString::number(page->number())));
         const QString layout = randomLayout(layouts);
         if (!layout.isEmpty())
-            w.m_composer->layOnto(page, layouts + layout);
+            w.layoutComposer().layOnto(page, layouts + layout);
     }
 
     refreshPageSequence(current, sequence->pageCount() - 1);
@@ -197,8 +246,8 @@ void PageNavigator::insertPage()
 
 void PageNavigator::removePage()
 {
-    PageSequence *sequence = w.m_pageSequence;
-    Page *page = w.m_currentPage;
+    PageSequence *sequence = w.pageSequence();
+    Page *page = w.currentPage();
     if (!sequence || !sequence->album() || !page)
         return;
     const QString title = QStringLiteral("No es posible eliminar esta página");
@@ -220,7 +269,7 @@ void PageNavigator::removePage()
         != QMessageBox::Yes)
         return;
 
-    w.m_currentPage = nullptr;
+    w.setCurrentPage(nullptr);
     if (!sequence->removePage(page))
         return;
     refillPageStrip();
@@ -234,8 +283,8 @@ void PageNavigator::removePage()
 
 void PageNavigator::movePage(bool left)
 {
-    PageSequence *sequence = w.m_pageSequence;
-    Page *page = w.m_currentPage;
+    PageSequence *sequence = w.pageSequence();
+    Page *page = w.currentPage();
     if (!sequence || !page || page->kind() != 0)
         return;
     if (!(left ? sequence->movePageLeft(page) : sequence->movePageRight(page)))
@@ -249,23 +298,23 @@ void PageNavigator::movePage(bool left)
 
 void PageNavigator::pageItemDoubleClicked(SceneItem *item)
 {
-    if (!item || !w.m_pageSequence || !item->reference().startsWith(PageReference, Qt::CaseInsensitive))
+    if (!item || !w.pageSequence() || !item->reference().startsWith(PageReference, Qt::CaseInsensitive))
         return;
     const int n = item->reference().mid(PageReference.size()).toInt();
-    if (n < 1 || n > w.m_pageSequence->pageCount())
+    if (n < 1 || n > w.pageSequence()->pageCount())
         return;
-    refreshPageSequence(w.m_currentIndex, n - 1);
+    refreshPageSequence(w.currentIndex(), n - 1);
     w.slotRefreshThumbs();
     w.slotRefreshList();
 }
 
 void PageNavigator::coverItemDoubleClicked(SceneItem *item)
 {
-    if (!item || !w.m_pageSequence || !item->reference().startsWith(CoverReference, Qt::CaseInsensitive))
+    if (!item || !w.pageSequence() || !item->reference().startsWith(CoverReference, Qt::CaseInsensitive))
         return;
     const int m = item->reference().mid(CoverReference.size()).toInt();
-    if (Page *cover = w.m_pageSequence->specialPageAt(m))
-        refreshPageSequence(w.m_currentIndex, cover->number());
+    if (Page *cover = w.pageSequence()->specialPageAt(m))
+        refreshPageSequence(w.currentIndex(), cover->number());
     w.slotRefreshThumbs();
     w.slotRefreshList();
 }
@@ -278,47 +327,38 @@ void PageNavigator::albumItemDoubleClicked(SceneItem *item)
 
 void PageNavigator::selectInStrips()
 {
-    const int current = w.m_pageSequence ? w.m_pageSequence->currentIndex() : w.m_currentIndex;
+    const int current = w.pageSequence() ? w.pageSequence()->currentIndex() : w.currentIndex();
     if (current < 0)
-        w.m_coversScene->selectByReference(current);
+        m_coversScene->selectByReference(current);
     else
-        w.m_pagesScene->selectByReference(current + 1);
+        m_pagesScene->selectByReference(current + 1);
     ui.graphicsView->viewport()->update();
 }
 
 void PageNavigator::refreshList()
 {
-    w.m_pagesScene->rebuildFromModel(w.m_pagesModel, 0);
-    w.m_coversScene->rebuildFromModel(w.m_coversModel, 0);
+    m_pagesScene->rebuildFromModel(m_pagesModel, 0);
+    m_coversScene->rebuildFromModel(m_coversModel, 0);
     selectInStrips();
-    w.m_usedPhotos.clear();
-    if (PageSequence *sequence = w.m_pageSequence) {
-        for (const QList<Page *> *pages : {&sequence->specialPages(), &sequence->pages()}) {
-            for (Page *page : *pages) {
-                for (Container *box : page->containers())
-                    w.m_usedPhotos.append(box->photoPath());
-            }
-        }
-    }
 }
 
 void PageNavigator::refillPageStrip()
 {
-    w.m_pagesModel->clear();
-    if (!w.m_pageSequence)
+    m_pagesModel->clear();
+    if (!w.pageSequence())
         return;
-    for (Page *page : w.m_pageSequence->pages())
-        w.m_pagesModel->appendRow(stripThumbnail(page), stripCaption(page->number()),
+    for (Page *page : w.pageSequence()->pages())
+        m_pagesModel->appendRow(stripThumbnail(page), stripCaption(page->number()),
                                   QUrl(PageReference + QString::number(page->number())));
 }
 
 void PageNavigator::refillCoverStrip()
 {
-    w.m_coversModel->clear();
-    if (!w.m_pageSequence)
+    m_coversModel->clear();
+    if (!w.pageSequence())
         return;
-    for (Page *page : w.m_pageSequence->specialPages())
-        w.m_coversModel->appendRow(stripThumbnail(page), QStringLiteral("Portada"),
+    for (Page *page : w.pageSequence()->specialPages())
+        m_coversModel->appendRow(stripThumbnail(page), QStringLiteral("Portada"),
                                    QUrl(CoverReference + QString::number(page->number())));
 }
 
@@ -333,15 +373,16 @@ void PageNavigator::refreshThumbs()
 
 void PageNavigator::refreshUsedPhotos()
 {
-    if (!w.m_photosScene)
+    if (!w.albumPhotoGallery())
         return;
-    for (const QString &name : std::as_const(w.m_usedPhotos)) {
+    const QStringList used = w.usedPhotos();
+    for (const QString &name : used) {
         if (name.isEmpty())
             continue;
-        if (SceneItem *item = w.m_photosScene->indexOfFile(name.section(QLatin1Char('/'), -1)))
+        if (SceneItem *item = w.albumPhotoGallery()->indexOfFile(name.section(QLatin1Char('/'), -1)))
             item->setUsed(true);
     }
-    w.m_photosScene->update();
+    w.albumPhotoGallery()->update();
 }
 
 } // namespace Gui

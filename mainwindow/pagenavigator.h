@@ -2,13 +2,16 @@
 
 #include <QString>
 
+class QColor;
 class Ui_MainWindowClass;
 
 namespace Gui {
 
 class MainWindow;
 class Page;
+class Scene;
 class SceneItem;
+class ThumberModel;
 
 // The open album's pages as the main window shows them: one page or the cover at a time, the
 // moves between them, adding, removing and moving pages, the page and cover strips and the
@@ -17,6 +20,18 @@ class PageNavigator
 {
 public:
     PageNavigator(MainWindow &window, Ui_MainWindowClass &form);
+    ~PageNavigator();
+    PageNavigator(const PageNavigator &) = delete;
+    PageNavigator &operator=(const PageNavigator &) = delete;
+
+    // The page strip and the cover strip and their models, still empty; a double click on an
+    // item shows its page.
+    void createStrips(const QColor &accent);
+    void clearStrips();
+    // One row per page and per cover of the open album, in list order.
+    void fillStrips();
+    // The page's strip row drawn again (its pictures have arrived).
+    void redrawPage(Page *page);
 
     void nextPage();
     void previousPage();
@@ -42,10 +57,13 @@ private:
     void refillPageStrip();
     void refillCoverStrip();
     void selectInStrips();
-    void showCategories(bool cover);
 
     MainWindow &w;
     Ui_MainWindowClass &ui;
+    Scene *m_pagesScene = nullptr;
+    Scene *m_coversScene = nullptr;
+    ThumberModel *m_pagesModel = nullptr;
+    ThumberModel *m_coversModel = nullptr;
 };
 
 } // namespace Gui

@@ -1,5 +1,7 @@
 #include "pelmoraapplication.h"
 
+#include <QTimer>
+
 namespace Gui {
 
 PelmoraApplication::PelmoraApplication(int &argc, char **argv)
@@ -25,6 +27,12 @@ std::exception_ptr PelmoraApplication::takeException()
     std::exception_ptr kept = m_exception;
     m_exception = nullptr;
     return kept;
+}
+
+void PelmoraApplication::settleExit()
+{
+    QTimer::singleShot(0, this, [] { QCoreApplication::exit(0); });
+    exec();
 }
 
 void PelmoraApplication::rethrowKept()

@@ -18,8 +18,13 @@ public:
 
     bool notify(QObject *receiver, QEvent *event) override;
 
+    bool hasKeptException() const { return bool(m_exception); }
     // The first exception kept since the last call, or null.
     std::exception_ptr takeException();
+    // Leaving the loops for a kept exception makes every modal loop started afterwards end at
+    // once, until the application's own loop has run: it runs here and ends at once, so that the
+    // boxes reporting the error can run theirs. Needed when the error came before that loop.
+    void settleExit();
     // Rethrows the kept exception, if there is one.
     void rethrowKept();
 

@@ -35,6 +35,37 @@ PhotoExplorer::PhotoExplorer(MainWindow &window, Ui_MainWindowClass &form)
 {
 }
 
+PhotoExplorer::~PhotoExplorer()
+{
+    stopWorker();
+    // the gallery shows the model: it goes first
+    delete m_scene;
+    delete m_model;
+}
+
+void PhotoExplorer::createGallery(Menu *menu, const QColor &accent)
+{
+    m_model = new ThumberModel(nullptr);
+    m_model->Kind = ThumberModel::Explorer;
+    m_scene = new Scene(0, 0, ui.gvImages->width() - 20, ui.gvImages->height() - 20, 133, 100, 30, 0, 0, false);
+    m_scene->setMenu(menu);
+    m_scene->setSelectionStyle(1, accent, 5, 3, 0);
+    m_scene->setItemsDraggable(true);
+    ui.gvImages->setScene(m_scene);
+    m_scene->rebuildFromModel(m_model, 0);
+    MainWindow *window = &w;
+    QObject::connect(m_scene, &Scene::signalItemDoubleClicked, window, [window] { window->slotEditImage(false); });
+}
+
+void PhotoExplorer::stopWorker()
+{
+    if (!m_worker)
+        return;
+    m_worker->stop();
+    delete m_worker;
+    m_worker = nullptr;
+}
+
 QString PhotoExplorer::pictureFolder(const QString &home)
 {
     for (const QString &sub : {MainWindow::tr("/Pictures"), MainWindow::tr("/Mis documentos/Mis imágenes"),
@@ -54,11 +85,11 @@ QString PhotoExplorer::savedName(const QString &chosen)
 
 void PhotoExplorer::loadFileSystem(bool refresh)
 {
-    w.m_explorerBusy = true;
-    if (refresh && w.m_dirModel) {
+    m_busy = true;
+    if (refresh && m_folders) {
         // The model watches what it has listed; pointing it at its root again reads it afresh.
-        w.m_dirModel->setRootPath(w.m_dirModel->rootPath());
-        w.m_explorerBusy = false;
+        m_folders->setRootPath(m_folders->rootPath());
+        m_busy = false;
         return;
     }
     auto *model = new QFileSystemModel(&w);
@@ -66,8 +97,8 @@ void PhotoExplorer::loadFileSystem(bool refresh)
     model->setNameFilters({});
     model->setRootPath(QString());
     model->sort(0, Qt::AscendingOrder);
-    QFileSystemModel *old = w.m_dirModel;
-    w.m_dirModel = model;
+    QFileSystemModel *old = m_folders;
+    m_folders = model;
     ui.tvDirBrowser->setModel(model);
     delete old;
     for (int column = 1; column <= 4; ++column)
@@ -75,111 +106,116 @@ void PhotoExplorer::loadFileSystem(bool refresh)
     const QModelIndex pictures = model->index(pictureFolder(QDir::homePath()));
     ui.tvDirBrowser->expand(pictures);
     ui.tvDirBrowser->setCurrentIndex(pictures);
-    w.m_explorerBusy = false;
+    m_busy = false;
 }
 
 void PhotoExplorer::changeRootDir()
 {
     w.setCursor(Qt::WaitCursor);
-    if (w.m_rootSwitchBusy || !w.m_dirModel) {
+    if (m_rootSwitchBusy || !m_folders) {
         w.setCursor(Qt::ArrowCursor);
         return;
     }
-    w.m_rootSwitchBusy = true;
+    m_rootSwitchBusy = true;
     QString style = ui.misDocBtn->styleSheet();
-    if (w.m_treeShowsPictures) {
+    if (m_treeShowsPictures) {
         logLine(QStringLiteral(" TreeDir -> Vista deste MiPC"));
-        ui.tvDirBrowser->setRootIndex(w.m_dirModel->index(QStringLiteral("/")));
+        ui.tvDirBrowser->setRootIndex(m_folders->index(QStringLiteral("/")));
         ui.label_misDoc->setText(MainWindow::tr("Ir a Mis Imágenes"));
         ui.misDocBtn->setStyleSheet(style.replace(QLatin1String("mi_pc"), QLatin1String("mis_documentos")));
-        w.m_treeShowsPictures = false;
+        m_treeShowsPictures = false;
     } else {
         logLine(QStringLiteral(" TreeDir -> Vista deste Mis Imagenes"));
         loadFileSystem(true);
-        const QModelIndex pictures = w.m_dirModel->index(pictureFolder(QDir::homePath()));
+        const QModelIndex pictures = m_folders->index(pictureFolder(QDir::homePath()));
         ui.tvDirBrowser->expand(pictures);
         ui.tvDirBrowser->setRootIndex(pictures);
-        w.selectDirectory(ui.tvDirBrowser->currentIndex());
+        selectDirectory(ui.tvDirBrowser->currentIndex());
         ui.label_misDoc->setText(MainWindow::tr("Ir a Mi PC"));
         ui.misDocBtn->setStyleSheet(style.replace(QLatin1String("mis_documentos"), QLatin1String("mi_pc")));
-        w.m_treeShowsPictures = true;
+        m_treeShowsPictures = true;
     }
-    w.m_rootSwitchBusy = false;
+    m_rootSwitchBusy = false;
     w.setCursor(Qt::ArrowCursor);
 }
 
 void PhotoExplorer::replaceModel()
 {
     // The worker reads the model's kind while it runs: it ends before the model goes.
-    w.stopThumbnailWorker();
-    w.m_explorerScene->clearAll();
-    delete w.m_explorerModel;
-    w.m_explorerModel = new ThumberModel(nullptr);
-    w.m_explorerModel->Kind = ThumberModel::Explorer;
-    w.m_explorerScene->rebuildFromModel(w.m_explorerModel, 0);
+    stopWorker();
+    m_scene->clearAll();
+    delete m_model;
+    m_model = new ThumberModel(nullptr);
+    m_model->Kind = ThumberModel::Explorer;
+    m_scene->rebuildFromModel(m_model, 0);
 }
 
 void PhotoExplorer::startWorker(const QString &folder)
 {
-    w.m_loadingFolder = folder;
+    m_loadingFolder = folder;
     if (folder.isEmpty())
         return;
-    w.m_thumbnailWorker = new LoadMiniatures(w.m_explorerScene, w.m_explorerModel, folder, w.m_appDir.absolutePath(),
+    m_worker = new LoadMiniatures(m_scene, m_model, folder, w.programsFolder(),
                                              133, 100);
-    QObject::connect(w.m_thumbnailWorker, &LoadMiniatures::signalImageLoaded, &w, &MainWindow::slotImageLoaded);
-    w.m_thumbnailWorker->start(QThread::InheritPriority);
+    QObject::connect(m_worker, &LoadMiniatures::signalImageLoaded, &w, &MainWindow::slotImageLoaded);
+    m_worker->start(QThread::InheritPriority);
 }
 
 void PhotoExplorer::selectDirectory(const QModelIndex &index)
 {
-    if (w.m_explorerBusy || !w.m_dirModel || !index.isValid())
+    if (m_busy || !m_folders || !index.isValid())
         return;
-    w.m_explorerBusy = true;
+    m_busy = true;
     ui.gvImages->horizontalScrollBar()->setValue(1);
     ui.gvImages->verticalScrollBar()->setValue(1);
     w.setCursor(Qt::WaitCursor);
-    const QString path = w.m_dirModel->filePath(index);
+    const QString path = m_folders->filePath(index);
 
     replaceModel();
-    w.m_explorerModel->loadImageFolder(path, 100, 80);
+    m_model->loadImageFolder(path, 100, 80);
     startWorker(path);
 
     w.setCursor(Qt::ArrowCursor);
-    w.m_explorerFolder = path;
-    w.m_explorerBusy = false;
+    m_folder = path;
+    m_busy = false;
 }
 
 void PhotoExplorer::imageLoaded(const QString &urlName, const QImage &image, const QString &fileName,
                                 const QString &directory)
 {
     // A thumbnail of a folder no longer shown is dropped.
-    if (directory != w.m_loadingFolder || !w.m_explorerModel)
+    if (directory != m_loadingFolder || !m_model)
         return;
-    const QPixmap picture = QPixmap::fromImage(image.copy());
-    if (w.m_explorerModel->names().contains(fileName)) {
-        if (SceneItem *item = w.m_explorerScene->indexOfFile(fileName)) {
+    // The pixmap is a copy of its own already: the image the worker handed over stays as it is.
+    const QPixmap picture = QPixmap::fromImage(image);
+    // Found through the model's and the gallery's name maps: a large folder costs each
+    // thumbnail the same.
+    const int row = m_model->rowOfName(fileName);
+    if (row >= 0) {
+        m_model->setPixmap(row, picture);
+        if (SceneItem *item = m_scene->indexOfFile(fileName)) {
             item->setPixmap(picture);
             item->setOriginalPixmap(picture);
         }
         w.update();
         return;
     }
-    if (w.m_explorerModel->Kind == ThumberModel::Explorer) {
+    if (m_model->Kind == ThumberModel::Explorer) {
         auto *item = new SceneItem(picture, fileName, directory + QLatin1Char('/') + fileName, 1, 4, 0, nullptr,
                                    false);
         item->blackCaptionWhenSelected = false;
         item->captionColor = QColor(QStringLiteral("#A0CC3A"));
-        w.m_explorerScene->addItem(item);
-        w.m_explorerScene->update();
+        m_scene->addItem(item);
+        m_scene->update();
     }
     const int dot = fileName.lastIndexOf(QLatin1Char('.'));
-    w.m_explorerModel->appendRow(picture, dot < 0 ? fileName : fileName.left(dot), QUrl(urlName));
+    m_model->appendRow(picture, dot < 0 ? fileName : fileName.left(dot), QUrl(urlName));
 }
 
 void PhotoExplorer::editImage(bool fromMouseClick)
 {
     logLine(QStringLiteral(" Editar Imagen"));
-    SceneItem *item = fromMouseClick ? w.m_explorerScene->itemAtContextPos() : w.m_explorerScene->firstSelectedItem();
+    SceneItem *item = fromMouseClick ? m_scene->itemAtContextPos() : m_scene->firstSelectedItem();
     if (!item || item->reference().isEmpty())
         return;
     const QString picturePath = item->reference();
@@ -188,7 +224,7 @@ void PhotoExplorer::editImage(bool fromMouseClick)
     if (!box->setImage(picturePath, true) || !w.openCropDialog(box.get(), false))
         return;
 
-    w.m_explorerBusy = true;
+    m_busy = true;
     const QString chosen = Dialogs::getSaveFileName(&w, MainWindow::tr("Guardar Imagen"), picturePath,
                                                     MainWindow::tr("Imagen (*.jpg)"));
     const QString name = savedName(chosen);
@@ -204,25 +240,25 @@ void PhotoExplorer::editImage(bool fromMouseClick)
         } else {
             // The thumbnails of the saved file are made afresh.
             const QFileInfo saved(name);
-            QFile::remove(LoadMiniatures::cacheFolder(w.m_appDir.absolutePath(), saved.absolutePath())
+            QFile::remove(LoadMiniatures::cacheFolder(w.programsFolder(), saved.absolutePath())
                           + QLatin1Char('/') + saved.fileName());
             QFile::remove(saved.absolutePath() + QStringLiteral("/.thumbs/") + saved.fileName());
         }
     }
 
     replaceModel();
-    startWorker(w.m_explorerFolder);
-    w.m_explorerBusy = false;
+    startWorker(m_folder);
+    m_busy = false;
 }
 
 void PhotoExplorer::selectAll()
 {
-    w.m_explorerScene->selectAllItems();
+    m_scene->selectAllItems();
 }
 
 void PhotoExplorer::editImageSelected()
 {
-    Page *page = w.m_currentPage;
+    Page *page = w.currentPage();
     Container *box = page ? page->selectedContainer() : nullptr;
     if (!box || box->isText())
         return;
@@ -231,7 +267,7 @@ void PhotoExplorer::editImageSelected()
 
 void PhotoExplorer::cropInternal()
 {
-    PageSequence *sequence = w.m_pageSequence;
+    PageSequence *sequence = w.pageSequence();
     if (!sequence || sequence->currentIndex() < 0)
         return;
     Page *page = sequence->pages().value(sequence->currentIndex(), nullptr);
@@ -247,9 +283,9 @@ void PhotoExplorer::rotate(bool left)
     for (QWidget *widget : waiting)
         widget->setCursor(Qt::WaitCursor);
 
-    Page *page = w.m_currentPage;
+    Page *page = w.currentPage();
     Container *box = page ? page->selectedContainer() : nullptr;
-    PageSequence *sequence = w.m_pageSequence;
+    PageSequence *sequence = w.pageSequence();
     if (box && !box->isText() && !box->isClipart() && sequence && sequence->album()
         && Platform::isPlainPathComponent(box->imageFile())) {
         const QString containers = sequence->album()->albumFolder + QStringLiteral("/containers");
@@ -294,8 +330,8 @@ void PhotoExplorer::deleteImage()
     }
     if (Dialogs::exec(&box) != QMessageBox::Yes)
         return;
-    PageSequence *sequence = w.m_pageSequence;
-    SceneItem *item = w.m_photosScene->itemAtContextPos();
+    PageSequence *sequence = w.pageSequence();
+    SceneItem *item = w.albumPhotoGallery()->itemAtContextPos();
     if (sequence && sequence->album() && item) {
         logLine(QStringLiteral(" Eliminando Imagen, imagen eliminada"));
         const QString name = item->reference().section(QLatin1Char('/'), -1);
@@ -303,9 +339,9 @@ void PhotoExplorer::deleteImage()
         // Only one plain file of the album's photos is ever removed.
         if (Platform::isPlainPathComponent(name) && QFileInfo(galleries + QLatin1Char('/') + name).isFile()
             && QFile::remove(galleries + QLatin1Char('/') + name)) {
-            w.m_photosModel->clear();
-            w.m_photosModel->loadImageFolder(galleries, 100, 80);
-            w.m_photosScene->rebuildFromModel(w.m_photosModel, 0);
+            w.albumPhotoModel()->clear();
+            w.albumPhotoModel()->loadImageFolder(galleries, 100, 80);
+            w.albumPhotoGallery()->rebuildFromModel(w.albumPhotoModel(), 0);
             w.refreshUsedPhotos();
         }
     }

@@ -4,11 +4,17 @@
 #include <QModelIndex>
 #include <QString>
 
+class QColor;
+class QFileSystemModel;
 class Ui_MainWindowClass;
 
 namespace Gui {
 
+class LoadMiniatures;
 class MainWindow;
+class Menu;
+class Scene;
+class ThumberModel;
 
 // The explorer page of the main window: the folder tree, the thumbnails its worker builds for
 // the chosen folder, editing a picture of that folder into a new file, and the editing entries
@@ -17,6 +23,21 @@ class PhotoExplorer
 {
 public:
     PhotoExplorer(MainWindow &window, Ui_MainWindowClass &form);
+    // Stops the worker first: it hands its thumbnails to this explorer.
+    ~PhotoExplorer();
+    PhotoExplorer(const PhotoExplorer &) = delete;
+    PhotoExplorer &operator=(const PhotoExplorer &) = delete;
+
+    // The gallery of gvImages and its first, empty model, with the window's shared menu; its
+    // double click edits the picture.
+    void createGallery(Menu *menu, const QColor &accent);
+    Scene *gallery() const { return m_scene; }
+    // The model of the folder shown (replaced for every folder).
+    ThumberModel *model() const { return m_model; }
+    // The thumbnail worker of the folder shown, running or finished, or null.
+    LoadMiniatures *worker() const { return m_worker; }
+    // Stops and deletes the worker (before the model it reads goes, and for compose mode).
+    void stopWorker();
 
     void loadFileSystem(bool refresh);
     void changeRootDir();
@@ -43,6 +64,17 @@ private:
 
     MainWindow &w;
     Ui_MainWindowClass &ui;
+    Scene *m_scene = nullptr;
+    ThumberModel *m_model = nullptr;
+    LoadMiniatures *m_worker = nullptr;
+    QFileSystemModel *m_folders = nullptr;
+    // The explorer is being rebuilt: choosing a folder waits.
+    bool m_busy = false;
+    bool m_rootSwitchBusy = false;
+    bool m_treeShowsPictures = false;
+    // The folder whose thumbnails the gallery takes, and the folder last chosen in the tree.
+    QString m_loadingFolder;
+    QString m_folder;
 };
 
 } // namespace Gui

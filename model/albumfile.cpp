@@ -679,8 +679,9 @@ AlbumData *read(const QString &path, bool *truncated)
     if (truncated)
         *truncated = false;
 
+    // Only a regular file: opening a named pipe or a device would block for good.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         return nullptr;
 
     QXmlStreamReader xml(&file);

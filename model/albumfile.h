@@ -15,7 +15,7 @@ namespace AlbumFile {
 bool write(const QString &path, const AlbumData *album);
 
 // Lenient: a document that breaks off gives what was read up to the break. Null when the file
-// cannot be opened or holds no album element. When truncated is given it tells whether the
+// is no regular file (a named pipe would block), cannot be opened or holds no album element. When truncated is given it tells whether the
 // document broke off (a syntax error or a premature end) after the album element began.
 AlbumData *read(const QString &path, bool *truncated = nullptr);
 

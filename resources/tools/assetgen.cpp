@@ -697,6 +697,13 @@ void drawGlyphAndLabel(QPainter& p, const QRectF& r, const Asset& a)
         drawLabel(p, r.adjusted(r.height(), 0, -8, -3), label, Qt::white);
         drawBook(p, QRectF(r.left(), r.top(), r.height(), r.height()), kAccent);
         return;
+    case Glyph::Heading: {
+        // inside the dialog's margins, within the 210 x 40 the form gives btnNewStyles
+        const QRectF place(14, 14, 196, 32);
+        drawBook(p, QRectF(place.left(), place.top(), place.height(), place.height()), kAccent);
+        drawLabel(p, place.adjusted(place.height(), 0, 0, 0), label, Qt::white);
+        return;
+    }
     case Glyph::Panel:
         p.setPen(QPen(QColor(0xAA, 0xAA, 0xAA), 1));
         p.setBrush(Qt::NoBrush);

@@ -24,7 +24,7 @@ enum class Glyph {
     // textures and decorations
     Fold, ShadowBottom, ShadowRight, ShadowLeft, ShadowCornerRight, ShadowCornerLeft, Grid, Bleed,
     GradientLeft, GradientRight, Dot, UsedBand, Badge, BranchLine, BranchEnd, BranchClosed,
-    BranchOpen, Splash, Logo, Banner, Panel
+    BranchOpen, Splash, Logo, Banner, Panel, Heading
 };
 
 struct Asset {
@@ -158,7 +158,9 @@ inline constexpr Asset table[] = {
     {"images/splashLoadAlbum.png", 600, 400, Tone::Dark, Glyph::Splash, "Cargando", P},
     {"images/splashAutocomponer.png", 600, 400, Tone::Dark, Glyph::Splash, "Autocomponer", P},
     {"images/splashCopiando.png", 600, 400, Tone::Dark, Glyph::Splash, "Copiando", P},
-    {"images/newBack.png", 300, 60, Tone::Mid, Glyph::Banner, "Nuevo proyecto", P},
+    // the wizard's header, as wide as the wizard: its heading stands in the place the form keeps
+    // for btnNewStyles (top left), clear of the logo frame pmxVersion (top right)
+    {"images/newBack.png", 800, 60, Tone::Clear, Glyph::Heading, "Nuevo proyecto", P},
     {"images/cabecera_enviaramigo.png", 448, 120, Tone::Dark, Glyph::Envelope, "Enviar a un amigo", P},
     {"images/enviandoAlbum.png", 600, 105, Tone::Dark, Glyph::Banner, "Enviando album", D},
     {"images/Installer.png", 180, 300, Tone::Mid, Glyph::Splash, "Pelmora", V},

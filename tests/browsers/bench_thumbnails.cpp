@@ -1,5 +1,9 @@
 // Thumbnails of a folder of large camera-size JPEGs: the explorer's worker with a cold and a warm
-// cache, beside decoding every picture whole and scaling it.
+// cache, beside decoding every picture whole and scaling it; and the main window taking them.
+#include <dialogs.h>
+#include <mainwindow.h>
+#include <platform.h>
+
 #include <loadminiatures.h>
 #include <scene.h>
 #include <sceneitem.h>
@@ -10,6 +14,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QTreeView>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
@@ -143,36 +150,90 @@ void BM_SortByName(benchmark::State &state)
     }
 }
 
-// Thumbnails reaching their places in the explorer: the gallery holds a placeholder item per
-// photo, and each arriving thumbnail finds its model row and its item by file name (as the main
-// window's receiver does). Argument: the number of photos.
+// The main window whose explorer takes the thumbnails, over a catalogue of one style, its first
+// wizard answered by returning at once; and folders of small pictures to show in it.
+struct HandOverWindow
+{
+    QTemporaryDir root;
+    std::unique_ptr<Gui::MainWindow> window;
+
+    HandOverWindow()
+    {
+        const QString programs = root.path() + QStringLiteral("/programs");
+        QDir().mkpath(programs + QStringLiteral("/products/albums/Prueba"));
+        Platform::setProgramsDir(programs);
+        Gui::Dialogs::setExecHook([](QDialog *) { return 0; });
+        window = std::make_unique<Gui::MainWindow>();
+    }
+
+    // A folder of that many pictures, made once.
+    QString folder(int pictures) const
+    {
+        const QString path = root.path() + QStringLiteral("/photos%1").arg(pictures);
+        if (!QFileInfo::exists(path)) {
+            QDir().mkpath(path);
+            QImage picture(8, 6, QImage::Format_RGB32);
+            picture.fill(Qt::darkGreen);
+            for (int i = 0; i < pictures; ++i)
+                picture.save(path + QStringLiteral("/IMG_%1.png").arg(i, 5, 10, QLatin1Char('0')));
+        }
+        return path;
+    }
+
+    // The folder chosen in the tree: the gallery holds its placeholders, and its worker is stopped
+    // before it hands anything over.
+    void show(const QString &path) const
+    {
+        auto *tree = window->findChild<QTreeView *>(QStringLiteral("tvDirBrowser"));
+        auto *folders = qobject_cast<QFileSystemModel *>(tree->model());
+        window->selectDirectory(folders->index(path));
+        if (Gui::LoadMiniatures *worker = window->thumbnailWorker())
+            worker->stop();
+    }
+};
+
+// Made on first use; it goes before the application object does.
+std::unique_ptr<HandOverWindow> &handOverSlot()
+{
+    static std::unique_ptr<HandOverWindow> instance;
+    return instance;
+}
+
+HandOverWindow &handOverWindow()
+{
+    if (!handOverSlot())
+        handOverSlot() = std::make_unique<HandOverWindow>();
+    return *handOverSlot();
+}
+
+// Thumbnails reaching their places in the explorer, through the main window's own receiver: the
+// gallery holds a placeholder per photo of the folder shown, and each thumbnail the worker hands
+// over replaces its row's and its item's picture. Argument: the number of photos.
 void BM_HandOver(benchmark::State &state)
 {
     const int rows = int(state.range(0));
-    const QPixmap placeholder(4, 4);
-    const QPixmap thumbnail(8, 6);
-    QStringList files;
-    for (int i = 0; i < rows; ++i)
-        files.append(QStringLiteral("IMG_%1.jpg").arg(i, 5, 10, QLatin1Char('0')));
+    HandOverWindow &explorer = handOverWindow();
+    const QString folder = explorer.folder(rows);
+    const QStringList files = QDir(folder).entryList(QDir::Files, QDir::Name);
     for (auto _ : state) {
         state.PauseTiming();
-        Gui::ThumberModel model;
-        model.Kind = Gui::ThumberModel::Explorer;
-        Gui::Scene gallery(0, 0, 860, 600, 133, 100, 30, 0, 0, false);
-        for (const QString &name : std::as_const(files)) {
-            gallery.addItem(new Gui::SceneItem(placeholder, name, QStringLiteral("/p/") + name, 1, 4, 0, nullptr, false));
-            model.appendRow(placeholder, name, QUrl(QStringLiteral("file:///p/") + name));
+        explorer.show(folder);
+        // Each thumbnail a picture of its own, as the worker hands them over.
+        std::vector<QImage> thumbnails;
+        thumbnails.reserve(size_t(files.size()));
+        for (int i = 0; i < files.size(); ++i) {
+            thumbnails.emplace_back(133, 100, QImage::Format_RGB32);
+            thumbnails.back().fill(QColor::fromHsv(i % 360, 200, 160));
         }
         state.ResumeTiming();
-        int found = 0;
-        for (const QString &name : std::as_const(files)) {
-            if (model.rowOfName(name) >= 0)
-                ++found;
-            if (Gui::SceneItem *item = gallery.indexOfFile(name))
-                item->setOriginalPixmap(thumbnail);
-        }
-        if (found != rows)
+        for (int i = 0; i < files.size(); ++i)
+            explorer.window->slotImageLoaded(
+                Gui::ThumberModel::fileUrlText(folder + QLatin1Char('/') + files.at(i)), thumbnails[size_t(i)],
+                files.at(i), folder);
+        state.PauseTiming();
+        if (explorer.window->photoExplorerModel()->rowCount() != rows)
             qFatal("hand-over lost rows");
+        state.ResumeTiming();
     }
 }
 
@@ -187,11 +248,17 @@ BENCHMARK(BM_SortByName)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMilli
 
 int main(int argc, char **argv)
 {
+    // The main window holds a web view, whose engine runs as root only without its sandbox.
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
     QApplication app(argc, argv);
     initPelmoraResources();
     benchmark::Initialize(&argc, argv);
     fixture();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    handOverSlot().reset();
     return 0;
 }

@@ -19,6 +19,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsSceneDragDropEvent>
 #include <QImage>
+#include <QImageReader>
 #include <QMimeData>
 #include <QPainter>
 #include <QRegularExpression>
@@ -208,6 +209,7 @@ private slots:
     void moveThatCannotBePlacedKeepsTheSource();
     void outsideFilesAreNotAMove();
     void clipartDrop();
+    void largeClipartIsDecodedAtItsOwnSize();
     void borderDrop();
     void clipartBoxTakesNoPhotoButPassesLayouts();
     void recordWithClipartOnlyIsAClipart();
@@ -715,6 +717,24 @@ void TestContainerContents::clipartDrop()
     dropText(other, Gui::DragText::prefixed(Gui::DragText::Clipart, album.folder + QStringLiteral("/cliparts/none.png")));
     QVERIFY(!other->isClipart());
     QVERIFY(other->isEmpty());
+}
+
+// A clipart from the gallery is decoded at its reduced copy's own size, never whole: one too large
+// to decode whole within the reader's allocation limit is placed all the same.
+void TestContainerContents::largeClipartIsDecodedAtItsOwnSize()
+{
+    Album album;
+    const QString clipart = album.folder + QStringLiteral("/cliparts/grande.jpg");
+    QVERIFY(savePhoto(makePhoto(4000, 3000, Qt::darkCyan), clipart));
+    const int limit = QImageReader::allocationLimit();
+    // a whole decode needs 48 MB
+    QImageReader::setAllocationLimit(24);
+    TestBox *box = album.addBox(300, 300);
+    dropText(box, Gui::DragText::prefixed(Gui::DragText::Clipart, clipart));
+    QImageReader::setAllocationLimit(limit);
+    QVERIFY(box->isClipart());
+    QCOMPARE(box->rect().size(), QSizeF(1200, 900));
+    QCOMPARE(QImage(album.folder + QStringLiteral("/cliparts/snapshoot/grande.jpg")).size(), QSize(1200, 900));
 }
 
 void TestContainerContents::borderDrop()

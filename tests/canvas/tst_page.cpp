@@ -3,6 +3,7 @@
 #include "canvastestutil.h"
 #include "container.h"
 #include "containerdata.h"
+#include "copymaker.h"
 #include "dialogs.h"
 #include "dragtext.h"
 #include "duplicatepagedialog.h"
@@ -70,6 +71,16 @@ PageData *recordWithBackground(const QString &name)
     return record;
 }
 
+// Whether the sequence's pages have every cached copy they wait for (made on decoding threads).
+bool copiesMade(const PageSequence &sequence)
+{
+    for (const QList<Gui::Page *> *pages : {&sequence.pages(), &sequence.specialPages()})
+        for (const Gui::Page *page : *pages)
+            if (page->hasPendingCopies())
+                return false;
+    return true;
+}
+
 Gui::Page *makeCover(qreal w = 1320, qreal h = 930)
 {
     auto *cover = new Gui::Page(0, 0, w, h);
@@ -115,6 +126,7 @@ private slots:
     void albumBackgroundCache();
     void pagesWithOneBackgroundShareOnePicture_data();
     void pagesWithOneBackgroundShareOnePicture();
+    void missingBackgroundCopiesAreMadeOnTheDecodingThreads();
     void changedBackgroundCacheIsReadAgain();
     void backgroundFromOutsideIsCopiedIntoTheAlbum();
     void backgroundWithATakenNameGetsItsOwn();
@@ -692,6 +704,7 @@ void TstPage::backgroundComesFromTheOwnAlbum()
     album->specialPages.last()->pageMode = 1;
     PageSequence sequence(1320, 930);
     sequence.loadAlbum(album, &window);
+    QTRY_VERIFY_WITH_TIMEOUT(copiesMade(sequence), 10000);
 
     for (Gui::Page *page : {sequence.pages().first(), sequence.specialPages().first()}) {
         QCOMPARE(page->backgroundName(), QStringLiteral("bg.png"));
@@ -819,6 +832,7 @@ void TstPage::pagesWithOneBackgroundShareOnePicture()
             album->pages.append(record);
         }
         sequence.loadAlbum(album, nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(copiesMade(sequence), 10000);
     };
     if (cacheFilesPresent) {
         PageSequence first(300, 200);
@@ -843,7 +857,7 @@ void TstPage::pagesWithOneBackgroundShareOnePicture()
         own.setBackgroundMode(0);
         own.setBackgroundName(pages.at(i)->backgroundName());
         own.setCachedBackground(Gui::Page::scaledBackground(
-            QImage(albumDir.filePath(QStringLiteral("backgrounds/") + pages.at(i)->backgroundName())), 300, 200));
+            albumDir.filePath(QStringLiteral("backgrounds/") + pages.at(i)->backgroundName()), 300, 200));
         QCOMPARE(drawnPage(pages.at(i)), drawnPage(&own));
     }
 
@@ -857,6 +871,55 @@ void TstPage::pagesWithOneBackgroundShareOnePicture()
     a = QImage();
     sequence.loadAlbum(new AlbumData(), nullptr);
     QCOMPARE(Gui::BackgroundPictures::count(), held - 2);
+}
+
+// An opened album's backgrounds whose cache files are missing are made with its other missing
+// copies on the decoding threads, at the page's size: opening waits for none of them, the page
+// shows each once it is there, and the strips hear of it.
+void TstPage::missingBackgroundCopiesAreMadeOnTheDecodingThreads()
+{
+    QTemporaryDir albumDir;
+    const QString original = albumDir.filePath(QStringLiteral("backgrounds/bg.png"));
+    QVERIFY(writeGradient(original, 640, 480));
+    auto *album = new AlbumData();
+    album->albumFolder = albumDir.path();
+    album->pageWidth = 300;
+    album->pageHeight = 200;
+    for (int i = 0; i < 3; ++i)
+        album->pages.append(recordWithBackground(QStringLiteral("bg.png")));
+    PageSequence sequence(300, 200);
+    QSignalSpy ready(sequence.copyMaker(), &Gui::CopyMaker::pageReady);
+    sequence.loadAlbum(album, nullptr);
+    for (Gui::Page *page : sequence.pages()) {
+        QVERIFY(!page->hasCachedBackground());
+        QVERIFY(page->hasPendingCopies());
+    }
+    QCOMPARE(sequence.copyMaker()->total(), 3);
+
+    QTRY_VERIFY_WITH_TIMEOUT(copiesMade(sequence), 10000);
+    QCOMPARE(ready.count(), 3);
+    // one decode at the page's size, shared by the pages of the same file
+    const QImage expected = Gui::Page::scaledBackground(original, 300, 200);
+    QCOMPARE(expected.size(), QSize(300, 225));
+    for (Gui::Page *page : sequence.pages()) {
+        QCOMPARE(page->cachedBackground(), expected);
+        QCOMPARE(page->cachedBackground().constBits(), sequence.pages().first()->cachedBackground().constBits());
+    }
+    QVERIFY(QFileInfo(albumDir.filePath(QStringLiteral("backgrounds/snapshoot/bg.png"))).isFile());
+
+    // another background given meanwhile wins over the copy still to come
+    QVERIFY(QFile::remove(albumDir.filePath(QStringLiteral("backgrounds/snapshoot/bg.png"))));
+    auto *again = new AlbumData();
+    again->albumFolder = albumDir.path();
+    again->pages.append(recordWithBackground(QStringLiteral("bg.png")));
+    sequence.loadAlbum(again, nullptr);
+    Gui::Page *page = sequence.pages().first();
+    QImage own(10, 10, QImage::Format_RGB32);
+    own.fill(Qt::magenta);
+    page->setCachedBackground(own);
+    QVERIFY(!page->hasPendingCopies());
+    QTest::qWait(200);
+    QCOMPARE(page->cachedBackground(), own);
 }
 
 // A cache file replaced on disk (another picture under the same name) is read again.
@@ -914,6 +977,7 @@ void TstPage::backgroundFromOutsideIsCopiedIntoTheAlbum()
     PageSequence reopened(1320, 930);
     QVERIFY(QFile::remove(albumDir.filePath(QStringLiteral("backgrounds/snapshoot/beach.png"))));
     reopened.loadAlbum(album, nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(copiesMade(reopened), 10000);
     QCOMPARE(centreColour(reopened.pages().first()->cachedBackground()), QColor(Qt::green));
 }
 

@@ -40,6 +40,7 @@ public:
     QString saveFile;
     // What the other dialogs (the photo editor) return.
     int otherDialogResult = 0;
+    std::unique_ptr<Gui::MainWindow::ScopedEnds> ends;
 
     bool setUp()
     {
@@ -74,7 +75,8 @@ public:
         });
         Gui::Dialogs::setSaveFileHook(
             [this](QWidget *, const QString &, const QString &, const QString &) { return saveFile; });
-        Gui::NewAlbumDialog::setExitHook([](int) {});
+        // the program never ends for a test
+        ends = std::make_unique<Gui::MainWindow::ScopedEnds>([](int) {}, [](int) {});
         return true;
     }
 
@@ -113,6 +115,9 @@ public:
         Gui::setMainWindowForTesting(w.get());
         return w;
     }
+
+    // What the next wizard's run does.
+    void nextWizard(std::function<void(Gui::NewAlbumDialog *)> run) { m_wizard = std::move(run); }
 
     QStringList titles() const
     {

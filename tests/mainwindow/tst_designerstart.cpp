@@ -1,5 +1,6 @@
 #include <designerlog.h>
 #include <designerstart.h>
+#include <newalbumdialog.h>
 #include <pelmoraapplication.h>
 
 #include <dialogs.h>
@@ -9,6 +10,8 @@
 #include <QAbstractButton>
 #include <QFile>
 #include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -16,6 +19,45 @@
 #include <QtTest>
 
 #include <stdexcept>
+
+namespace {
+
+// The argument that makes this test program run as the designer, whose first wizard throws.
+const char ThrowingWizardRun[] = "--designer-with-throwing-wizard";
+
+// The designer's whole start (DesignerStart::run) in this process: the first wizard's modal run
+// meets an exception; the boxes are the real ones, their "Yes" pressed when they show. Prints
+// what showed, and "main loop ran" should the designer reach its event loop first.
+int runDesignerWithThrowingWizard(int argc, char **argv)
+{
+    Gui::Dialogs::setExecHook([](QDialog *dialog) {
+        if (!qobject_cast<Gui::NewAlbumDialog *>(dialog))
+            return dialog->exec();
+        auto *answer = new QTimer(qApp);
+        QObject::connect(answer, &QTimer::timeout, [] {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                auto *box = qobject_cast<QMessageBox *>(widget);
+                if (box && box->isVisible() && box->button(QMessageBox::Yes)) {
+                    std::printf("box %s\n", qPrintable(box->windowTitle()));
+                    std::fflush(stdout);
+                    box->button(QMessageBox::Yes)->click();
+                }
+            }
+        });
+        answer->start(50);
+        QTimer::singleShot(5000, qApp, [] {
+            std::printf("main loop ran\n");
+            std::fflush(stdout);
+            QCoreApplication::exit(5);
+        });
+        QTimer::singleShot(0, [] { throw std::runtime_error("en el asistente"); });
+        QEventLoop wizardRun;
+        return wizardRun.exec();
+    });
+    return DesignerStart::run(argc, argv);
+}
+
+} // namespace
 
 // The entry function's steps: the log, the catalogue chosen by the locale, and the guard that
 // turns an unexpected error into a box and an exit code.
@@ -184,10 +226,30 @@ private slots:
         QVERIFY(m_shown.at(0).text.endsWith(QStringLiteral("\nen un evento")));
         QVERIFY(!app->takeException());
     }
+
+    // The whole start, in a process of its own: an error while the first wizard runs (inside
+    // the window's construction) is reported at once, not after the designer has run on.
+    void errorInTheFirstWizardIsReportedAtOnce()
+    {
+        QTemporaryDir programs;
+        QVERIFY(QDir().mkpath(programs.filePath(QStringLiteral("products/albums/Prueba"))));
+        QProcess designer;
+        designer.setWorkingDirectory(programs.path());
+        designer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        designer.start(QCoreApplication::applicationFilePath(), {QLatin1String(ThrowingWizardRun)});
+        QVERIFY(designer.waitForFinished(60000));
+        const QString output = QString::fromUtf8(designer.readAllStandardOutput());
+        QCOMPARE(designer.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(!output.contains(QStringLiteral("main loop ran")), qPrintable(output));
+        QVERIFY2(output.contains(QStringLiteral("box ERROR grave")), qPrintable(output));
+        QCOMPARE(designer.exitCode(), DesignerStart::ErrorReportedExitCode);
+    }
 };
 
 int main(int argc, char **argv)
 {
+    if (argc > 1 && qstrcmp(argv[1], ThrowingWizardRun) == 0)
+        return runDesignerWithThrowingWizard(argc, argv);
     Gui::PelmoraApplication app(argc, argv);
     TestDesignerStart test;
     return QTest::qExec(&test, argc, argv);

@@ -8,6 +8,7 @@
 #include "scene.h"
 #include "sceneitem.h"
 #include "thumbermodel.h"
+#include "ui_dialognewalbum.h"
 
 #include <QCheckBox>
 #include <QGraphicsView>
@@ -72,7 +73,6 @@ private slots:
     void initTestCase() { QVERIFY(f.setUp()); }
     void cleanup()
     {
-        Gui::LayoutComposer::setProgressHook({});
         QDir::setCurrent(f.root.path());
         Gui::setMainWindowForTesting(nullptr);
     }
@@ -85,6 +85,8 @@ private slots:
     void coverLayoutsOnlyOnTheCover();
     void autocompositionOrderAndProgress();
     void autocompositionPlacesAReleasedPhotoAgain();
+    void unreadablePhotosAreSaidOnce();
+    void themeChoiceThroughTheWizard();
     void photoViewHint();
 };
 
@@ -248,7 +250,7 @@ void TstLayoutComposer::autocompositionOrderAndProgress()
     // Made newest name first: the oldest is "d.jpg", the gallery lists "a.jpg" first.
     addPhotos(w.get(), {"d.jpg", "c.jpg", "b.jpg", "a.jpg"});
     QStringList progress;
-    Gui::LayoutComposer::setProgressHook([&progress](const QString &message) { progress << message; });
+    w->layoutComposer().setProgressHook([&progress](const QString &message) { progress << message; });
     w->slotAutocomponer();
 
     const QStringList expected{"d.jpg", "c.jpg", "b.jpg", "a.jpg"};
@@ -292,6 +294,68 @@ void TstLayoutComposer::autocompositionPlacesAReleasedPhotoAgain()
     w->slotAutocomponer();
     QCOMPARE(w->usedPhotos().count("only.jpg"), 1);
     QCOMPARE(holder->photoPath(), QStringLiteral("only.jpg"));
+}
+
+// A photo that cannot be read leaves its box empty, and one box says so, for autocomposition as
+// for the photos a layout moves into its boxes.
+void TstLayoutComposer::unreadablePhotosAreSaidOnce()
+{
+    auto w = f.window();
+    addPhotos(w.get(), {"buena.jpg", "rota1.jpg", "rota2.jpg"});
+    const QString galleries = w->pageSequence()->album()->albumFolder + "/galleries";
+    for (const char *name : {"rota1.jpg", "rota2.jpg"})
+        QVERIFY(CatalogFixture::writeFile(galleries + "/" + name, "not a picture"));
+    w->slotAutocomponer();
+    QCOMPARE(f.titles(), QStringList{"Imagen"});
+    QCOMPARE(f.asked.first().text, "No se ha podido leer la imagen:\n" + galleries + "/rota1.jpg\n\n"
+                                       "No se ha podido leer la imagen:\n" + galleries + "/rota2.jpg");
+
+    // The album's stored copy of a placed photo is damaged: laying a layout over its page says so.
+    Gui::Page *page = w->pageSequence()->specialPages().first();
+    Gui::Container *holder = nullptr;
+    for (Gui::Container *box : page->containers())
+        if (box->photoPath() == "buena.jpg")
+            holder = box;
+    QVERIFY(holder);
+    const QString stored = w->pageSequence()->album()->albumFolder + "/containers/" + holder->imageFile();
+    QVERIFY(CatalogFixture::writeFile(stored, "no longer a picture"));
+    QVERIFY(QFile::remove(galleries + "/buena.jpg"));
+    f.asked.clear();
+    w->PreviousPage();
+    const QString cover = w->pageSequence()->album()->albumFolder + "/layouts/portadas/notexto/portada.pmp";
+    w->slotLoadPageFromDisk(cover, -1);
+    QCOMPARE(f.titles(), QStringList{"Imagen"});
+    QVERIFY(f.asked.first().text.startsWith("No se ha podido leer la imagen:\n"));
+}
+
+// Choosing a theme again runs the wizard held with only its style's choice open; its OK button
+// composes the album and opens the rest again.
+void TstLayoutComposer::themeChoiceThroughTheWizard()
+{
+    auto w = f.window();
+    f.answers = {QMessageBox::No};
+    f.nextWizard([](Gui::NewAlbumDialog *) {}); // "cancelar": the window holds the wizard
+    w->NewFromTemplate();
+    Gui::NewAlbumDialog *wizard = w->newAlbumDialog();
+    QVERIFY(wizard);
+    addPhotos(w.get(), {"tema.jpg"});
+    Ui::DialogNewAlbum *form = wizard->form();
+    bool fixedWhileChoosing = false;
+    f.nextWizard([&](Gui::NewAlbumDialog *shown) {
+        QCOMPARE(shown, wizard);
+        fixedWhileChoosing = !form->txtName->isEnabled() && !form->cmbPags->isEnabled() && !form->btnOpen->isEnabled()
+                             && !form->frmProducts->isEnabled() && form->btnCancelar->isEnabled();
+        QCOMPARE(form->txtName->text(), QStringLiteral("verano"));
+    });
+    w->slotChooseTheme();
+    QVERIFY(fixedWhileChoosing);
+    QVERIFY(w->usedPhotos().isEmpty());
+
+    f.nextWizard([](Gui::NewAlbumDialog *) {});
+    w->slotChangeTheme();
+    QVERIFY(form->txtName->isEnabled() && form->cmbPags->isEnabled() && form->btnOpen->isEnabled());
+    QVERIFY(w->usedPhotos().contains("tema.jpg"));
+    QCOMPARE(w->currentTip()->currentPage(), 4);
 }
 
 void TstLayoutComposer::photoViewHint()

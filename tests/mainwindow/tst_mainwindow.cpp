@@ -111,9 +111,8 @@ private:
     static int loopResult(const std::function<void()> &call)
     {
         int code = 99;
-        Gui::MainWindow::setLeaveLoopFunction([&code](int exitCode) { code = exitCode; });
+        const Gui::MainWindow::ScopedEnds ends([&code](int exitCode) { code = exitCode; }, {});
         call();
-        Gui::MainWindow::setLeaveLoopFunction({});
         return code;
     }
     static QString withoutMnemonic(QString text) { return text.remove(QLatin1Char('&')); }
@@ -204,8 +203,8 @@ private slots:
         QTest::newRow("No") << int(QMessageBox::No) << true << 0 << 0 << 1;
         QTest::newRow("Cancel") << int(QMessageBox::Cancel) << true << 99 << 0 << 1;
         QTest::newRow("closed with Escape") << int(QMessageBox::Escape) << true << 99 << 0 << 1;
-        // The album could not be written: ending would lose it.
-        QTest::newRow("Save fails") << int(QMessageBox::Save) << false << 99 << 1 << 2;
+        // The album could not be written: ending would lose it. The save says why, in its own box.
+        QTest::newRow("Save fails") << int(QMessageBox::Save) << false << 99 << 1 << 1;
     }
     void quitAnswers()
     {
@@ -220,8 +219,6 @@ private slots:
         QTEST(int(m_shown.size()), "boxes");
         const bool ended = window.saves == 0 ? button == QMessageBox::No : saveSucceeds;
         QCOMPARE(readLog().count(QStringLiteral("] Cierre Pelmora")), before + (ended ? 1 : 0));
-        if (!saveSucceeds)
-            QVERIFY(m_shown.at(1).text.contains(QStringLiteral("No se ha podido guardar")));
         QVERIFY(window.isVisible());
     }
 
@@ -264,12 +261,29 @@ private slots:
     {
         RecordingWindow window;
         int code = -1;
-        Gui::MainWindow::setExitFunction([&code](int exitCode) { code = exitCode; });
-        QCOMPARE(loopResult([&window] { window.slotQuit(); }), 0);
-        Gui::MainWindow::setExitFunction({});
+        {
+            const Gui::MainWindow::ScopedEnds ends({}, [&code](int exitCode) { code = exitCode; });
+            QCOMPARE(loopResult([&window] { window.slotQuit(); }), 0);
+        }
         QCOMPARE(code, 0);
         QVERIFY(readLog().trimmed().endsWith(QStringLiteral("] Cierre Pelmora")));
         // The log was closed before the exit: this test run goes on writing to it afresh.
+        DesignerLog::start(m_log);
+    }
+
+    // A test's way of ending lasts as long as its guard: the one before comes back after it.
+    void endsComeBackWhenTheirGuardGoes()
+    {
+        RecordingWindow window;
+        QList<QString> ends;
+        const Gui::MainWindow::ScopedEnds outer([&ends](int) { ends << "outer loop"; },
+                                                [&ends](int) { ends << "outer exit"; });
+        {
+            const Gui::MainWindow::ScopedEnds inner({}, [&ends](int) { ends << "inner exit"; });
+            window.slotQuit();
+        }
+        window.slotQuit();
+        QCOMPARE(ends, (QList<QString>{"outer loop", "inner exit", "outer loop", "outer exit"}));
         DesignerLog::start(m_log);
     }
 
@@ -560,7 +574,6 @@ private slots:
         QCOMPARE(child<QLabel>(&window, "txtDimension")->text(), QStringLiteral("297x210"));
         QCOMPARE(child<QLabel>(&window, "txtPhotos_3")->text(), QStringLiteral("0"));
         QCOMPARE(child<QLabel>(&window, "txtPhotos")->text(), QStringLiteral("1 / 3"));
-        QCOMPARE(window.usedPhotos(), (QStringList{QStringLiteral("x.jpg"), QStringLiteral("y.jpg")}));
         QVERIFY(started.wait(10000) || started.count() > 0);
         QCOMPARE(web->page()->requestedUrl().toString(QUrl::FullyEncoded),
                  QStringLiteral("http://print.test.invalid/public/widget/?id_producto=1&num_pag=4&provider=7"

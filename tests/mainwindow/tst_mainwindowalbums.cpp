@@ -1,5 +1,6 @@
 #include "albumdata.h"
 #include "albumfile.h"
+#include "container.h"
 #include "containerdata.h"
 #include "copymaker.h"
 #include "dialogs.h"
@@ -33,6 +34,8 @@
 #include <functional>
 #include <memory>
 
+#include <sys/stat.h>
+
 #include "catalogfixture.h"
 
 using namespace CatalogFixture;
@@ -54,7 +57,41 @@ std::unique_ptr<AlbumData> readAlbum(const QString &path)
     return std::unique_ptr<AlbumData>(AlbumFile::read(path));
 }
 
+// What is wrong with a damaged copy of a saved album.
+enum class Damage {
+    CoverMode,        // the cover's page mode (the value column)
+    PageMode,         // an ordinary page's page mode
+    NoCover,
+    NoPages,
+    PageSize,         // both sides of the page (the value column)
+    BoxSize,          // both sides of a picture box (the value column)
+    ManyPages,        // this many pages (the value column)
+    MissingPicture,   // a box names a picture the album does not hold
+    LinkedPicture,    // a box's picture is a link to a file outside the album
+    PipePicture,      // a box's picture is a named pipe
+    PipeBackground,   // a page's background and the album's background list name a named pipe
+    PipeInBackgrounds, // the backgrounds folder holds a named pipe under another case of the name
+    PipeAlbumFile,    // the album file itself is a named pipe
+};
+
+bool makePipe(const QString &path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    return mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+}
+
+// The first box of the first page that is neither text nor clipart.
+ContainerData *firstPictureBox(AlbumData *album)
+{
+    for (ContainerData *box : std::as_const(album->pages.first()->containers))
+        if (!box->isText && !box->isClipart)
+            return box;
+    return nullptr;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Damage)
 
 class TstMainWindowAlbums : public QObject
 {
@@ -72,6 +109,8 @@ private:
     QString m_openFile;
     QString m_saveFile;
     QList<int> m_exits;
+    // The program's ends are recorded for the whole run of these tests.
+    std::unique_ptr<Gui::MainWindow::ScopedEnds> m_ends;
 
     void resetCatalogue()
     {
@@ -120,6 +159,7 @@ private:
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
     void createsAnAlbumFromASampleStyle();
@@ -130,11 +170,19 @@ private slots:
     void replaceQuestion();
     void styleChecksKeepTheOpenAlbum_data();
     void styleChecksKeepTheOpenAlbum();
+    void failedCreationKeepsTheOpenAlbum_data();
+    void failedCreationKeepsTheOpenAlbum();
     void reopensAnAlbum();
     void unreadableAlbumKeepsTheOpenOne();
+    void damagedAlbumKeepsTheOpenOne_data();
+    void damagedAlbumKeepsTheOpenOne();
+    void openAsksAfterACancelledWizard();
+    void failedSaveInTheQuestionStops();
+    void placedPhotosAreOneEntryPerPlacement();
     void failedSavesAreReported();
     void autosave();
     void saveAsWithoutFilePath();
+    void compatibilityWarningSavesTheOpenAlbum_data();
     void compatibilityWarningSavesTheOpenAlbum();
     void albumWithoutCopiesShowsTheirProgress();
 };
@@ -171,7 +219,14 @@ void TstMainWindowAlbums::initTestCase()
     });
     Gui::Dialogs::setOpenFileHook([this](QWidget *, const QString &, const QString &, const QString &) { return m_openFile; });
     Gui::Dialogs::setSaveFileHook([this](QWidget *, const QString &, const QString &, const QString &) { return m_saveFile; });
-    Gui::NewAlbumDialog::setExitHook([this](int code) { m_exits << code; });
+    m_ends = std::make_unique<Gui::MainWindow::ScopedEnds>(Gui::MainWindow::ExitFunction(),
+                                                           [this](int code) { m_exits << code; });
+}
+
+void TstMainWindowAlbums::cleanupTestCase()
+{
+    m_ends.reset();
+    Gui::Dialogs::resetHooks();
 }
 
 void TstMainWindowAlbums::init()
@@ -260,7 +315,10 @@ void TstMainWindowAlbums::refusedNames()
     });
     QCOMPARE(titles(), QStringList{title});
     if (title == "Nombre incorrecto")
-        QVERIFY(m_asked.first().text.startsWith("El nombre itroducido contiene caracteres especiales del tipo: |,@,#,~,€,¬,?,¿,=,),(,/,&,%,$,·,\",!,\\ \n Evite"));
+        QCOMPARE(m_asked.first().text,
+                 QStringLiteral("El nombre itroducido contiene caracteres especiales del tipo: "
+                                "|,@,#,~,€,¬,?,¿,=,),(,/,&,%,$,·,\",!,),\\ \n"
+                                " Evite utilizar estos caracteres para nombrar su album."));
     QVERIFY(wizardOpen);
     QVERIFY(albumFolders().isEmpty());
     QVERIFY(QDir(m_root.filePath("profile/Pelmora/fuera")).isEmpty());
@@ -367,6 +425,48 @@ void TstMainWindowAlbums::styleChecksKeepTheOpenAlbum()
     QCOMPARE(albumFolders(), QStringList{"primero"});
 }
 
+void TstMainWindowAlbums::failedCreationKeepsTheOpenAlbum_data()
+{
+    QTest::addColumn<bool>("folderRefused");
+    QTest::addColumn<QString>("title");
+    // A link that leads nowhere: no album of that name exists, and no folder can be made there.
+    QTest::newRow("album folder cannot be made") << true << "Nombre incorrecto";
+    // The style holds a folder where the album file goes.
+    QTest::newRow("album file cannot be written") << false << "Guardar álbum";
+}
+
+// A creation that fails once the open album's question was asked leaves that album open and
+// whole, and the wizard on show for another try; no half-made album is left.
+void TstMainWindowAlbums::failedCreationKeepsTheOpenAlbum()
+{
+    QFETCH(bool, folderRefused);
+    QFETCH(QString, title);
+    auto w = window(create("primero"));
+    PageSequence *open = w->pageSequence();
+    QVERIFY(open);
+    const QString folder = m_albums + "/segundo";
+    if (folderRefused)
+        QVERIFY(QFile::link(m_root.filePath("nowhere"), folder));
+    else
+        QVERIFY(QDir().mkpath(m_programs + "/templates/viaje/album.pmx"));
+
+    m_answers = {QMessageBox::No};
+    bool shownAgain = false;
+    m_wizards = {[&](Gui::NewAlbumDialog *wizard) {
+        create("segundo")(wizard);
+        shownAgain = wizard->isVisible();
+    }};
+    w->NewFromTemplate();
+    QCOMPARE(titles(), (QStringList{"Guardar cambios", title}));
+    QVERIFY(shownAgain);
+    QCOMPARE(w->pageSequence(), open);
+    QCOMPARE(w->windowTitle(), QStringLiteral("Pelmora - primero"));
+    QCOMPARE(QDir::currentPath(), m_albums + "/primero");
+    QVERIFY(w->newAlbumDialog());
+    QCOMPARE(albumFolders(), QStringList{"primero"});
+    QVERIFY(w->SaveAlbum());
+}
+
 // An album file opens into the window; its own folder becomes the current one.
 void TstMainWindowAlbums::reopensAnAlbum()
 {
@@ -437,6 +537,270 @@ void TstMainWindowAlbums::unreadableAlbumKeepsTheOpenOne()
     QCOMPARE(w->pageSequence(), open);
 }
 
+void TstMainWindowAlbums::damagedAlbumKeepsTheOpenOne_data()
+{
+    QTest::addColumn<Damage>("damage");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("cover page mode 0") << Damage::CoverMode << 0 << false;
+    QTest::newRow("cover page mode 2") << Damage::CoverMode << 2 << false;
+    QTest::newRow("cover page mode -1") << Damage::CoverMode << -1 << false;
+    QTest::newRow("page mode 0 on a page") << Damage::PageMode << 0 << true;
+    QTest::newRow("page mode 2 on a page") << Damage::PageMode << 2 << true;
+    QTest::newRow("page mode -1 on a page") << Damage::PageMode << -1 << true;
+    QTest::newRow("no cover") << Damage::NoCover << 0 << false;
+    QTest::newRow("no pages") << Damage::NoPages << 0 << false;
+    QTest::newRow("negative size") << Damage::PageSize << -1320 << false;
+    QTest::newRow("zero size") << Damage::PageSize << 0 << false;
+    QTest::newRow("huge size") << Damage::PageSize << 2000000000 << false;
+    QTest::newRow("negative box size") << Damage::BoxSize << -300 << true;
+    QTest::newRow("huge box size") << Damage::BoxSize << 2000000000 << true;
+    QTest::newRow("huge page count") << Damage::ManyPages << 100000 << false;
+    QTest::newRow("box naming a missing picture") << Damage::MissingPicture << 0 << true;
+    QTest::newRow("box naming a linked picture") << Damage::LinkedPicture << 0 << true;
+    QTest::newRow("box naming a named pipe") << Damage::PipePicture << 0 << true;
+    QTest::newRow("background naming a named pipe") << Damage::PipeBackground << 0 << true;
+    QTest::newRow("backgrounds folder holding a named pipe") << Damage::PipeInBackgrounds << 0 << true;
+    QTest::newRow("album file a named pipe") << Damage::PipeAlbumFile << 0 << false;
+}
+
+// A copy of a real saved album, damaged: opening it never crashes or hangs; what cannot be
+// opened is said with "Abrir álbum", and the open album stays open and whole.
+void TstMainWindowAlbums::damagedAlbumKeepsTheOpenOne()
+{
+    QFETCH(Damage, damage);
+    QFETCH(int, value);
+    QFETCH(bool, opens);
+    auto w = window(create("abierto"));
+    QVERIFY(w->pageSequence());
+    const QString damaged = m_albums + "/danado";
+    QVERIFY(QDir().mkpath(damaged));
+    QVERIFY(Storage::copyFolder(m_albums + "/abierto", damaged));
+    const QString file = damaged + "/album.pmx";
+    std::unique_ptr<AlbumData> album = readAlbum(file);
+    QVERIFY(album && !album->pages.isEmpty() && !album->specialPages.isEmpty());
+    ContainerData *box = firstPictureBox(album.get());
+    QVERIFY(box);
+    switch (damage) {
+    case Damage::CoverMode:
+        album->specialPages.first()->pageMode = value;
+        break;
+    case Damage::PageMode:
+        album->pages.first()->pageMode = value;
+        break;
+    case Damage::NoCover:
+        qDeleteAll(album->specialPages);
+        album->specialPages.clear();
+        break;
+    case Damage::NoPages:
+        qDeleteAll(album->pages);
+        album->pages.clear();
+        break;
+    case Damage::PageSize:
+        album->pageWidth = value;
+        album->pageHeight = value;
+        break;
+    case Damage::BoxSize:
+        box->width = value;
+        box->height = value;
+        box->image = box->imageOriginalName = "caja.png";
+        QVERIFY(writePicture(damaged + "/containers/caja.png"));
+        break;
+    case Damage::ManyPages:
+        album->appendEmptyPages(value - int(album->pages.size()));
+        break;
+    case Damage::MissingPicture:
+        box->image = box->imageOriginalName = "falta.jpg";
+        break;
+    case Damage::LinkedPicture: {
+        const QString outside = m_root.filePath("fuera.png");
+        QVERIFY(writePicture(outside));
+        QVERIFY(QFile::link(outside, damaged + "/containers/enlace.png"));
+        box->image = box->imageOriginalName = "enlace.png";
+        break;
+    }
+    case Damage::PipePicture:
+        QVERIFY(makePipe(damaged + "/containers/tubo.jpg"));
+        box->image = box->imageOriginalName = "tubo.jpg";
+        break;
+    case Damage::PipeBackground:
+        QVERIFY(makePipe(damaged + "/backgrounds/tubo.jpg"));
+        album->pages.first()->backgroundImageFileName = "tubo.jpg";
+        album->backgrounds.append("tubo.jpg");
+        break;
+    case Damage::PipeInBackgrounds:
+        QVERIFY(makePipe(damaged + "/backgrounds/tubo.jpg"));
+        album->pages.first()->backgroundImageFileName = "TUBO.jpg";
+        break;
+    case Damage::PipeAlbumFile:
+        break;
+    }
+    if (damage == Damage::PipeAlbumFile) {
+        QVERIFY(QFile::remove(file));
+        QVERIFY(makePipe(file));
+    } else {
+        QVERIFY(AlbumFile::write(file, album.get()));
+    }
+    // The snapshot copies are made afresh from the damaged names.
+    QDir(damaged + "/backgrounds/snapshoot").removeRecursively();
+
+    PageSequence *open = w->pageSequence();
+    const int pages = open->pageCount();
+    const QStringList used = w->usedPhotos();
+    auto *view = w->findChild<QGraphicsView *>("graphicsView");
+    QGraphicsScene *shown = view->scene();
+    auto *strip = qobject_cast<Gui::Scene *>(w->findChild<QGraphicsView *>("gvTemplateSequence")->scene());
+    const qsizetype stripItems = strip->sceneItems().size();
+    Gui::Page *current = w->currentPage();
+
+    m_openFile = file;
+    m_answers = {QMessageBox::No};
+    w->LoadAlbum();
+    if (opens) {
+        QCOMPARE(titles(), QStringList{"Guardar cambios"});
+        QCOMPARE(w->windowTitle(), QStringLiteral("Pelmora - danado"));
+        QVERIFY(w->pageSequence() && w->pageSequence() != open);
+        QCOMPARE(w->pageSequence()->specialPages().size(), 1);
+        QVERIFY(w->pageSequence()->pageCount() > 0);
+        // Its copies are made, and its first page is drawn for print, without a hang.
+        QTRY_VERIFY_WITH_TIMEOUT(!w->pageSequence()->pages().first()->hasPendingCopies(), 20000);
+        QImage printed(600, 400, QImage::Format_RGB32);
+        QPainter painter(&printed);
+        w->pageSequence()->pages().first()->paintPage(&painter, nullptr, nullptr, false, true, 1, w.get());
+        return;
+    }
+    QCOMPARE(titles(), (QStringList{"Guardar cambios", "Abrir álbum"}));
+    QCOMPARE(w->pageSequence(), open);
+    QCOMPARE(open->pageCount(), pages);
+    QCOMPARE(w->usedPhotos(), used);
+    QCOMPARE(view->scene(), shown);
+    QCOMPARE(strip->sceneItems().size(), stripItems);
+    QCOMPARE(w->currentPage(), current);
+    QCOMPARE(w->windowTitle(), QStringLiteral("Pelmora - abierto"));
+    QCOMPARE(QDir::currentPath(), m_albums + "/abierto");
+    // Still whole: it saves, and what it saves opens.
+    QVERIFY(w->SaveAlbum());
+    QCOMPARE(readAlbum(m_albums + "/abierto/album.pmx")->pages.size(), pages);
+}
+
+// New, then "cancelar", more work, then "Abrir": the work is not lost without a question. Opening
+// from the wizard's own button asks nothing more, its question was just asked.
+void TstMainWindowAlbums::openAsksAfterACancelledWizard()
+{
+    auto w = window(create("uno"));
+    w.reset();
+    m_openFile = m_albums + "/uno/album.pmx";
+    auto other = window(create("dos"));
+    m_answers = {QMessageBox::No};
+    m_wizards = {[](Gui::NewAlbumDialog *) {}}; // "cancelar"
+    other->NewFromTemplate();
+    QVERIFY(other->newAlbumDialog());
+    other->pageSequence()->addPages(1);
+
+    m_asked.clear();
+    m_answers = {QMessageBox::Save};
+    other->LoadAlbum();
+    QCOMPARE(titles(), QStringList{"Guardar cambios"});
+    QCOMPARE(readAlbum(m_albums + "/dos/album.pmx")->pages.size(), 11);
+    QCOMPARE(other->windowTitle(), QStringLiteral("Pelmora - uno"));
+
+    m_asked.clear();
+    m_answers = {QMessageBox::No};
+    m_openFile = m_albums + "/dos/album.pmx";
+    m_wizards = {[](Gui::NewAlbumDialog *wizard) { wizard->form()->btnOpen->click(); }};
+    other->NewFromTemplate();
+    QCOMPARE(titles(), QStringList{"Guardar cambios"});
+    QCOMPARE(other->windowTitle(), QStringLiteral("Pelmora - dos"));
+}
+
+// Saving inside the save question fails: New, Open and Quit stop, the album stays open as it
+// was, and the failure is said in one box.
+void TstMainWindowAlbums::failedSaveInTheQuestionStops()
+{
+    auto w = window(create("tres"));
+    PageSequence *open = w->pageSequence();
+    QVERIFY(writeFile(m_root.filePath("a-file"), "x"));
+    open->setFilePath(m_root.filePath("a-file/album.pmx"));
+    m_openFile = m_albums + "/tres/album.pmx";
+    bool wizardRan = false;
+    bool fileAsked = false;
+    Gui::Dialogs::setOpenFileHook([&](QWidget *, const QString &, const QString &, const QString &) {
+        fileAsked = true;
+        return m_openFile;
+    });
+    int left = 99;
+    const Gui::MainWindow::ScopedEnds ends([&left](int code) { left = code; }, {});
+    const QList<std::function<void()>> calls{
+        [&] {
+            m_wizards = {[&](Gui::NewAlbumDialog *) { wizardRan = true; }};
+            w->NewFromTemplate();
+        },
+        [&] { w->LoadAlbum(); },
+        [&] { w->Quit(); },
+    };
+    for (const auto &call : calls) {
+        m_asked.clear();
+        m_answers = {QMessageBox::Save};
+        call();
+        QCOMPARE(titles(), (QStringList{"Guardar cambios", "Guardar álbum"}));
+        QCOMPARE(w->pageSequence(), open);
+    }
+    Gui::Dialogs::setOpenFileHook([this](QWidget *, const QString &, const QString &, const QString &) { return m_openFile; });
+    QVERIFY(!wizardRan);
+    QVERIFY(!fileAsked);
+    QCOMPARE(left, 99);
+    QCOMPARE(w->windowTitle(), QStringLiteral("Pelmora - tres"));
+}
+
+// The placed photos follow one rule: an entry per picture placed in a box, from the album as it
+// opens and then from each placement and release; refreshing the panel or the strips changes
+// nothing of it.
+void TstMainWindowAlbums::placedPhotosAreOneEntryPerPlacement()
+{
+    auto w = window(create("fotos"));
+    const QString folder = m_albums + "/fotos";
+    w.reset();
+    std::unique_ptr<AlbumData> album = readAlbum(folder + "/album.pmx");
+    QVERIFY(album);
+    QVERIFY(writePicture(folder + "/containers/dos.png"));
+    QVERIFY(writePicture(folder + "/containers/una.png"));
+    int placed = 0;
+    for (PageData *page : std::as_const(album->pages)) {
+        for (ContainerData *box : std::as_const(page->containers)) {
+            if (box->isText || box->isClipart || placed == 3)
+                continue;
+            box->image = box->imageOriginalName = placed < 2 ? QStringLiteral("dos.png") : QStringLiteral("una.png");
+            ++placed;
+        }
+    }
+    QCOMPARE(placed, 3);
+    QVERIFY(AlbumFile::write(folder + "/album.pmx", album.get()));
+
+    m_openFile = folder + "/album.pmx";
+    w = window([](Gui::NewAlbumDialog *wizard) { wizard->form()->btnOpen->click(); });
+    // the boxes report to the active window
+    Gui::setMainWindowForTesting(w.get());
+    QStringList used = w->usedPhotos();
+    used.sort();
+    QCOMPARE(used, (QStringList{"dos.png", "dos.png", "una.png"}));
+    w->slotRefreshInfo();
+    w->slotRefreshList();
+    w->NextPage();
+    used = w->usedPhotos();
+    used.sort();
+    QCOMPARE(used, (QStringList{"dos.png", "dos.png", "una.png"}));
+    Gui::Container *holder = nullptr;
+    for (Gui::Page *page : w->pageSequence()->pages())
+        for (Gui::Container *box : page->containers())
+            if (!holder && box->photoPath() == "dos.png")
+                holder = box;
+    QVERIFY(holder);
+    holder->emptyBox();
+    used = w->usedPhotos();
+    used.sort();
+    QCOMPARE(used, (QStringList{"dos.png", "una.png"}));
+}
+
 // A save that cannot be written says so, and the caller hears of it.
 void TstMainWindowAlbums::failedSavesAreReported()
 {
@@ -484,15 +848,31 @@ void TstMainWindowAlbums::saveAsWithoutFilePath()
     QCOMPARE(QDir::currentPath(), m_albums + "/cinco");
 }
 
+void TstMainWindowAlbums::compatibilityWarningSavesTheOpenAlbum_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("Salir") << int(QMessageBox::Cancel)
+                           << QStringList{"Advertencia de compatibilidad", "Guardar cambios"};
+    // No browser address is configured: the window says it could not show the site.
+    QTest::newRow("Descargar") << int(QMessageBox::Yes)
+                               << QStringList{"Advertencia de compatibilidad", "", "Guardar cambios"};
+}
+
 // The warning ends the program, but the open album is written first.
 void TstMainWindowAlbums::compatibilityWarningSavesTheOpenAlbum()
 {
+    QFETCH(int, answer);
+    QFETCH(QStringList, shown);
     auto w = window(create("seis"));
     w->pageSequence()->addPages(1);
     QVERIFY(QDir(m_programs + "/products/albums").removeRecursively());
-    m_answers = {QMessageBox::No, QMessageBox::Cancel};
+    // The warning comes as the wizard is built; the recorded end returns to the save question.
+    m_answers = {answer, QMessageBox::No};
     w->NewFromTemplate();
-    QCOMPARE(titles(), (QStringList{"Advertencia de compatibilidad", "Guardar cambios"}));
+    QCOMPARE(titles(), shown);
+    if (answer == QMessageBox::Yes)
+        QVERIFY(m_asked.at(1).text.startsWith("Unable to display a"));
     QCOMPARE(m_exits, QList<int>{0});
     QCOMPARE(readAlbum(m_albums + "/seis/album.pmx")->pages.size(), 11);
 }

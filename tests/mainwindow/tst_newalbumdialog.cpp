@@ -1,4 +1,5 @@
 #include "dialogs.h"
+#include "mainwindow.h"
 #include "newalbumdialog.h"
 #include "ui_dialognewalbum.h"
 
@@ -27,15 +28,11 @@ QStringList items(const QComboBox *combo)
     return list;
 }
 
-// The wizard's ends are the process's ends: a test records them instead.
+// The wizard's ends are the process's ends: a test records them instead, while it lives.
 struct ExitRecorder
 {
     QList<int> codes;
-    ExitRecorder()
-    {
-        Gui::NewAlbumDialog::setExitHook([this](int code) { codes << code; });
-    }
-    ~ExitRecorder() { Gui::NewAlbumDialog::setExitHook({}); }
+    const Gui::MainWindow::ScopedEnds ends{{}, [this](int code) { codes << code; }};
 };
 
 } // namespace
@@ -53,12 +50,15 @@ private slots:
     void unreadableStyleChangesNothing();
     void pageCounts_data();
     void pageCounts();
+    void countsOutOfRangeLeaveTheStyleOut_data();
+    void countsOutOfRangeLeaveTheStyleOut();
     void prices();
     void tips_data();
     void tips();
     void tipPaging();
     void version_data();
     void version();
+    void header();
     void closing();
     void compatibilityWarning_data();
     void compatibilityWarning();
@@ -210,6 +210,43 @@ void TstNewAlbumDialog::pageCounts()
     QCOMPARE(dialog.settings().incremento, step);
 }
 
+void TstNewAlbumDialog::countsOutOfRangeLeaveTheStyleOut_data()
+{
+    QTest::addColumn<int>("minPages");
+    QTest::addColumn<int>("maxPages");
+    QTest::addColumn<int>("step");
+    QTest::newRow("maximum in the billions") << 20 << 2000000000 << 10;
+    QTest::newRow("a few thousand pages") << 20 << 5000 << 10;
+    QTest::newRow("negative minimum") << -2000000000 << 20 << 1;
+}
+
+// The catalogue is mirrored from the server: a damaged count neither hangs the wizard nor is
+// offered, and the other styles still are.
+void TstNewAlbumDialog::countsOutOfRangeLeaveTheStyleOut()
+{
+    QFETCH(int, minPages);
+    QFETCH(int, maxPages);
+    QFETCH(int, step);
+    QTemporaryDir programs;
+    addStyle(programs.path(), "Boda", true, 20, 40, 10);
+    addStyle(programs.path(), "Aire", true, minPages, maxPages, step);
+    QVERIFY(writeFile(programs.filePath("config.cfg"), config(previewEntries({"aire", "boda"}))));
+    ExitRecorder exits;
+    Gui::NewAlbumDialog dialog(nullptr, programs.path());
+    QCOMPARE(items(dialog.form()->cmbTipo), QStringList{"Boda"});
+    QCOMPARE(items(dialog.form()->cmbPags), (QStringList{"20", "30", "40"}));
+    // Chosen all the same (the file changed since the list was made): nothing changes.
+    dialog.selectTipo("Aire");
+    QCOMPARE(items(dialog.form()->cmbPags), (QStringList{"20", "30", "40"}));
+    QCOMPARE(dialog.settings().maxPages, 40);
+
+    // The only style refused: an empty list, and the program goes on.
+    QVERIFY(QDir(programs.filePath("products/albums/Boda")).removeRecursively());
+    dialog.selectProduct();
+    QCOMPARE(dialog.form()->cmbTipo->count(), 0);
+    QVERIFY(exits.codes.isEmpty());
+}
+
 // The prices of the entry named as the style is listed; the last one wins.
 void TstNewAlbumDialog::prices()
 {
@@ -315,6 +352,53 @@ void TstNewAlbumDialog::version()
     QCOMPARE(dialog.form()->label_5->text(), QStringLiteral("v."));
 }
 
+// The header as the form lays it out, with the new-styles button hidden as the main window hides
+// it: its place at the top left, where the background picture's heading stands, and the logo
+// frame at the top right, clear of both; each picture fits its place.
+void TstNewAlbumDialog::header()
+{
+    QTemporaryDir programs;
+    addStyle(programs.path(), "Boda", true);
+    QVERIFY(writeFile(programs.filePath("current.version"), "1. 02. 05"));
+    Gui::NewAlbumDialog dialog(nullptr, programs.path());
+    Ui::DialogNewAlbum *form = dialog.form();
+    form->btnNewStyles->hide();
+    dialog.resize(800, 550);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+
+    const QRect styles = form->btnNewStyles->geometry();
+    const QRect logo = form->pmxVersion->geometry();
+    QVERIFY2(styles.left() < 20 && styles.top() < 20, qPrintable(QString("%1,%2").arg(styles.left()).arg(styles.top())));
+    QVERIFY(styles.width() >= 210 && styles.height() >= 40);
+    QVERIFY(logo.right() >= dialog.width() - 20 && logo.top() < 20);
+    QVERIFY(logo.width() <= 220 && logo.height() <= 35);
+    QVERIFY(!styles.intersects(logo));
+
+    for (const char *name : {":/images/nuevos_estilos.png", ":/images/nuevos_estilos_hover.png"}) {
+        const QSize size = QImage(name).size();
+        QVERIFY2(size.width() <= styles.width() && size.height() <= styles.height(), name);
+    }
+    const QImage logoPicture(":/images/pmxLogo.png");
+    QVERIFY(logoPicture.width() <= logo.width() && logoPicture.height() <= logo.height());
+    // "v." and the version stand left of the logo picture, which the frame draws at its right.
+    const QRect labels = form->label_5->geometry().united(form->version->geometry());
+    QVERIFY(labels.right() < logo.width() - logoPicture.width());
+
+    // The background picture stands at the top right: what it draws lies in the button's place.
+    const QImage back = QImage(":/images/newBack.png").convertToFormat(QImage::Format_ARGB32);
+    QVERIFY(!back.isNull());
+    const QPoint origin(dialog.width() - back.width(), 0);
+    QRect drawn;
+    for (int y = 0; y < back.height(); ++y)
+        for (int x = 0; x < back.width(); ++x)
+            if (qAlpha(back.pixel(x, y)) > 0)
+                drawn |= QRect(origin + QPoint(x, y), QSize(1, 1));
+    QVERIFY(!drawn.isEmpty());
+    QVERIFY2(styles.contains(drawn), qPrintable(QString("%1,%2 %3x%4").arg(drawn.x()).arg(drawn.y())
+                                                    .arg(drawn.width()).arg(drawn.height())));
+}
+
 // The first wizard ignores Escape, the close button and "cancelar"; a closable one obeys them.
 void TstNewAlbumDialog::closing()
 {
@@ -358,7 +442,6 @@ void TstNewAlbumDialog::compatibilityWarning()
     QTemporaryDir programs;
     if (typeFolder)
         QVERIFY(writeFile(programs.filePath("products/albums/readme.txt"), "no styles"));
-    ExitRecorder exits;
     QStringList events;
     QString title, text, yes, cancel;
     int defaultButton = 0;
@@ -374,9 +457,14 @@ void TstNewAlbumDialog::compatibilityWarning()
         defaultButton = box->standardButton(box->defaultButton());
         return answer;
     });
-    Gui::NewAlbumDialog::setExitHook([&](int code) { events << "exit " + QString::number(code); });
-    Gui::NewAlbumDialog dialog(nullptr, programs.path(), [&] { events << "save"; });
-    QCOMPARE(events, (QStringList{"warning", "save", "exit 0"}));
+    const Gui::MainWindow::ScopedEnds ends({}, [&](int code) { events << "exit " + QString::number(code); });
+    Gui::NewAlbumDialog::WindowCalls calls;
+    calls.saveOpenAlbum = [&] { events << "save"; };
+    calls.openSite = [&] { events << "site"; };
+    Gui::NewAlbumDialog dialog(nullptr, programs.path(), calls);
+    const QStringList expected = answer == QMessageBox::Yes ? QStringList{"warning", "site", "save", "exit 0"}
+                                                            : QStringList{"warning", "save", "exit 0"};
+    QCOMPARE(events, expected);
     QCOMPARE(title, QStringLiteral("Advertencia de compatibilidad"));
     QCOMPARE(text, QStringLiteral("Su versión de Pelmora no es compatible con la actualización actual.\n\n"
                                   "Por favor, instale la nueva versión de Pelmora."));

@@ -350,7 +350,6 @@ void TstPageNavigator::usedMarksAreOnlySet()
     }
     QVERIFY(box);
     QVERIFY(box->setImage(galleries + "/b.jpg"));
-    w->slotRefreshList();
     QVERIFY(w->usedPhotos().contains("b.jpg"));
     w->refreshUsedPhotos();
     QVERIFY(photos->indexOfFile("b.jpg")->isUsed());

@@ -1,6 +1,7 @@
 """A user's road through the built designer, driven through the accessibility interface: the
 first wizard creates an album from a sample style, the quit question saves it, and a second run
-opens it again from the wizard. Run under xvfb-run and dbus-run-session (see CMakeLists.txt).
+tries a damaged copy of it (its cover's page mode lost), is told it cannot be opened, and opens
+the album itself from the wizard. Run under xvfb-run and dbus-run-session (see CMakeLists.txt).
 
 tst_pelmoranewalbum.py <programs folder of the build>
 """
@@ -119,15 +120,31 @@ def main():
         if root.getAttribute("albumName") != "verano" or len(pages) != 10:
             fail("album.pmx holds %s with %d pages" % (root.getAttribute("albumName"), len(pages)))
 
-        # Second run: the wizard opens the album from its file.
+        # A copy whose cover is no cover any more: the designer says so and stays.
+        damaged = os.path.join(profile, "Pelmora", "albums", "danado", "album.pmx")
+        os.makedirs(os.path.dirname(damaged))
+        with open(album, encoding="utf-8") as source, open(damaged, "w", encoding="utf-8") as copy:
+            text = source.read()
+            cover = text.index("<specialPage")
+            end = text.index(">", cover)
+            copy.write(text[:cover] + text[cover:end].replace('pageMode="1"', 'pageMode="0"') + text[end:])
+
+        # Second run: the wizard is asked for the damaged copy, then opens the album from its file.
         process = start(programs, profile)
         app = wait_for("the designer again", lambda: application("Pelmora"))
-        wizard = wait_for("the wizard", lambda: window(app, "Nuevo Proyecto") or window(app, "New project"))
-        press(wizard, ["Abrir proyecto empezado", "Open project"])
-        dialog = wait_for("the file dialog", lambda: window(app, "Open Album"))
-        field = wait_for("the file name field", lambda: next(iter(find_all(dialog, "text")), None))
-        field.queryEditableText().setTextContents(album)
-        press(dialog, ["Open", "Abrir", "&Open"])
+        for path in (damaged, album):
+            wizard = wait_for("the wizard", lambda: window(app, "Nuevo Proyecto") or window(app, "New project"))
+            press(wizard, ["Abrir proyecto empezado", "Open project"])
+            dialog = wait_for("the file dialog", lambda: window(app, "Open Album"))
+            field = wait_for("the file name field", lambda: next(iter(find_all(dialog, "text")), None))
+            field.queryEditableText().setTextContents(path)
+            press(dialog, ["Open", "Abrir", "&Open"])
+            if path == damaged:
+                refused = wait_for("the message that it cannot be opened", lambda: window(app, "Abrir álbum"))
+                press(refused, ["OK", "&OK", "Aceptar"])
+                wait_for("the message gone", lambda: window(app, "Abrir álbum") is None)
+                if process.poll() is not None:
+                    fail("the designer ended on the damaged album (%d)" % process.returncode)
         title = quit_with(app, ["No", "No Guardar"], process)
         if title != "Pelmora - verano":
             fail("the reopened album is titled %r" % title)

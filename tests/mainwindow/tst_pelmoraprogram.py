@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Starts the built designer from the programs' folder under a virtual display and drives it as a
-user would, through the accessibility interface: finds the main window by its title, grabs it to
-a picture, asks to quit, reads the quit question and answers it. Run under dbus-run-session (see
+user would, through the accessibility interface: finds the main window by its title, grabs the
+first wizard and the window to pictures, asks to quit, reads the quit question and answers it. Run under dbus-run-session (see
 tests/mainwindow/CMakeLists.txt); the virtual display is started here with -displayfd, so that the
 server itself picks a free display and tests of other checkouts on the same machine never take
 the same one. Every wait is bounded."""
@@ -90,6 +90,21 @@ def ask_to_quit(quit_item):
     Atspi.set_timeout(25000, 0)
 
 
+def grab_window(args, env, window, file_name):
+    """Keeps a picture of the window in the artifacts; returns its path, size and colour count."""
+    extents = window.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    picture = os.path.join(args.artifacts, file_name)
+    grab = subprocess.run([args.grab, picture, str(extents.x), str(extents.y),
+                           str(extents.width), str(extents.height)],
+                          capture_output=True, text=True, timeout=30, env=env)
+    if grab.returncode != 0:
+        fail("%s could not be grabbed: %s" % (file_name, grab.stderr))
+    size, colours = grab.stdout.split()
+    if int(colours) < 16:
+        fail("the picture %s is blank (%s colours)" % (picture, colours))
+    return picture, size, colours
+
+
 def memory_kb(pid):
     """Resident memory of the process and of its children (the web engine's helpers)."""
     def rss(p):
@@ -167,6 +182,10 @@ def main():
         # The first wizard stands in front of the window: it makes an album of the first style.
         wizard = wait_for("the first wizard", lambda: top_level(app, "dialog", "Nuevo Proyecto"), 60)
         name = wait_for("the album name field", lambda: find(wizard, "text", "Nombre del album"), 20)
+        wait_for("the wizard shown", lambda: wizard.getState().contains(pyatspi.STATE_SHOWING), 30)
+        time.sleep(1.0)
+        wizard_picture, wizard_size, wizard_colours = grab_window(args, env, wizard, "pelmora_wizard.png")
+        phase("wizard grabbed")
         name.queryEditableText().setTextContents("inicio")
         wait_for("the create button", lambda: find(wizard, "push button", "crear álbum"), 20).queryAction().doAction(0)
         wait_for("the new album open", lambda: frame.name == "Pelmora - inicio", 60)
@@ -175,16 +194,7 @@ def main():
         time.sleep(2.0)
         own_kb, total_kb = memory_kb(designer.pid)
 
-        extents = frame.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-        picture = os.path.join(args.artifacts, "pelmora_main_window.png")
-        grab = subprocess.run([args.grab, picture, str(extents.x), str(extents.y),
-                               str(extents.width), str(extents.height)],
-                              capture_output=True, text=True, timeout=30, env=env)
-        if grab.returncode != 0:
-            fail("the window could not be grabbed: " + grab.stderr)
-        size, colours = grab.stdout.split()
-        if int(colours) < 16:
-            fail("the window picture %s is blank (%s colours)" % (picture, colours))
+        picture, size, colours = grab_window(args, env, frame, "pelmora_main_window.png")
 
         # The menu's "Salir" (the catalogue leaves it as written) asks the quit question.
         phase("window grabbed")
@@ -229,7 +239,9 @@ def main():
         report = ("start to main window shown: %.0f ms\n"
                   "memory held with a new album: %.1f MB (designer), %.1f MB with its web engine helpers\n"
                   "window picture: %s (%s, %s colours)\n"
-                  % (shown_ms, own_kb / 1024.0, total_kb / 1024.0, picture, size, colours))
+                  "wizard picture: %s (%s, %s colours)\n"
+                  % (shown_ms, own_kb / 1024.0, total_kb / 1024.0, picture, size, colours,
+                     wizard_picture, wizard_size, wizard_colours))
         with open(os.path.join(args.artifacts, "pelmora_program.txt"), "w") as out:
             out.write(report)
         print(report, end="", flush=True)

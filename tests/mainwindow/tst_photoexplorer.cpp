@@ -153,8 +153,12 @@ void TstPhotoExplorer::secondFolderDropsTheFirst()
     settle(w.get());
     QCOMPARE(references(w.get()), (QStringList{second + "/b1.png", second + "/b2.png"}));
     QCOMPARE(w->photoExplorerModel()->names(), (QStringList{"b1.png", "b2.png"}));
-    for (Gui::SceneItem *item : w->photoExplorerGallery()->sceneItems())
-        QVERIFY(item->pixmap().cacheKey() != QPixmap(":images/newImage.png").cacheKey());
+    // The thumbnails take the placeholders' places in the gallery and in its model alike.
+    const QList<Gui::SceneItem *> items = w->photoExplorerGallery()->sceneItems();
+    for (int row = 0; row < items.size(); ++row) {
+        QVERIFY(items.at(row)->pixmap().cacheKey() != QPixmap(":images/newImage.png").cacheKey());
+        QCOMPARE(w->photoExplorerModel()->pixmaps().at(row).toImage(), items.at(row)->pixmap().toImage());
+    }
 
     // A late thumbnail of the first folder adds nothing.
     QImage late(20, 20, QImage::Format_RGB32);
