@@ -23,8 +23,10 @@ Usage: ftp_peer.py CONFIG.json. The config holds:
               refuse       the command is not run: "550 Refused by the test peer." ("530 Login
                            refused by the test peer." for PASS)
               abort        a transfer moves part of its data (the first half of a listing's
-                           lines or of a file's bytes; what an upload's first read brings), then
-                           its data connection closes with "426 Transfer aborted by the test peer."
+                           lines or of a file's bytes), then its data connection closes with "426
+                           Transfer aborted by the test peer."; an upload keeps what its first
+                           read brings, takes the rest in without keeping it and answers 426 once
+                           the client has sent it all
               drop_midway  a transfer moves part of its data, then the data and control
                            connections close without a reply
 """

@@ -126,10 +126,24 @@ def fault_dtp_handler(base):
 
         def handle_read(self):
             base.handle_read(self)
-            if self.receive and self._fault() is not None and not self._closed:
-                if self.file_obj is not None:
-                    self.file_obj.flush()
+            action = self._fault()
+            if not self.receive or action is None or self._closed:
+                return
+            if self.file_obj is not None:
+                self.file_obj.flush()
+            if action == "abort":
+                # The rest is taken in and thrown away, and the reply comes once the client has
+                # sent it all: a server that refuses an upload after reading it, whatever the
+                # client's timing.
+                self._data_wrapper = lambda chunk: b""
+                return
+            self._end_part_way()
+
+        def handle_close(self):
+            if self.receive and self._fault() == "abort" and not self._closed:
                 self._end_part_way()
+                return
+            base.handle_close(self)
 
         # The base class binds its own handle_read to the event name.
         handle_read_event = handle_read

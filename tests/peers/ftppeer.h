@@ -39,9 +39,10 @@ public:
             // the test peer." for PASS).
             Refuse,
             // A transfer (LIST, MLSD, NLST, RETR, STOR) moves part of its data (the first half of
-            // a listing's lines or of a file's bytes; what an upload's first read brings, which
-            // stays on disk), then its data connection closes with "426 Transfer aborted by the
-            // test peer."; the control connection stays.
+            // a listing's lines or of a file's bytes), then its data connection closes with "426
+            // Transfer aborted by the test peer."; the control connection stays. An upload keeps
+            // on disk what its first read brings, takes the rest in without keeping it, and
+            // answers 426 once the client has sent it all.
             Abort,
             // A transfer moves part of its data, then the data and control connections close
             // without a reply.
